@@ -1,0 +1,32 @@
+# Thin wrapper around CMake. `make test` builds and runs the whole suite
+# twice: a normal build and an address+undefined sanitizer build.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+CTEST_FLAGS := --output-on-failure --no-tests=error -j $(JOBS)
+
+.PHONY: all build test test-normal test-sanitize tsan clean
+
+all: build
+
+build:
+	cmake -S . -B build $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build -j $(JOBS)
+
+test-normal: build
+	cd build && ctest $(CTEST_FLAGS)
+
+test-sanitize:
+	cmake -S . -B build-asan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DZINTOR_SANITIZE=ON -DZINTOR_BENCH=OFF
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest $(CTEST_FLAGS)
+
+test: test-normal test-sanitize
+
+# Threaded tests under ThreadSanitizer (clang).
+tsan:
+	CXX=clang++ cmake -S . -B build-tsan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DZINTOR_TSAN=ON -DZINTOR_BENCH=OFF
+	cmake --build build-tsan -j $(JOBS)
+	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest $(CTEST_FLAGS) -L 'audio|platform'
+
+clean:
+	rm -rf build build-asan build-tsan
