@@ -1,0 +1,132 @@
+#include "samples/WavHeader.h"
+
+#include "samples/ByteReader.h"
+
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const uint32_t kFormatPcm = 1;
+
+uint32_t FourCC(const char *id) {
+  return static_cast<uint32_t>(static_cast<unsigned char>(id[0])) |
+         (static_cast<uint32_t>(static_cast<unsigned char>(id[1])) << 8) |
+         (static_cast<uint32_t>(static_cast<unsigned char>(id[2])) << 16) |
+         (static_cast<uint32_t>(static_cast<unsigned char>(id[3])) << 24);
+}
+
+bool Read32(I_ByteReader &in, uint64_t offset, uint32_t &value) {
+  unsigned char b[4];
+  bool ok = in.ReadAt(offset, b, 4);
+  value = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+          (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+  return ok;
+}
+
+bool Read16(I_ByteReader &in, uint64_t offset, uint32_t &value) {
+  unsigned char b[2];
+  bool ok = in.ReadAt(offset, b, 2);
+  value = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8);
+  return ok;
+}
+
+bool Fail(char *error, size_t errorSize, const char *format, ...) {
+  if (error && errorSize > 0) {
+    va_list args;
+    va_start(args, format);
+    vsnprintf(error, errorSize, format, args);
+    va_end(args);
+  }
+  return false;
+}
+
+bool PlausibleAt(I_ByteReader &in, uint64_t offset) {
+  unsigned char id[4];
+  return in.ReadAt(offset, id, 4) && WavHeader::IsPlausibleId(id);
+}
+
+// RIFF pads an odd-sized chunk with one byte that its size does not count.
+// Some writers leave the pad out, so neither position can be assumed: keep
+// the unpadded position unless only the padded one holds a plausible id.
+uint64_t SkipPad(I_ByteReader &in, uint64_t unpadded) {
+  if (!PlausibleAt(in, unpadded) && PlausibleAt(in, unpadded + 1)) return unpadded + 1;
+  return unpadded;
+}
+
+} // namespace
+
+bool WavHeader::IsPlausibleId(const unsigned char id[4]) {
+  for (int i = 0; i < 4; i++) {
+    if (id[i] < 0x20 || id[i] > 0x7E) return false;
+  }
+  return true;
+}
+
+bool WavHeader::Parse(I_ByteReader &in, WavHeader &out, char *error, size_t errorSize) {
+  if (error && errorSize > 0) error[0] = '\0';
+  const uint64_t length = in.Length();
+  const char *truncated = "Truncated WAV file";
+
+  uint32_t value = 0;
+  if (!Read32(in, 0, value)) return Fail(error, errorSize, truncated);
+  if (value != FourCC("RIFF")) return Fail(error, errorSize, "Bad RIFF format %x", value);
+  // Offset 4 holds the RIFF size, which too many writers get wrong to be
+  // worth checking: the real length of the source is what bounds the scan.
+  if (!Read32(in, 8, value)) return Fail(error, errorSize, truncated);
+  if (value != FourCC("WAVE")) return Fail(error, errorSize, "Bad WAV format");
+  if (!Read32(in, 12, value)) return Fail(error, errorSize, truncated);
+  if (value != FourCC("fmt ")) return Fail(error, errorSize, "Bad WAV/fmt format");
+
+  uint32_t fmtSize = 0;
+  if (!Read32(in, 16, fmtSize)) return Fail(error, errorSize, truncated);
+  if (fmtSize < 16) return Fail(error, errorSize, "Bad fmt size format");
+  if (static_cast<uint64_t>(fmtSize) > length - 20) return Fail(error, errorSize, truncated);
+
+  uint32_t compression = 0, channels = 0, rate = 0, bits = 0;
+  Read16(in, 20, compression);
+  Read16(in, 22, channels);
+  Read32(in, 24, rate);
+  Read16(in, 34, bits);
+  if (compression != kFormatPcm) return Fail(error, errorSize, "Unsupported compression");
+  if (bits != 8 && bits != 16) return Fail(error, errorSize, "Only 8/16 bit supported");
+  // Everything downstream expects mono or stereo data and divides by the
+  // channel count, so 0 and anything above 2 are refused here.
+  if (channels != 1 && channels != 2) return Fail(error, errorSize, "Only mono/stereo supported");
+  const uint32_t bytesPerSample = bits / 8;
+
+  uint64_t pos = 20 + static_cast<uint64_t>(fmtSize);
+  if (fmtSize & 1) pos = SkipPad(in, pos);
+
+  // Each turn moves at least 8 bytes forward and never past the end, so the
+  // scan ends on every input.
+  for (;;) {
+    uint32_t id = 0, size = 0;
+    if (pos > length || length - pos < 8) return Fail(error, errorSize, "Missing WAV data chunk");
+    Read32(in, pos, id);
+    Read32(in, pos + 4, size);
+    if (id == FourCC("data")) {
+      const uint64_t dataPos = pos + 8;
+      if (size > length - dataPos) return Fail(error, errorSize, "Bad WAV data size %u", size);
+      const uint32_t frames = size / channels / bytesPerSample;
+      // The sample memory holds frames * channels 16-bit values; its byte
+      // count has to fit in an int for every caller.
+      if (static_cast<uint64_t>(frames) * channels * 2 > static_cast<uint64_t>(INT_MAX)) {
+        return Fail(error, errorSize, "WAV data too large");
+      }
+      out.channelCount = static_cast<int>(channels);
+      out.sampleRate = static_cast<int>(rate);
+      out.bytesPerSample = static_cast<int>(bytesPerSample);
+      out.dataPosition = dataPos;
+      out.dataSize = size;
+      out.frames = static_cast<int>(frames);
+      return true;
+    }
+    uint64_t next = pos + 8 + static_cast<uint64_t>(size);
+    if (next > length) return Fail(error, errorSize, "Bad WAV chunk size");
+    if (size & 1) next = SkipPad(in, next);
+    pos = next;
+  }
+}
