@@ -1,0 +1,63 @@
+#pragma once
+
+#include "engine/SafeArith.h"
+#include "foundation/Fixed.h"
+
+#include <climits>
+
+// The resonant filter of one song channel, shared by every sample instrument
+// that plays on that channel. Its memories (one per source channel) start
+// at 0 and are never cleared, so a new note on the channel inherits whatever
+// the previous one left in them; the coefficients follow the cutoff,
+// resonance, type and mode each Render asks for.
+//
+// Audio thread only (and the bank's playback-start reset, which runs under
+// the mixer lock).
+struct ChannelFilter {
+  fixed low[2];
+  fixed band[2];
+  fixed dryCarry[2];
+  fixed lastCut;    // the cutoff cutCoef was computed for
+  fixed lastRes;    // the resonance resCoef was computed for
+  fixed cutCoef;
+  fixed resCoef;
+  fixed screamGain;
+  fixed typeMix;
+  bool lastBassy;   // the curve cutCoef was computed with
+
+  ChannelFilter();
+
+  // Recomputes the coefficients that depend on what changed. cut and res
+  // are fixed 0..1, type 0..255.
+  void Setup(fixed cut, fixed res, int type, bool bassy);
+
+  // Playback start: cutoff 1.0, resonance 0, type 0, not bassy. The
+  // memories stay.
+  void Reset() { Setup(FIXED_ONE, 0, 0, false); }
+
+  // Back to the state at program start (memories cleared, no coefficient
+  // computed yet).
+  void Clear();
+
+  // Filters one value with the memories of source channel c. All products
+  // rounded; sums wrap.
+  template <bool SCREAM>
+  inline fixed Process(fixed v, int c) {
+    fixed d = fp_mul(v, typeMix);
+    fixed x = fp_mul(v, FIXED_ONE - typeMix);
+    fixed a = low[c];
+    fixed b = band[c];
+    if (SCREAM) {
+      if (b < -32768) b = -21846;
+      else if (b > 32768) b = 21846;
+      b = fp_mul(b, screamGain);
+      band[c] = b;
+    }
+    fixed nb = WrapAdd(fp_mul(b, resCoef), fp_mul(WrapSub(x, a), cutCoef));
+    band[c] = nb;
+    fixed l = WrapAdd(WrapAdd(WrapAdd(a, nb), dryCarry[c]), d);
+    low[c] = l;
+    dryCarry[c] = WrapNeg(d);
+    return l;
+  }
+};
