@@ -1,0 +1,173 @@
+#pragma once
+
+#include "engine/TableRunner.h"
+#include "foundation/Observable.h"
+#include "foundation/T_Singleton.h"
+
+#include <cstdint>
+
+class I_Instrument;
+class PlayerMixer;
+class Project;
+class ViewContext;
+
+static const int PLAYER_CHANNELS = 8;
+
+enum SequencerMode {
+  SM_SONG = 0,
+  SM_LIVE = 1
+};
+
+enum PlayMode {
+  PM_SONG = 0,    // all eight channels play the song grid
+  PM_CHAIN = 1,   // one channel loops one chain
+  PM_PHRASE = 2,  // one channel loops one phrase
+  PM_LIVE = 3     // channels play the grid one by one, started by queueing
+};
+
+// Live mode: what a channel waits for.
+enum QueueMode {
+  QM_NONE = 0,
+  QM_CHAIN_START = 1,   // start at the queued row when the chain ends
+  QM_PHRASE_START = 2,  // start at the queued row when the phrase ends
+  QM_CHAIN_STOP = 3,    // stop when the chain ends
+  QM_PHRASE_STOP = 4,   // stop when the phrase ends
+  QM_TICK_START = 5     // start at the queued row on the next tick
+};
+
+// Where the player finds the instrument a phrase step names (0x00-0x8F).
+// By default the open project's instrument bank; anything else (a test's
+// recording instruments) can take its place with SetInstrumentSource.
+class I_PlayerInstrumentSource {
+public:
+  virtual ~I_PlayerInstrumentSource() {}
+  // Null when nothing answers to the number.
+  virtual I_Instrument *GetInstrument(int index) = 0;
+};
+
+// The sequencer. Once per audio buffer the player mixer notifies it and it
+// runs one tick: grooves, phrase steps, chain and song rows, live queues,
+// effect commands, table runners, note starts and stops. It publishes the
+// play positions into the view context and tells its observers (the window)
+// about start, every tick and stop with a PlayerEvent.
+//
+// Threads: Update runs on the audio thread with the mixer lock held. Start,
+// Stop and the button handlers run on the user-interface thread and take
+// the same (recursive) lock through the mixer, so a tick never sees a
+// half-done start or stop. Calls made from inside a tick ("STOP" calling
+// Stop) take the lock again, which the recursive lock allows.
+class Player : public I_Observer, public Observable, public T_Singleton<Player> {
+public:
+  Player();
+  virtual ~Player() {}
+
+  // Stores both, initialises the player mixer (false when the audio output
+  // cannot be initialised), observes it, sets the project's tempo and starts
+  // the mixer.
+  bool Init(Project *project, ViewContext *viewContext);
+  // Forgets project and context, stops and closes the mixer.
+  void Close();
+
+  // Start/stop of the song, chain and phrase views (song sequencer mode
+  // only): stops when running, otherwise clears the queues and starts.
+  void OnStartButton(PlayMode mode, bool fromLastPosition);
+  // Start of the song view and of the queue-all command, for channels
+  // first..last at the song cursor's row.
+  void OnSongStartButton(int firstChannel, int lastChannel, bool requestStop, bool immediate);
+
+  // Starts playback in `mode` at the song cursor's row, or in song mode at
+  // the row of the previous start when fromLastPosition is set.
+  void Start(PlayMode mode, bool fromLastPosition);
+  void Stop();
+
+  void SetSequencerMode(SequencerMode mode);
+  SequencerMode GetSequencerMode();
+
+  bool IsRunning();
+  bool IsChannelPlaying(int channel);
+  void SetChannelMute(int channel, bool mute);
+  bool IsChannelMuted(int channel);
+
+  // The mixer's texts for the channel's last note ("C#", " 3"; two spaces
+  // when there is none). They share one buffer: copy before the next call.
+  const char *GetPlayedNote(int channel);
+  const char *GetPlayedOctive(int channel);
+  // Two hexadecimal digits of the latest step's instrument byte; "--" when
+  // muted, two spaces when the channel has no last note.
+  const char *GetPlayedInstrument(int channel);
+  // One character for the song view's queue marker: ">", "-" (muted) or "_"
+  // (queued stop) while blinking on, " " otherwise.
+  const char *GetLiveIndicator(int channel);
+
+  QueueMode GetQueueMode(int channel);
+  int GetQueuedRow(int channel);
+  int GetQueuedChainPos(int channel);
+
+  // Seconds played: the output's stream time minus the one at the start.
+  double GetPlayTime();
+  int GetPlayedBufferPercentage();
+
+  bool Clipped();
+  void StartStreaming(const char *path);
+  void StopStreaming();
+
+  // The table runner of a channel (the table view shows its play marker).
+  const TableRunner &GetTableRunner(int channel) const;
+
+  // The tick, called by the player mixer on the audio thread.
+  virtual void Update(Observable &o, void *data);
+
+  // Replaces the instrument bank as the source of instruments; null goes
+  // back to the bank. The source must outlive its use.
+  void SetInstrumentSource(I_PlayerInstrumentSource *source);
+
+private:
+  I_Instrument *BankInstrument(int index);
+
+  void StepChannels();
+  void StartQueuedChannels();
+  void ProcessPhraseCommands();
+  bool ProcessPlayerCommand(int channel, uint32_t command, unsigned short parameter);
+  void TriggerNote(int channel);
+  void RunTables();
+
+  void SetPhrasePosition(int channel, int step);
+  void SetChainPosition(int channel, int chainStep, int phraseStep);
+  void SetSongPosition(int channel, int row, int chainStep, int phraseStep);
+  bool IsPlayable(int row, int channel, int chainStep);
+  bool FindPlayableRow(int &row, int channel, int chainStep);
+  bool IsValidSongRow(int row, int channel);
+  void ChainAdvance(int channel, int phraseStep);
+  void SongAdvance(int channel, int phraseStep);
+
+  uint32_t Now();
+  void Notify(PlayerEventKind kind);
+
+  PlayerMixer *mixer;
+  ViewContext *viewContext;
+  Project *project;
+  SequencerMode sequencerMode;
+  PlayMode playMode;
+  bool running;
+  uint32_t startTime;
+  uint32_t lastTickTime;
+  int cachedBufferPercentage;
+  int cachedTickGroup;
+  unsigned char lastStartRow;
+  bool firstTick;
+  bool songRowChanged;
+  double startStreamTime;
+  char instrumentText[PLAYER_CHANNELS][3];
+  unsigned char queuedRow[PLAYER_CHANNELS];
+  QueueMode queueMode[PLAYER_CHANNELS];
+  unsigned char queuedChainPos[PLAYER_CHANNELS];
+  int killCount[PLAYER_CHANNELS];
+  int noteDelay[PLAYER_CHANNELS];
+  bool queueAllPending;
+  unsigned char queueAllRow;
+
+  TableRunner tableRunners[PLAYER_CHANNELS];
+  int retrigger_[PLAYER_CHANNELS];
+  unsigned int tickCount_;
+  I_PlayerInstrumentSource *instrumentSource_;
+};

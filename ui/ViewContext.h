@@ -1,0 +1,70 @@
+#pragma once
+
+class Project;
+class Song;
+
+static const int VIEW_CONTEXT_CHANNELS = 8;
+// The song view shows 22 rows (16 on a small screen); the top row never
+// goes past 232, so with 22 rows the last song row on screen is 253.
+static const int VIEW_CONTEXT_DEFAULT_ROWS = 22;
+static const int VIEW_CONTEXT_MAX_TOP = 232;
+// What the play position fields hold for a channel that plays no chain or
+// phrase.
+static const unsigned char VIEW_CONTEXT_NONE = 0xFF;
+
+// The cursor state that the views of one open project share, and the play
+// positions the player publishes for them. Destroying the context deletes
+// the project it was given.
+//
+// Threads: the cursor fields belong to the user-interface thread. The play
+// position fields are written by the player on the audio thread and read by
+// the views without a lock: a view may show a position one tick old, never a
+// torn one (each is a single aligned int or byte).
+class ViewContext {
+public:
+  // Takes ownership of the project (null is allowed for tests); song is the
+  // project's song.
+  explicit ViewContext(Project *project);
+  ~ViewContext();
+
+  ViewContext(const ViewContext &) = delete;
+  ViewContext &operator=(const ViewContext &) = delete;
+
+  // The song row under the cursor: songTop + songRow.
+  int GetSongAbsoluteRow() const;
+
+  // Cursor moves with the clamping rules of the song view: the column stays
+  // in 0-7, a row leaving the screen scrolls the top, the top stays in
+  // 0-232.
+  void MoveCursor(int dx, int dy);
+  void ScrollBy(int n);
+
+  Project *project;
+  Song *song;
+
+  int songColumn;   // current channel 0-7, used by every view
+  int songRow;      // cursor row on the screen, 0..viewRows-1
+  int songTop;      // song row shown on the first screen row, 0-232
+  int chainRow;     // cursor step in the chain view, 0-15
+  int chainColumn;  // 0 phrase column, 1 transpose column
+  int currentChain;
+  int currentPhrase;
+  int currentInstrument;
+  int currentTable;
+  int currentGroove;
+  int mixerColumn;  // 0-7
+
+  // Written by the player: 0 song, 1 chain, 2 phrase, 3 live.
+  int playMode;
+  int songPlayRow[VIEW_CONTEXT_CHANNELS];
+  unsigned char playChain[VIEW_CONTEXT_CHANNELS];   // VIEW_CONTEXT_NONE: none
+  int chainPlayRow[VIEW_CONTEXT_CHANNELS];          // 0-15
+  unsigned char playPhrase[VIEW_CONTEXT_CHANNELS];  // VIEW_CONTEXT_NONE: none
+  int phrasePlayRow[VIEW_CONTEXT_CHANNELS];         // 0-15
+
+  // Rows of the song view (the view framework sets 16 on a small screen).
+  int viewRows;
+
+private:
+  void ClampTop();
+};
