@@ -1,0 +1,42 @@
+#pragma once
+
+#include "model/ChainBank.h"
+
+#include <cstdint>
+
+// Four-character command codes are stored with the first character in the
+// lowest byte, so that the code's bytes in memory read as its name.
+constexpr uint32_t FourCC(const char (&s)[5]) {
+  return static_cast<uint32_t>(static_cast<unsigned char>(s[0])) |
+         (static_cast<uint32_t>(static_cast<unsigned char>(s[1])) << 8) |
+         (static_cast<uint32_t>(static_cast<unsigned char>(s[2])) << 16) |
+         (static_cast<uint32_t>(static_cast<unsigned char>(s[3])) << 24);
+}
+
+static const uint32_t CMD_NONE = FourCC("----");
+static const uint32_t CMD_TABLE = FourCC("TABL");
+
+// 255 phrases of 16 steps; step s of phrase n is at index n * 16 + s.
+// Notes 0x00-0x7F (0xFF none), instruments 0x00-0x8F (0xFF none), two
+// command columns with 16-bit parameters ("----" and 0 when unset).
+class PhraseBank {
+public:
+  PhraseBank();
+
+  // Lowest free phrase, now marked used; NO_MORE_PHRASE (256) when none is
+  // free, and then nothing changes.
+  int GetNext();
+  void SetUsed(int index);
+  void ClearAllocation();
+
+  // Empties one phrase (every column back to its initial content).
+  void ClearPhrase(int index);
+
+  unsigned char note[PHRASE_COUNT * STEPS_PER_PHRASE];
+  unsigned char instr[PHRASE_COUNT * STEPS_PER_PHRASE];
+  uint32_t cmd1[PHRASE_COUNT * STEPS_PER_PHRASE];
+  unsigned short param1[PHRASE_COUNT * STEPS_PER_PHRASE];
+  uint32_t cmd2[PHRASE_COUNT * STEPS_PER_PHRASE];
+  unsigned short param2[PHRASE_COUNT * STEPS_PER_PHRASE];
+  unsigned char isUsed[PHRASE_COUNT];
+};
