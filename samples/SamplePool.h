@@ -1,0 +1,62 @@
+#pragma once
+
+#include "foundation/Observable.h"
+#include "foundation/T_Singleton.h"
+
+class Path;
+class SoundSource;
+
+// What the pool tells its observers after ImportSample and PurgeSample.
+struct SamplePoolEvent {
+  enum { INSERTED = 0, DELETED = 1 };
+  int type;  // 0 = an entry was inserted, 1 = an entry was deleted
+  int index; // the entry concerned
+};
+
+// The named sound sources of the open project: every WAV file (and, once
+// banks are supported, every SoundFont preset) of its "samples:" folder,
+// loaded into memory when the project opens. Entries 0..count-1 are used
+// and contiguous, sorted by name in byte order after Load.
+//
+// Runs on the user-interface thread. The sample instruments read the
+// sources on the audio thread without a lock, so an entry must not be
+// purged while an instrument plays it.
+class SamplePool : public T_Singleton<SamplePool>, public Observable {
+public:
+  static const int MAX_SAMPLES = 128;
+
+  SamplePool();
+  ~SamplePool();
+
+  // The folder the import dialog browses: "SAMPLELIB", else "root:samplelib".
+  static const char *GetSampleLib();
+
+  // Empties the pool, then fills it from the project's "samples:" folder.
+  void Load();
+  bool LoadSample(const Path &path);
+  bool LoadSoundFontBank(const Path &path);
+  // Copies a file into "samples:" (under a free name, never over an existing
+  // file) and loads it. Returns the new entry's index, or -1.
+  int ImportSample(const Path &source);
+  // Removes entry i and, when the entry came from its own file in the
+  // project's "samples:" folder, deletes that file.
+  void PurgeSample(int i);
+  void Reset();
+
+  SoundSource *GetSource(int i);
+  char **GetNames();
+  int GetNameListSize();
+
+private:
+  bool AddWav(const Path &path, bool ownFile);
+  void Clear();
+  void Sort();
+  void Swap(int a, int b);
+
+  int count_;
+  char *names_[MAX_SAMPLES];
+  SoundSource *sources_[MAX_SAMPLES];
+  // True for an entry loaded from the file "samples:" + its name: only such
+  // an entry may delete a file when purged.
+  bool ownFile_[MAX_SAMPLES];
+};
