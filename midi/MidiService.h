@@ -1,0 +1,108 @@
+#pragma once
+
+#include "foundation/Observable.h"
+#include "foundation/T_Factory.h"
+#include "midi/MidiMessage.h"
+#include "midi/MidiOutDevice.h"
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+static const int MIDI_QUEUE_COUNT = 20;
+// Messages one tick may queue; more are dropped (and logged once): the queues
+// are fixed so that the audio thread never allocates.
+static const int MIDI_QUEUE_CAPACITY = 256;
+
+// The MIDI output service. Messages produced during a tick (on the audio
+// thread) are collected in that tick's queue and sent when the tick's audio
+// starts playing, so MIDI stays aligned with the sound despite the audio
+// pre-buffering.
+//
+// Calling order, per tick: the Player calls OnTick at the beginning of every
+// tick (playing or not) and the instruments call QueueMessage; when a
+// rendered buffer starts playing the audio driver calls Trigger. Install one
+// instance with MidiService::Install at start-up (tests install their own);
+// GetInstance is null before that, so callers test for it.
+//
+// Threads: OnTick and QueueMessage run on the audio thread under the mixer
+// lock; Trigger runs on the driver's thread that sees a buffer start
+// playing. The two sides touch different queues and meet only through the
+// queue indices, which the audio buffer hand-over orders. OnPlayerStart,
+// OnPlayerStop, SetDevice run on the user-interface thread (under the mixer
+// lock for the first two); Start/Stop while the audio output is stopped.
+class MidiService : public T_Factory<MidiService>, public I_Observer {
+public:
+  MidiService();
+  virtual ~MidiService();
+
+  // Builds the device lists (BuildDriverList); called once at start-up.
+  void Init();
+
+  // The output devices in their order, owned by the service. The project
+  // copies their names for its "midi" setting.
+  int GetOutputDeviceCount() const { return static_cast<int>(outDevices_.size()); }
+  const char *GetOutputDeviceName(int index) const;
+  // Appends (and takes ownership of) an output device.
+  void AddOutputDevice(MidiOutDevice *device) { outDevices_.push_back(device); }
+
+  // The device the project asks for; it is opened at the next player start.
+  void SetDevice(const char *name);
+  MidiOutDevice *GetOpenDevice() const { return device_.load(std::memory_order_acquire); }
+
+  // With the MixerService: resets the queues / closes the open device.
+  bool Start();
+  void Stop();
+
+  // Playback starts (opens the requested device, queues MIDI start when sync
+  // is on) / stops (queues MIDI stop).
+  void OnPlayerStart();
+  void OnPlayerStop();
+
+  // Beginning of a tick: a fresh queue, with a timing clock when sync is on
+  // and a device is open.
+  void OnTick();
+  // Appends to this tick's queue; dropped when no device is open.
+  void QueueMessage(const MidiMessage &message);
+
+  // A rendered buffer starts playing. The first "MIDIDELAY" calls after
+  // Start only count; from then on every call sends one queue, so the MIDI
+  // of a tick goes out that many played buffers after the tick's audio
+  // starts (0: with it).
+  void Trigger();
+
+  // Observer of the audio output; nothing in its notifications needs acting
+  // on (the drivers call Trigger directly).
+  virtual void Update(Observable &o, void *data);
+
+  bool IsSendingSync() const { return sendSync_; }
+  int GetDelay() const { return delay_; }
+
+protected:
+  // Fills the device lists for the platform; this platform has no MIDI
+  // output of its own yet.
+  virtual void BuildDriverList() {}
+
+private:
+  MidiService(const MidiService &) = delete;
+  MidiService &operator=(const MidiService &) = delete;
+
+  void Flush();
+  void CloseDevice();
+
+  struct Queue {
+    MidiMessage messages[MIDI_QUEUE_CAPACITY];
+    int count;
+  };
+
+  std::vector<MidiOutDevice *> outDevices_;
+  std::string deviceName_;
+  std::atomic<MidiOutDevice *> device_;
+  Queue queues_[MIDI_QUEUE_COUNT];
+  int writeIndex_;
+  int readIndex_;
+  int delay_;
+  int startsToSkip_;
+  bool sendSync_;
+  bool overflowLogged_;
+};
