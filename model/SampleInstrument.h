@@ -62,7 +62,7 @@ public:
   virtual void SetTableState(const TableSaveState &state);
 
   // I_Observer: reacts to the "sample" variable only.
-  virtual void Update(Observable &o, I_ObservableData *d);
+  virtual void Update(Observable &o, void *data);
 
   // --- State shared by every sample instrument, one per song channel ---
 
@@ -85,6 +85,12 @@ public:
   static ChannelFilter &GetChannelFilter(int channel);
   static unsigned char GetPreviousNote(int channel);
 
+  // Plays `source` as if it had been chosen in the pool (the sample change
+  // rules apply: "end" = its length, "loopstart" = "start" = 0) and tells
+  // the observers. For tools and tests that render without a pool; the
+  // caller keeps the source alive while the instrument uses it.
+  void AssignSource(SoundSource *source);
+
   // --- Inspection, for the views and tests ---
   SoundSource *GetSource() { return source_; }
   bool IsRunning() const { return running_; }
@@ -96,6 +102,7 @@ private:
   void ChangeSample();
   // Only fetches the source for the selected index.
   void FetchSource();
+  void SetSource(SoundSource *source);
   // A retriggered Start's filter, crush, drive, downsample and retrigger
   // values, and every updater disabled.
   void PrepareRetriggered(RenderState &rs);
@@ -103,7 +110,9 @@ private:
   // mode.
   static void SetupFeedback(RenderState &rs, int channel, int loopMode);
   // Runs one pass of Trigger and Apply and takes over volume, pan and speed.
-  void ApplyUpdaters(RenderState &rs, bool tableTick);
+  RenderParams ApplyUpdaters(RenderState &rs, bool tableTick);
+  // speed / baseSpeed, or 1.0 for a note whose base speed is 0.
+  static float SpeedRatio(const RenderState &rs);
   void RampCommand(int channel, uint32_t cmd, unsigned short param);
 
   Variable *volume_;

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engine/ChannelFilter.h"
+#include "foundation/Fixed.h"
+
+#include <cstdint>
+
+// The per-frame part of the sample engine: renders a run of output frames
+// during which nothing but the position changes (no loop end, no parameter
+// update). The caller counts the frames to the next event and hands over
+// the values fixed for the run; Run picks the loop variant that fits
+// (channel count, interpolation, filter, feedback, and whether any read
+// needs its index mapped or clamped) so that the loop itself carries no
+// per-frame decisions. Integer-only; allocates nothing.
+struct RenderKernel {
+  static const int RING_FRAMES = 3500;
+
+  enum FilterKind { FILTER_OFF = 0, FILTER_PLAIN = 1, FILTER_SCREAM = 2 };
+  enum DownsampleKind { DS_NONE = 0, DS_NORMAL = 1, DS_LEGACY = 2 };
+
+  // Sample data: frames [0, lastFrame], interleaved when stereo.
+  const short *data;
+  int channels;       // 1 or 2
+  int64_t lastFrame;
+
+  // Position as frame << 15 | fraction, and the signed increment per frame.
+  int64_t pos;
+  int32_t inc;
+
+  bool linear;        // "linear" interpolation, else "none"
+  int filterKind;
+  ChannelFilter *filter;
+
+  bool feedback;      // fbMode 1 or 2
+  bool subtract;      // fbMode 2
+  fixed amount;       // A = 4 * fbMix
+  fixed (*ring)[2];
+  int writePos;
+  int readPos;
+
+  fixed drive;        // D
+  int32_t crushMask;
+  fixed gain;         // G
+  fixed panA;         // applied to the last source channel, gives the left value
+  fixed panB;         // applied to the first source channel, gives the right value
+
+  int downsampleKind;
+  int64_t startFrame;
+  int64_t downsampleMask;
+
+  fixed *out;         // advances by two values per frame
+
+  RenderKernel();
+
+  // Renders n >= 1 frames and advances pos, out, writePos and readPos.
+  void Run(int n);
+
+  // The frame read for play frame f (downsampling, then clamped into the
+  // sample) - what the general loop variant computes per frame.
+  int64_t ReadFrame(int64_t f) const;
+};
