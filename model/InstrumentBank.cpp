@@ -1,0 +1,265 @@
+#include "model/InstrumentBank.h"
+
+#include "audio/MixerService.h"
+#include "foundation/Config.h"
+#include "foundation/PersistencyService.h"
+#include "foundation/Status.h"
+#include "foundation/Trace.h"
+#include "model/DataChunkXml.h"
+#include "model/MidiInstrument.h"
+#include "model/PhraseBank.h"
+#include "model/Project.h"
+#include "model/SampleInstrument.h"
+#include "model/TableHolder.h"
+#include "samples/SamplePool.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <tinyxml.h>
+#include <vector>
+
+namespace {
+
+const uint32_t ID_SAMPLE = FourCC("SMPL");
+const uint32_t ID_VOLUME = FourCC("VOLM");
+const uint32_t ID_CRUSH = FourCC("CRSH");
+const uint32_t ID_CRUSH_DRIVE = FourCC("CRSV");
+const uint32_t ID_TABLE = FourCC("TABL");
+
+std::vector<I_InstrumentReleaseListener *> &Listeners() {
+  static std::vector<I_InstrumentReleaseListener *> listeners;
+  return listeners;
+}
+
+// The version number of the document being loaded (the project element,
+// read first, stores it there).
+int DocumentVersion(TiXmlElement *element) {
+  PersistencyDocument *document = dynamic_cast<PersistencyDocument *>(element->GetDocument());
+  if (!document)
+    return PROJECT_VERSION_UNKNOWN;
+  return document->version;
+}
+
+}  // namespace
+
+void InstrumentBank::AddReleaseListener(I_InstrumentReleaseListener *listener) {
+  if (listener)
+    Listeners().push_back(listener);
+}
+
+void InstrumentBank::RemoveReleaseListener(I_InstrumentReleaseListener *listener) {
+  std::vector<I_InstrumentReleaseListener *> &listeners = Listeners();
+  std::vector<I_InstrumentReleaseListener *>::iterator it =
+      std::find(listeners.begin(), listeners.end(), listener);
+  if (it != listeners.end())
+    listeners.erase(it);
+}
+
+void InstrumentBank::Release(I_Instrument *instrument) {
+  // Copied: a listener may remove itself while being told.
+  std::vector<I_InstrumentReleaseListener *> listeners = Listeners();
+  for (size_t i = 0; i < listeners.size(); ++i)
+    listeners[i]->OnInstrumentRelease(instrument);
+}
+
+InstrumentBank::InstrumentBank() : Persistent("INSTRUMENTBANK") {
+  for (int i = 0; i < INSTRUMENT_COUNT; ++i)
+    instruments_[i] = Create(i < SAMPLE_INSTRUMENT_COUNT ? IT_SAMPLE : IT_MIDI, i);
+  Status::Print("All instrument loaded");
+}
+
+InstrumentBank::~InstrumentBank() {
+  MixerService *mixer = MixerService::GetInstance();
+  mixer->Lock();
+  for (int i = 0; i < INSTRUMENT_COUNT; ++i)
+    Release(instruments_[i]);
+  mixer->Unlock();
+  for (int i = 0; i < INSTRUMENT_COUNT; ++i) {
+    delete instruments_[i];
+    instruments_[i] = nullptr;
+  }
+}
+
+I_Instrument *InstrumentBank::Create(InstrumentType type, int index) {
+  if (type == IT_SAMPLE)
+    return new SampleInstrument();
+  MidiInstrument *midi = new MidiInstrument();
+  if (index >= SAMPLE_INSTRUMENT_COUNT)
+    midi->SetChannel(index - SAMPLE_INSTRUMENT_COUNT);
+  return midi;
+}
+
+void InstrumentBank::Replace(int index, InstrumentType type) {
+  I_Instrument *fresh = Create(type, index);
+  I_Instrument *old = instruments_[index];
+  // The swap and the listeners run under the mixer lock, so that the audio
+  // thread sees either the old object, still alive, or the new one, and
+  // nothing remembers the old one once the lock is released.
+  MixerService *mixer = MixerService::GetInstance();
+  mixer->Lock();
+  Release(old);
+  instruments_[index] = fresh;
+  mixer->Unlock();
+  delete old;
+}
+
+I_Instrument *InstrumentBank::GetInstrument(int index) {
+  if (index < 0 || index >= INSTRUMENT_COUNT)
+    return nullptr;
+  return instruments_[index];
+}
+
+void InstrumentBank::InitAll() {
+  for (int i = 0; i < INSTRUMENT_COUNT; ++i)
+    instruments_[i]->Init();
+}
+
+void InstrumentBank::OnStartAll() {
+  for (int i = 0; i < INSTRUMENT_COUNT; ++i)
+    instruments_[i]->OnStart();
+  SampleInstrument::ResetChannelFilters();
+}
+
+void InstrumentBank::AssignDefaultSamples() {
+  const int poolSize = SamplePool::GetInstance()->GetNameListSize();
+  for (int i = 0; i < SAMPLE_INSTRUMENT_COUNT; ++i) {
+    Variable *sample = instruments_[i]->FindVariable(ID_SAMPLE);
+    if (sample)
+      sample->SetInt(poolSize > i ? i : -1, true);
+  }
+}
+
+int InstrumentBank::GetNextFreeSampleInstrument() {
+  for (int i = 0; i < SAMPLE_INSTRUMENT_COUNT; ++i) {
+    Variable *sample = instruments_[i]->FindVariable(ID_SAMPLE);
+    if (sample && sample->GetInt() == -1)
+      return i;
+  }
+  return NO_MORE_INSTRUMENT;
+}
+
+void InstrumentBank::CopyVariables(I_Instrument *source, I_Instrument *target) {
+  I_Iterator<Variable> *it = source->GetIterator();
+  for (it->Begin(); !it->IsDone(); it->Next()) {
+    Variable *from = it->CurrentItem();
+    Variable *to = target->FindVariable(from->GetID());
+    if (to)
+      to->CopyFrom(*from);
+  }
+  delete it;
+}
+
+int InstrumentBank::Clone(int index) {
+  if (index < 0 || index >= INSTRUMENT_COUNT)
+    return NO_MORE_INSTRUMENT;
+  const int target = GetNextFreeSampleInstrument();
+  if (target == NO_MORE_INSTRUMENT || target == index)
+    return NO_MORE_INSTRUMENT;
+
+  I_Instrument *source = instruments_[index];
+  if (instruments_[target]->GetType() != source->GetType()) {
+    Replace(target, source->GetType());
+  } else {
+    // The free instrument selects no sample, so nothing sounds from it; a
+    // Stop only clears the running flag an earlier (silent) start may have
+    // left, so that the copied sample is taken at once instead of at the
+    // next note, where it would reset the copied start and loop points.
+    for (int c = 0; c < SampleInstrument::CHANNEL_COUNT; ++c)
+      instruments_[target]->Stop(c);
+  }
+  CopyVariables(source, instruments_[target]);
+  return target;
+}
+
+void InstrumentBank::SaveContent(TiXmlNode *node) {
+  for (int i = 0; i < INSTRUMENT_COUNT; ++i) {
+    I_Instrument *instrument = instruments_[i];
+    if (instrument->IsEmpty())
+      continue;
+    char id[3];
+    snprintf(id, sizeof(id), "%02X", i);
+    TiXmlElement element("INSTRUMENT");
+    element.SetAttribute("ID", id);
+    element.SetAttribute("TYPE", instrument->GetType() == IT_MIDI ? "Midi" : "Sample");
+    bool any = false;
+    I_Iterator<Variable> *it = instrument->GetIterator();
+    for (it->Begin(); !it->IsDone(); it->Next()) {
+      Variable *variable = it->CurrentItem();
+      TiXmlElement param("PARAM");
+      param.SetAttribute("NAME", variable->GetName());
+      param.SetAttribute("VALUE", variable->GetString());
+      element.InsertEndChild(param);
+      any = true;
+    }
+    delete it;
+    if (any)
+      node->InsertEndChild(element);
+  }
+}
+
+void InstrumentBank::RestoreContent(TiXmlElement *element) {
+  const int version = DocumentVersion(element);
+
+  if (version < PROJECT_VERSION && Config::GetInstance()->GetValue("LEGACYDOWNSAMPLING")) {
+    SampleInstrument::EnableDownsamplingLegacy();
+    Trace::Log("CONFIG", "Enabling downsampling legacy");
+  }
+
+  for (TiXmlElement *child = element->FirstChildElement("INSTRUMENT"); child;
+       child = child->NextSiblingElement("INSTRUMENT")) {
+    int index = 0;
+    if (!ParseHexId(child->Attribute("ID"), INSTRUMENT_COUNT, &index))
+      continue;
+
+    InstrumentType type;
+    const char *typeText = child->Attribute("TYPE");
+    if (!typeText)
+      type = index >= SAMPLE_INSTRUMENT_COUNT ? IT_MIDI : IT_SAMPLE;
+    else if (!strcmp(typeText, "Sample"))
+      type = IT_SAMPLE;
+    else if (!strcmp(typeText, "Midi"))
+      type = IT_MIDI;
+    else
+      continue;
+
+    if (instruments_[index]->GetType() != type)
+      Replace(index, type);
+    I_Instrument *instrument = instruments_[index];
+
+    for (TiXmlElement *param = child->FirstChildElement(); param; param = param->NextSiblingElement()) {
+      const char *name = param->Attribute("NAME");
+      const char *value = param->Attribute("VALUE");
+      if (!name || !value)
+        continue;
+      // Older files had an on/off "filter dist" where "filter mode" is now.
+      if (!strcmp(name, "filter dist")) {
+        name = "filter mode";
+        value = strcmp(value, "none") ? "scream" : "original";
+      }
+      Variable *variable = instrument->FindVariable(name);
+      if (variable)
+        variable->SetString(value, true);
+    }
+
+    // A table number the file made up would send the table runner past the
+    // 128 tables: such an instrument plays without a table.
+    Variable *table = instrument->FindVariable(ID_TABLE);
+    if (table && (table->GetInt() < -1 || table->GetInt() >= TABLE_COUNT))
+      table->SetInt(-1, true);
+
+    // Up to 0.37 "volume" and "crushdrive" were stored the other way round
+    // whenever the crusher was in use.
+    if (version <= 37) {
+      Variable *crushDrive = instrument->FindVariable(ID_CRUSH_DRIVE);
+      Variable *volume = instrument->FindVariable(ID_VOLUME);
+      Variable *crush = instrument->FindVariable(ID_CRUSH);
+      if (crushDrive && volume && crush && crush->GetInt() != 16) {
+        const int oldVolume = volume->GetInt();
+        volume->SetInt(crushDrive->GetInt(), true);
+        crushDrive->SetInt(oldVolume, true);
+      }
+    }
+  }
+}

@@ -1,0 +1,117 @@
+#include "model/Song.h"
+
+#include "foundation/Trace.h"
+#include "model/DataChunkXml.h"
+#include "model/TableHolder.h"
+
+#include <cstring>
+#include <tinyxml.h>
+
+namespace {
+
+const int STEP_COUNT = PHRASE_COUNT * STEPS_PER_PHRASE;
+
+}  // namespace
+
+Song::Song() : Persistent("SONG") { memset(data, EMPTY_VALUE, sizeof(data)); }
+
+Song::~Song() {}
+
+void Song::SaveContent(TiXmlNode *node) {
+  SaveDataChunks(node, "SONG", data, sizeof(data));
+  SaveDataChunks(node, "CHAINS", chains.data, sizeof(chains.data));
+  SaveDataChunks(node, "TRANSPOSES", chains.transpose, sizeof(chains.transpose));
+  SaveDataChunks(node, "NOTES", phrases.note, sizeof(phrases.note));
+  SaveDataChunks(node, "INSTRUMENTS", phrases.instr, sizeof(phrases.instr));
+  SaveCommandChunks(node, "COMMAND1", phrases.cmd1, STEP_COUNT);
+  SaveParamChunks(node, "PARAM1", phrases.param1, STEP_COUNT);
+  SaveCommandChunks(node, "COMMAND2", phrases.cmd2, STEP_COUNT);
+  SaveParamChunks(node, "PARAM2", phrases.param2, STEP_COUNT);
+}
+
+void Song::RestoreContent(TiXmlElement *element) {
+  for (TiXmlElement *child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+    const std::string &name = child->ValueStr();
+    if (name == "SONG")
+      RestoreDataChunks(child, data, sizeof(data));
+    else if (name == "CHAINS")
+      RestoreDataChunks(child, chains.data, sizeof(chains.data));
+    else if (name == "TRANSPOSES")
+      RestoreDataChunks(child, chains.transpose, sizeof(chains.transpose));
+    else if (name == "NOTES")
+      RestoreDataChunks(child, phrases.note, sizeof(phrases.note));
+    else if (name == "INSTRUMENTS")
+      RestoreDataChunks(child, phrases.instr, sizeof(phrases.instr));
+    else if (name == "COMMAND1")
+      RestoreCommandChunks(child, phrases.cmd1, STEP_COUNT);
+    else if (name == "PARAM1")
+      RestoreParamChunks(child, phrases.param1, STEP_COUNT);
+    else if (name == "COMMAND2")
+      RestoreCommandChunks(child, phrases.cmd2, STEP_COUNT);
+    else if (name == "PARAM2")
+      RestoreParamChunks(child, phrases.param2, STEP_COUNT);
+  }
+  RestoreAllocation();
+}
+
+void Song::RestoreAllocation() {
+  Trace::Log("SONG", "Restoring allocation");
+
+  for (int i = 0; i < SONG_ROW_COUNT * SONG_CHANNEL_COUNT; ++i)
+    if (data[i] != EMPTY_VALUE)
+      chains.SetUsed(data[i]);
+
+  for (int c = 0; c < CHAIN_COUNT; ++c) {
+    for (int s = 0; s < STEPS_PER_CHAIN; ++s) {
+      unsigned char phrase = chains.data[c * STEPS_PER_CHAIN + s];
+      if (phrase != EMPTY_VALUE) {
+        chains.SetUsed(c);
+        phrases.SetUsed(phrase);
+      }
+    }
+  }
+
+  TableHolder *tables = TableHolder::GetInstance();
+  for (int p = 0; p < PHRASE_COUNT; ++p) {
+    for (int s = 0; s < STEPS_PER_PHRASE; ++s) {
+      const int i = p * STEPS_PER_PHRASE + s;
+      if (phrases.note[i] != EMPTY_VALUE)
+        phrases.SetUsed(p);
+      // A table number is 7 bits; the high bits of the parameter are masked
+      // off here so that a table command never names a table beyond 0x7F.
+      if (phrases.cmd1[i] == CMD_TABLE) {
+        phrases.param1[i] &= 0x7F;
+        tables->SetUsed(phrases.param1[i]);
+      }
+      if (phrases.cmd2[i] == CMD_TABLE) {
+        phrases.param2[i] &= 0x7F;
+        tables->SetUsed(phrases.param2[i]);
+      }
+    }
+  }
+}
+
+void Song::Purge() {
+  chains.ClearAllocation();
+  phrases.ClearAllocation();
+
+  for (int i = 0; i < SONG_ROW_COUNT * SONG_CHANNEL_COUNT; ++i)
+    if (data[i] != EMPTY_VALUE)
+      chains.SetUsed(data[i]);
+
+  for (int c = 0; c < CHAIN_COUNT; ++c) {
+    const int base = c * STEPS_PER_CHAIN;
+    if (chains.isUsed[c]) {
+      for (int s = 0; s < STEPS_PER_CHAIN; ++s)
+        if (chains.data[base + s] != EMPTY_VALUE)
+          phrases.SetUsed(chains.data[base + s]);
+    } else {
+      memset(chains.data + base, EMPTY_VALUE, STEPS_PER_CHAIN);
+      memset(chains.transpose + base, 0, STEPS_PER_CHAIN);
+    }
+  }
+
+  for (int p = 0; p < PHRASE_COUNT; ++p)
+    if (!phrases.isUsed[p])
+      phrases.ClearPhrase(p);
+}
