@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/PlayerEvent.h"
 #include "engine/TableRunner.h"
 #include "foundation/Observable.h"
 #include "foundation/T_Singleton.h"
@@ -7,8 +8,10 @@
 #include <cstdint>
 
 class I_Instrument;
+class Path;
 class PlayerMixer;
 class Project;
+class Variable;
 class ViewContext;
 
 static const int PLAYER_CHANNELS = 8;
@@ -108,7 +111,7 @@ public:
   int GetPlayedBufferPercentage();
 
   bool Clipped();
-  void StartStreaming(const char *path);
+  void StartStreaming(const Path &path);
   void StopStreaming();
 
   // The table runner of a channel (the table view shows its play marker).
@@ -135,7 +138,9 @@ private:
   void SetChainPosition(int channel, int chainStep, int phraseStep);
   void SetSongPosition(int channel, int row, int chainStep, int phraseStep);
   bool IsPlayable(int row, int channel, int chainStep);
-  bool FindPlayableRow(int &row, int channel, int chainStep);
+  // The outcome of a search for a playable row.
+  enum RowSearch { RS_NOT_FOUND, RS_NOT_PLAYABLE, RS_PLAYABLE };
+  RowSearch FindPlayableRow(int &row, int channel, int chainStep);
   bool IsValidSongRow(int row, int channel);
   void ChainAdvance(int channel, int phraseStep);
   void SongAdvance(int channel, int phraseStep);
@@ -170,4 +175,5 @@ private:
   int retrigger_[PLAYER_CHANNELS];
   unsigned int tickCount_;
   I_PlayerInstrumentSource *instrumentSource_;
+  Variable *tempoVariable_;  // the project's "tempo", found once at Init
 };
