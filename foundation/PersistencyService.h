@@ -1,0 +1,50 @@
+#pragma once
+
+#include "foundation/Persistent.h"
+#include "foundation/Service.h"
+#include "foundation/T_Singleton.h"
+
+#include <tinyxml.h>
+
+#include <string>
+
+// The document a save file is parsed into for loading.
+class PersistencyDocument : public TiXmlDocument {
+public:
+  PersistencyDocument() : version(0) {}
+  explicit PersistencyDocument(const char *path) : TiXmlDocument(path), version(0) {}
+  int version;
+};
+
+// Saves the open project to "project:zntrsav.dat" and loads it back: one
+// root element "ZINTOR" with one child per attached Persistent, written in
+// attachment order and dispatched by name when read. Main thread only.
+class PersistencyService : public Service, public T_Singleton<PersistencyService> {
+public:
+  PersistencyService();
+
+  // Writes the whole document to a temporary file in the project folder,
+  // forces it to the storage device and only then renames it over the save
+  // file, so that a failed save (full card, unwritable folder) leaves the
+  // previous save untouched. Returns whether the save file was replaced;
+  // a failure is logged.
+  bool Save();
+
+  // Reads the save file into the attached parts. False when the file is
+  // missing (silently), when its root is not "ZINTOR" ("could not find
+  // master node"), or when a compressed file is malformed or declares an
+  // absurd size; nothing is restored then.
+  bool Load();
+
+  // The same on explicit resolved paths (tools, tests).
+  bool SaveTo(const std::string &path);
+  bool LoadFrom(const std::string &path);
+
+  // Largest uncompressed text a compressed save file may declare. Real
+  // save files are a few hundred KB.
+  static const uint32_t MAX_UNCOMPRESSED_SIZE = 64u * 1024u * 1024u;
+  // Largest save file read at all.
+  static const uint32_t MAX_FILE_SIZE = 64u * 1024u * 1024u;
+
+  static const char *const SAVE_FILE;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "foundation/T_SimpleList.h"
+
+#include <cstdint>
+
+#include "foundation/SubService.h"
+
+// Builds a service code from four characters so that its bytes in memory
+// spell them (the first character is the least significant byte).
+constexpr uint32_t ServiceCode(const char (&s)[5]) {
+  return static_cast<uint32_t>(static_cast<unsigned char>(s[0])) |
+         static_cast<uint32_t>(static_cast<unsigned char>(s[1])) << 8 |
+         static_cast<uint32_t>(static_cast<unsigned char>(s[2])) << 16 |
+         static_cast<uint32_t>(static_cast<unsigned char>(s[3])) << 24;
+}
+
+// A service identified by a four-character code, holding the sub-services
+// that carry the same code (non-owning, in the order they attached). It
+// registers itself with the ServiceRegistry when constructed.
+class Service : public T_SimpleList<SubService> {
+public:
+  explicit Service(uint32_t id);
+  // Services live for the whole process in the program; one destroyed
+  // earlier (a test's) leaves the registry so that no dangling pointer
+  // stays behind.
+  ~Service() override;
+
+  virtual void Register(SubService *sub);
+  virtual void Unregister(SubService *sub);
+
+  uint32_t GetID() const { return id_; }
+
+private:
+  uint32_t id_;
+};

@@ -1,0 +1,136 @@
+#include "platform/GP2XFileSystem.h"
+
+#include "foundation/Trace.h"
+#include "foundation/Wildcard.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+I_File *GP2XFileSystem::Open(const char *path, const char *mode) {
+  if (!path || !mode) return nullptr;
+  const char *stdioMode = nullptr;
+  if (mode[0] == 'r')
+    stdioMode = "rb";
+  else if (mode[0] == 'w')
+    stdioMode = "wb";
+  else
+    return nullptr;
+  FILE *file = fopen(path, stdioMode);
+  if (!file) return nullptr;
+  return new GP2XFile(file);
+}
+
+I_Dir *GP2XFileSystem::OpenDir(const char *path) { return new GP2XDir(path); }
+
+Result GP2XFileSystem::MakeDir(const char *path) {
+  if (!path) path = "";
+  if (mkdir(path, 0700) == 0) return Result::NoError;
+  int error = errno;
+  std::string message = "Could not create path ";
+  message += path;
+  message += " (errno:";
+  message += std::to_string(error);
+  message += ")";
+  return Result(message);
+}
+
+int GP2XFileSystem::Delete(const char *path) {
+  if (!path) return -1;
+  if (GetFileType(path) == 2) return rmdir(path) == 0 ? 0 : -1;
+  return unlink(path) == 0 ? 0 : -1;
+}
+
+int GP2XFileSystem::GetFileType(const char *path) {
+  if (!path) return 0;
+  struct stat st;
+  if (stat(path, &st) != 0) return 0;
+  if (S_ISDIR(st.st_mode)) return 2;
+  if (S_ISREG(st.st_mode)) return 1;
+  return 0;
+}
+
+bool GP2XFileSystem::Rename(const char *from, const char *to) {
+  if (!from || !to) return false;
+  if (rename(from, to) != 0) return false;
+  // The rename itself is made durable by syncing the folder that holds it.
+  std::string folder(to);
+  std::string::size_type slash = folder.rfind('/');
+  folder = slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : folder.substr(0, slash));
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd >= 0) {
+    fsync(fd);
+    close(fd);
+  }
+  return true;
+}
+
+GP2XFile::GP2XFile(FILE *file) : file_(file), error_(false) {}
+
+GP2XFile::~GP2XFile() {}
+
+int GP2XFile::Read(void *buffer, int elementSize, int count) {
+  if (!file_ || !buffer || elementSize <= 0 || count <= 0) return 0;
+  return static_cast<int>(fread(buffer, elementSize, count, file_));
+}
+
+int GP2XFile::Write(const void *buffer, int elementSize, int count) {
+  if (!file_ || !buffer || elementSize <= 0 || count <= 0) return 0;
+  int n = static_cast<int>(fwrite(buffer, elementSize, count, file_));
+  if (n != count) error_ = true;
+  return n;
+}
+
+int GP2XFile::Printf(const char *format, ...) {
+  if (!file_ || !format) return 0;
+  va_list args;
+  va_start(args, format);
+  int n = vfprintf(file_, format, args);
+  va_end(args);
+  if (n < 0) error_ = true;
+  return n;
+}
+
+int GP2XFile::Seek(long offset, int origin) {
+  if (!file_) return -1;
+  int whence = origin == 1 ? SEEK_CUR : (origin == 2 ? SEEK_END : SEEK_SET);
+  if (origin < 0 || origin > 2) return -1;
+  return fseek(file_, offset, whence);
+}
+
+long GP2XFile::Tell() { return file_ ? ftell(file_) : -1; }
+
+void GP2XFile::Close() {
+  if (!file_) return;
+  if (fflush(file_) != 0) error_ = true;
+  if (fsync(fileno(file_)) != 0 && errno != EINVAL && errno != EROFS) error_ = true;
+  if (fclose(file_) != 0) error_ = true;
+  file_ = nullptr;
+}
+
+void GP2XDir::GetContent(const char *pattern) {
+  Empty();
+  DIR *dir = opendir(path_.c_str());
+  if (!dir) {
+    Trace::Error("Failed to open %s", path_.c_str());
+    return;
+  }
+  const bool slashEnded = !path_.empty() && path_[path_.size() - 1] == '/';
+  while (struct dirent *entry = readdir(dir)) {
+    // Names of any length are handled whole (no fixed copy buffer).
+    std::string folded(entry->d_name);
+    for (std::string::size_type i = 0; i < folded.size(); i++)
+      if (folded[i] >= 'A' && folded[i] <= 'Z') folded[i] = folded[i] - 'A' + 'a';
+    if (!WildcardMatch(pattern ? pattern : "*", folded.c_str())) continue;
+    std::string full = path_;
+    if (!slashEnded) full += '/';
+    full += entry->d_name;
+    Insert(new Path(full));
+  }
+  closedir(dir);
+}

@@ -1,0 +1,97 @@
+#include "platform/GPSDLSystem.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <malloc.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace {
+
+// Process-wide, as the platform keeps them: one clock, one battery.
+long clockBase = 0;
+bool clockStarted = false;
+int batteryFd = -1;
+bool batteryMissing = true;
+int batteryLevel = 100;
+unsigned batteryStamp = 0;
+bool batteryRead = false;
+unsigned (*stepCounter)() = nullptr;
+void (*quitHandler)() = nullptr;
+std::atomic<bool> quitRequested(false);
+
+} // namespace
+
+GPSDLSystem::GPSDLSystem() {}
+GPSDLSystem::~GPSDLSystem() {}
+
+uint32_t GPSDLSystem::ClockValue(long seconds, long microseconds, long base) {
+  // (seconds - base) * 1000 in 32-bit arithmetic (it wraps with the clock),
+  // plus the milliseconds of the current second.
+  uint32_t ms = static_cast<uint32_t>(seconds - base) * 1000u;
+  return ms + static_cast<uint32_t>(microseconds / 1000);
+}
+
+uint32_t GPSDLSystem::GetClock() {
+  struct timeval tv;
+  gettimeofday(&tv, nullptr);
+  if (!clockStarted) {
+    clockBase = tv.tv_sec;
+    clockStarted = true;
+  }
+  return ClockValue(tv.tv_sec, tv.tv_usec, clockBase);
+}
+
+int GPSDLSystem::BatteryPercent(unsigned raw) {
+  if (raw < 650) raw = 650;
+  if (raw > 700) raw = 700;
+  return 2 * static_cast<int>(raw) - 1300;
+}
+
+int GPSDLSystem::GetBatteryLevel() {
+  if (batteryMissing || batteryFd < 0) return batteryLevel;
+  unsigned step = stepCounter ? stepCounter() : 0;
+  if (stepCounter && batteryRead && step == batteryStamp) return batteryLevel;
+  unsigned short v = 0;
+  if (read(batteryFd, &v, sizeof(v)) != static_cast<ssize_t>(sizeof(v))) v = 0;
+  batteryLevel = BatteryPercent(v);
+  batteryStamp = step;
+  batteryRead = true;
+  return batteryLevel;
+}
+
+void *GPSDLSystem::Malloc(size_t size) { return malloc(size); }
+void GPSDLSystem::Free(void *block) { free(block); }
+void GPSDLSystem::Memset(void *block, int value, size_t size) {
+  if (block && size) memset(block, value, size);
+}
+void GPSDLSystem::Memcpy(void *destination, const void *source, size_t size) {
+  // memmove: the blocks may overlap.
+  if (destination && source && size) memmove(destination, source, size);
+}
+
+void GPSDLSystem::PostQuitMessage() {
+  quitRequested.store(true);
+  if (quitHandler) quitHandler();
+}
+
+size_t GPSDLSystem::GetMemoryUsage() {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+  struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+#else
+  return 0;
+#endif
+}
+
+void GPSDLSystem::SetQuitHandler(void (*handler)()) { quitHandler = handler; }
+bool GPSDLSystem::QuitRequested() { return quitRequested.load(); }
+
+void GPSDLSystem::SetBatteryDevice(int fd, bool primaryMissing) {
+  batteryFd = fd;
+  batteryMissing = primaryMissing;
+  batteryRead = false;
+}
+
+void GPSDLSystem::SetStepCounter(unsigned (*counter)()) { stepCounter = counter; }
