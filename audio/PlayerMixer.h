@@ -61,9 +61,11 @@ public:
   // The instrument sounding on the channel now, or null.
   I_Instrument *GetPlayingInstrument(int channel);
 
-  // Clears every reference to `instrument` (the remembered and the sounding
-  // one on every channel, without calling the instrument), under the mixer
-  // lock. Call before deleting an instrument object that may have played.
+  // Clears every reference to `instrument` under the mixer lock: where it
+  // sounds it is stopped first (a MIDI instrument sends its note-off), then
+  // it is forgotten as the remembered and as the sounding instrument of
+  // every channel. Call before deleting an instrument object that may have
+  // played; the bank's release notification does so.
   void ForgetInstrument(I_Instrument *instrument);
   virtual void OnInstrumentRelease(I_Instrument *instrument);
 

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "audio/AudioDriver.h"
+
+#include <atomic>
+#include <pthread.h>
+#include <semaphore.h>
+
+// This platform's driver: SDL 1.2's audio device at 44100 Hz, signed 16-bit
+// stereo (SDL converts if the device wants something else).
+//
+// The pipeline is the handheld's: the SDL callback (SDL's audio thread) only
+// copies queued PCM through a staging buffer into the device's buffer, with
+// silence when the ring is empty, and for every buffer it takes it posts the
+// semaphore and records (a counter) that a buffer started playing. The
+// callback never renders, allocates, frees or locks: the buffers it takes
+// go back to the notifier thread through a small single-producer ring.
+// The notifier thread waits on the semaphore; per post it frees the buffers
+// handed back, tells the MidiService about every buffer that started playing
+// (it may write to a serial port, so never inside the callback), and runs
+// one per-buffer cycle (OnNewBufferNeeded).
+//
+// Runs headless with SDL_AUDIODRIVER=dummy or disk. A device that cannot be
+// opened makes InitDriver fail (logged with SDL's reason).
+class SDLAudioDriver : public AudioDriver {
+public:
+  explicit SDLAudioDriver(const AudioSettings &settings);
+  virtual ~SDLAudioDriver();
+
+  // Opens the device (it runs from then on, silent until StartDriver) and
+  // starts the notifier thread.
+  virtual bool InitDriver();
+  // Stops the thread and closes the device.
+  virtual void CloseDriver();
+  virtual bool StartDriver();
+  // Silences the callback and waits for a cycle in progress to end. Call
+  // without the mixer lock held.
+  virtual void StopDriver();
+  virtual bool Interlaced() { return true; }
+  virtual int GetPlayedBufferPercentage();
+  virtual double GetStreamTime();
+  virtual int GetSampleRate() { return 44100; }
+
+  // Frames per device buffer: "AUDIOBUFFERSIZE" when it is within 256..8192
+  // (rounded down to a power of two), else 1024.
+  int GetDeviceFrames() const { return deviceFrames_; }
+
+private:
+  static void Callback(void *self, unsigned char *stream, int len);
+  static void *NotifierMain(void *self);
+  void Fill(unsigned char *stream, int len);
+  void NotifierLoop();
+  void FreeConsumed();
+
+  static const int RETURN_RING_SIZE = 64;  // more than the 50 ring entries
+
+  int deviceFrames_;
+  int deviceBytes_;
+  bool opened_;
+  bool threadStarted_;
+  char *staging_;
+  int stagingCapacity_;
+  std::atomic<int> readPos_;
+  std::atomic<int> fill_;
+  int preBufferCountdown_;      // callback only, while playing
+  std::atomic<long long> bytesWritten_;
+  std::atomic<int> startsPending_;
+
+  char *returned_[RETURN_RING_SIZE];
+  std::atomic<int> returnWrite_;  // callback
+  std::atomic<int> returnRead_;   // notifier
+
+  sem_t semaphore_;
+  std::atomic<bool> quit_;
+  std::atomic<bool> paused_;
+  std::atomic<bool> notifierBusy_;
+  pthread_t notifier_;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "foundation/Fixed.h"
+
+#include <cstdint>
+#include <string>
+
+class I_File;
+
+// Writes what a mixer node renders to a RIFF/WAVE file: 16-bit stereo PCM at
+// 44100 Hz. The constructor creates the file and writes the 44-byte header
+// with zero sizes; Close patches the sizes (36 + data bytes at offset 4, the
+// data bytes at offset 40) and closes the file.
+//
+// Failures (a file that cannot be created, a write or the close failing)
+// are logged and never stop playback; the sizes in the header always match
+// the data that reached the file. RIFF sizes are 32 bits, so the writer
+// stops adding frames before they would wrap (a little under 4 GB, about
+// 6 h 45 min) and says so once.
+class WavFileWriter {
+public:
+  // Largest number of frames a file can hold: 36 + 4k must fit 32 bits.
+  static const uint32_t MAX_FRAMES = (0xFFFFFFFFu - 36u) / 4u;
+
+  explicit WavFileWriter(const char *path);
+  ~WavFileWriter();
+
+  bool IsOpen() const { return file_ != nullptr; }
+
+  // Converts n frames (2n fixed values) with the output's saturation and
+  // appends them.
+  void AddBuffer(const fixed *buffer, int frames);
+  void Close();
+
+  uint32_t GetFramesWritten() const { return framesWritten_; }
+  // Lowers the frame limit (tests).
+  void SetFrameLimit(uint32_t frames) { frameLimit_ = frames; }
+
+private:
+  WavFileWriter(const WavFileWriter &) = delete;
+  WavFileWriter &operator=(const WavFileWriter &) = delete;
+
+  bool WriteBytes(const void *data, uint32_t size);
+
+  uint32_t framesWritten_;
+  short *convBuffer_;
+  int convCapacity_;
+  I_File *file_;
+  std::string path_;
+  uint32_t dataBytes_;   // bytes of sample data that reached the file
+  uint32_t frameLimit_;
+  bool failed_;          // a write failed: nothing more is appended
+  bool limitLogged_;
+};

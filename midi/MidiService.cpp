@@ -1,0 +1,130 @@
+#include "midi/MidiService.h"
+
+#include "foundation/Config.h"
+#include "foundation/Trace.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+const unsigned char MIDI_CLOCK = 0xF8;
+const unsigned char MIDI_START = 0xFA;
+const unsigned char MIDI_STOP = 0xFC;
+}  // namespace
+
+MidiService::MidiService()
+    : device_(nullptr), writeIndex_(0), readIndex_(0), delay_(1), startsToSkip_(0), sendSync_(true),
+      overflowLogged_(false) {
+  for (int i = 0; i < MIDI_QUEUE_COUNT; ++i)
+    queues_[i].count = 0;
+  Config *config = Config::GetInstance();
+  const char *value = config->GetValue("MIDIDELAY");
+  if (value) {
+    delay_ = static_cast<int>(std::strtol(value, nullptr, 10));
+    if (delay_ < 0) delay_ = 0;
+    // Twenty queues bound how far the sent side may lag behind.
+    if (delay_ > MIDI_QUEUE_COUNT - 10) delay_ = MIDI_QUEUE_COUNT - 10;
+  }
+  value = config->GetValue("MIDISENDSYNC");
+  if (value) sendSync_ = !std::strcmp(value, "YES");
+}
+
+MidiService::~MidiService() {
+  CloseDevice();
+  for (size_t i = 0; i < outDevices_.size(); ++i)
+    delete outDevices_[i];
+}
+
+void MidiService::Init() {
+  CloseDevice();
+  for (size_t i = 0; i < outDevices_.size(); ++i)
+    delete outDevices_[i];
+  outDevices_.clear();
+  BuildDriverList();
+}
+
+const char *MidiService::GetOutputDeviceName(int index) const {
+  if (index < 0 || index >= GetOutputDeviceCount()) return nullptr;
+  return outDevices_[static_cast<size_t>(index)]->GetName();
+}
+
+void MidiService::SetDevice(const char *name) { deviceName_ = name ? name : ""; }
+
+bool MidiService::Start() {
+  writeIndex_ = 0;
+  readIndex_ = 0;
+  for (int i = 0; i < MIDI_QUEUE_COUNT; ++i)
+    queues_[i].count = 0;
+  startsToSkip_ = delay_;
+  return true;
+}
+
+void MidiService::Stop() { CloseDevice(); }
+
+void MidiService::CloseDevice() {
+  MidiOutDevice *device = device_.exchange(nullptr, std::memory_order_acq_rel);
+  if (device) {
+    device->Stop();
+    device->Close();
+  }
+}
+
+void MidiService::OnPlayerStart() {
+  if (!deviceName_.empty()) {
+    CloseDevice();
+    for (size_t i = 0; i < outDevices_.size(); ++i) {
+      MidiOutDevice *candidate = outDevices_[i];
+      if (deviceName_ != candidate->GetName()) continue;
+      if (candidate->Init()) {
+        if (candidate->Start())
+          device_.store(candidate, std::memory_order_release);
+        else
+          candidate->Close();
+      }
+      break;
+    }
+    deviceName_.clear();
+  }
+  if (sendSync_) QueueMessage(MidiMessage(MIDI_START));
+}
+
+void MidiService::OnPlayerStop() {
+  if (sendSync_) QueueMessage(MidiMessage(MIDI_STOP));
+}
+
+void MidiService::OnTick() {
+  writeIndex_ = (writeIndex_ + 1) % MIDI_QUEUE_COUNT;
+  queues_[writeIndex_].count = 0;
+  if (sendSync_ && GetOpenDevice()) QueueMessage(MidiMessage(MIDI_CLOCK));
+}
+
+void MidiService::QueueMessage(const MidiMessage &message) {
+  if (!GetOpenDevice()) return;
+  Queue &queue = queues_[writeIndex_];
+  if (queue.count >= MIDI_QUEUE_CAPACITY) {
+    if (!overflowLogged_) {
+      Trace::Error("Too many MIDI messages in one tick: the rest are dropped");
+      overflowLogged_ = true;
+    }
+    return;
+  }
+  queue.messages[queue.count++] = message;
+}
+
+void MidiService::Flush() {
+  readIndex_ = (readIndex_ + 1) % MIDI_QUEUE_COUNT;
+  Queue &queue = queues_[readIndex_];
+  MidiOutDevice *device = GetOpenDevice();
+  if (device) device->SendQueue(queue.messages, queue.count);
+  queue.count = 0;
+}
+
+void MidiService::Trigger() {
+  if (startsToSkip_ > 0) {
+    startsToSkip_--;
+    return;
+  }
+  Flush();
+}
+
+void MidiService::Update(Observable &, void *) {}
