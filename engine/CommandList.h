@@ -35,7 +35,7 @@ static const uint32_t CMD_VOLM = FourCC("VOLM");
 // alphabetical).
 class CommandList {
 public:
-  static const int COUNT = 26;
+  static constexpr int COUNT = 26;
 
   // Entry i (0-25); CMD_NONE outside that range.
   static uint32_t At(int index);
