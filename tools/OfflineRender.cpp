@@ -1,0 +1,221 @@
+#include "tools/OfflineRender.h"
+
+#include "audio/AudioOut.h"
+#include "audio/MixerService.h"
+#include "audio/PlayerMixer.h"
+#include "engine/Player.h"
+#include "engine/PlayerEvent.h"
+#include "model/Project.h"
+#include "model/Song.h"
+#include "tools/HeadlessProject.h"
+#include "ui/ViewContext.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const double SAMPLE_RATE = 44100.0;
+
+// Makes sure the file can be created before anything is rendered (the
+// writer itself would only log); an existing file is not truncated here.
+bool CanWrite(const std::string &path, std::string &error) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+  if (fd < 0) {
+    error = "cannot write " + path;
+    return false;
+  }
+  close(fd);
+  return true;
+}
+
+long FileSize(const std::string &path) {
+  FILE *f = std::fopen(path.c_str(), "rb");
+  if (!f) return -1;
+  long size = -1;
+  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+  std::fclose(f);
+  return size;
+}
+
+}  // namespace
+
+OfflineRender::OfflineRender() : project_(nullptr), mode_(ONE_PASS), passEnded_(false) {
+  for (int c = 0; c < CHANNELS; c++) {
+    played_[c] = left_[c] = done_[c] = false;
+    startRow_[c] = 0;
+  }
+}
+
+OfflineRender::~OfflineRender() {}
+
+std::vector<std::string> OfflineRender::OutputFiles(const Request &request) {
+  std::vector<std::string> files;
+  if (!request.split) {
+    files.push_back(request.output);
+    return files;
+  }
+  for (int c = 0; c < CHANNELS; c++) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "/channel%d.wav", c);
+    files.push_back(request.output + name);
+  }
+  return files;
+}
+
+bool OfflineRender::SongStartsAt(const Song &song, int row) {
+  if (row < 0 || row >= SONG_ROW_COUNT) return false;
+  for (int c = 0; c < SONG_CHANNEL_COUNT; c++) {
+    unsigned char chain = song.data[row * SONG_CHANNEL_COUNT + c];
+    if (chain == EMPTY_VALUE || chain >= CHAIN_COUNT) continue;
+    if (song.chains.data[chain * STEPS_PER_CHAIN] != EMPTY_VALUE) return true;
+  }
+  return false;
+}
+
+void OfflineRender::Update(Observable &, void *data) {
+  const PlayerEvent *event = static_cast<const PlayerEvent *>(data);
+  if (!event || event->kind != PET_UPDATE) return;
+  if (mode_ == ONE_PASS && !passEnded_) CheckPass();
+}
+
+void OfflineRender::CheckPass() {
+  ViewContext *context = project_->GetViewContext();
+  PlayerMixer *mixer = PlayerMixer::GetInstance();
+  bool all = true;
+  for (int c = 0; c < CHANNELS; c++) {
+    if (!played_[c] || done_[c]) continue;
+    if (!mixer->IsChannelActive(c)) {
+      done_[c] = true;
+      continue;
+    }
+    bool atStart = context->songPlayRow[c] == startRow_[c] && context->chainPlayRow[c] == 0 &&
+                   context->phrasePlayRow[c] == 0;
+    if (!atStart)
+      left_[c] = true;
+    else if (left_[c])
+      done_[c] = true;
+    if (!done_[c]) all = false;
+  }
+  if (!all) return;
+  // This tick belongs to the next pass: close the files before the buffer
+  // is rendered, as a "STOP" in this tick would.
+  passEnded_ = true;
+  mixer->OnPlayerStop();
+}
+
+bool OfflineRender::Run(HeadlessProject &project, const Request &request, Result &result, Progress *progress,
+                        int interval) {
+  result = Result();
+  result.files = OutputFiles(request);
+  if (!project.IsOpen()) {
+    result.error = "no project is open";
+    return false;
+  }
+  for (const std::string &file : result.files)
+    if (!CanWrite(file, result.error)) return false;
+
+  project_ = &project;
+  mode_ = request.mode;
+  passEnded_ = false;
+  meter_.Reset();
+
+  MixerService *service = MixerService::GetInstance();
+  service->SetRenderMode(request.split ? MSM_FILESPLIT : MSM_FILE);
+  service->SetOfflineThread(false);
+
+  Player *player = Player::GetInstance();
+  if (!player->Init(project.GetProject(), project.GetViewContext())) {
+    player->Close();
+    result.error = "the silent output could not be opened";
+    return false;
+  }
+
+  // The files go where the request says, not only into "project:".
+  AudioOut *out = service->GetAudioOut();
+  if (request.split) {
+    for (int c = 0; c < CHANNELS; c++) service->GetBus(c)->SetFileRenderer(result.files[c].c_str());
+  } else {
+    out->SetFileRenderer(result.files[0].c_str());
+  }
+  MixBus *master = service->GetMasterBus();
+  out->Remove(master);
+  out->Insert(&meter_);
+  meter_.Attach(master, request.split ? static_cast<AudioMixer *>(service->GetBus(0)) : out);
+
+  player->AddObserver(this);
+  player->OnSongStartButton(0, CHANNELS - 1, false, false);
+
+  PlayerMixer *mixer = PlayerMixer::GetInstance();
+  ViewContext *context = project.GetViewContext();
+  for (int c = 0; c < CHANNELS; c++) {
+    played_[c] = mixer->IsChannelActive(c);
+    left_[c] = done_[c] = false;
+    startRow_[c] = context->songPlayRow[c];
+  }
+
+  const double capFrames = request.capSeconds * SAMPLE_RATE;
+  const double secondFrames = request.seconds * SAMPLE_RATE;
+  result.end = END_FAILED;
+  if (player->IsRunning()) {
+    for (;;) {
+      if (!service->RenderOfflineBuffer()) {
+        result.error = "the output stopped rendering";
+        break;
+      }
+      if (!player->IsRunning()) {
+        result.end = END_STOP;
+        break;
+      }
+      if (passEnded_) {
+        result.end = END_PASS;
+        break;
+      }
+      if (request.mode == TICKS && meter_.Buffers() >= request.ticks) {
+        result.end = END_LIMIT;
+        break;
+      }
+      if (request.mode == SECONDS && meter_.Frames() >= secondFrames) {
+        result.end = END_LIMIT;
+        break;
+      }
+      if (request.mode == ONE_PASS && meter_.Frames() >= capFrames) {
+        result.end = END_CAP;
+        break;
+      }
+      if (progress && interval > 0 && meter_.Buffers() % interval == 0) {
+        int row = -1;
+        for (int c = 0; c < CHANNELS && row < 0; c++)
+          if (mixer->IsChannelActive(c)) row = context->songPlayRow[c];
+        progress->OnProgress(meter_.Frames(), row);
+      }
+    }
+  } else {
+    result.error = "the player did not start";
+  }
+
+  player->RemoveObserver(this);
+  if (player->IsRunning()) player->Stop();  // finalises the files
+  service->OnPlayerStop();
+  out->Remove(&meter_);
+  out->Insert(master);
+  player->Close();
+
+  result.frames = meter_.Frames();
+  result.ticks = meter_.Buffers();
+  result.peak = meter_.Peak();
+  result.clipped = meter_.Clipped();
+  project_ = nullptr;
+  if (result.end == END_FAILED) return false;
+
+  // Every file is finalised: its size must match what was rendered.
+  for (const std::string &file : result.files) {
+    if (FileSize(file) != 44 + 4 * result.frames) {
+      result.error = "could not write " + file;
+      result.end = END_FAILED;
+      return false;
+    }
+  }
+  return true;
+}

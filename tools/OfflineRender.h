@@ -1,0 +1,101 @@
+#pragma once
+
+#include "foundation/Observable.h"
+#include "tools/OutputMeter.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class HeadlessProject;
+class Song;
+
+// One render of an open project to WAV, on the program's own engine path:
+// the Player, the PlayerMixer, the MixerService in its "FILE" or
+// "FILESPLIT" mode with the silent output, and the WavFileWriter of the
+// output (or of buses 0-7). Instead of the offline render thread, the
+// calling thread runs the per-buffer cycle in a loop, without pausing.
+//
+// The player is started from song row 0 in song mode, as the song view's
+// start does; the first buffer of the file is the first tick after the
+// start (the files are created by that start, with the output's frame
+// remainder at 0). The render ends:
+// - when the player stops ("STOP" in song mode), always;
+// - in one-pass mode, before the tick in which the last of the channels
+//   that played at the start either has gone silent or has come back to
+//   the position it started from (its song row, chain step 0, phrase step
+//   0), or after `capSeconds`;
+// - in seconds mode, at the first tick boundary at or after that many
+//   seconds; in ticks mode, after exactly that many ticks.
+// Either way the files end exactly at the end of the last tick written.
+class OfflineRender : public I_Observer {
+public:
+  enum Mode { ONE_PASS, SECONDS, TICKS };
+  enum End {
+    END_STOP,     // the song stopped itself
+    END_PASS,     // one pass of the song
+    END_LIMIT,    // --seconds or --ticks reached
+    END_CAP,      // the cap of a one-pass render
+    END_FAILED    // the output could not be opened or rendered
+  };
+
+  struct Request {
+    Mode mode = ONE_PASS;
+    double seconds = 0.0;
+    int64_t ticks = 0;
+    double capSeconds = 600.0;
+    bool split = false;
+    // A file (mix) or a folder (split: channel0.wav ... channel7.wav).
+    std::string output;
+  };
+
+  struct Result {
+    End end = END_FAILED;
+    int64_t frames = 0;
+    int64_t ticks = 0;
+    int peak = 0;          // 16-bit units, 0..32768
+    bool clipped = false;
+    std::vector<std::string> files;
+    std::string error;
+  };
+
+  // Told every `interval` ticks while rendering (the progress bar).
+  class Progress {
+  public:
+    virtual ~Progress() {}
+    virtual void OnProgress(int64_t frames, int songRow) = 0;
+  };
+
+  OfflineRender();
+  virtual ~OfflineRender();
+
+  // False with result.error set when the render could not run.
+  bool Run(HeadlessProject &project, const Request &request, Result &result, Progress *progress = nullptr,
+           int interval = 64);
+
+  // The file names a request writes.
+  static std::vector<std::string> OutputFiles(const Request &request);
+
+  // Whether song mode from `row` starts any channel: some channel's cell at
+  // the row holds a chain whose step 0 names a phrase.
+  static bool SongStartsAt(const Song &song, int row);
+
+  // Observer of the Player: the one-pass rule, checked on every tick.
+  virtual void Update(Observable &o, void *data);
+
+private:
+  OfflineRender(const OfflineRender &) = delete;
+  OfflineRender &operator=(const OfflineRender &) = delete;
+
+  void CheckPass();
+
+  static const int CHANNELS = 8;
+  HeadlessProject *project_;
+  Mode mode_;
+  bool played_[CHANNELS];
+  bool left_[CHANNELS];
+  bool done_[CHANNELS];
+  int startRow_[CHANNELS];
+  bool passEnded_;
+  OutputMeter meter_;
+};

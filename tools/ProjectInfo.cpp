@@ -1,0 +1,272 @@
+#include "tools/ProjectInfo.h"
+
+#include "engine/SyncMaster.h"
+#include "foundation/Variable.h"
+#include "foundation/VariableContainer.h"
+#include "model/I_Instrument.h"
+#include "model/InstrumentBank.h"
+#include "model/Project.h"
+#include "model/Song.h"
+#include "model/TableHolder.h"
+#include "samples/SamplePool.h"
+#include "samples/SoundSource.h"
+#include "tools/HeadlessProject.h"
+
+#include <cstdio>
+#include <sstream>
+
+namespace {
+
+std::string Hex2(int value) {
+  char text[8];
+  std::snprintf(text, sizeof(text), "%02X", value & 0xFF);
+  return text;
+}
+
+std::string Hex4(int value) {
+  char text[8];
+  std::snprintf(text, sizeof(text), "%04X", value & 0xFFFF);
+  return text;
+}
+
+std::string CommandText(uint32_t code) {
+  std::string text;
+  for (int i = 0; i < 4; i++) text += static_cast<char>((code >> (8 * i)) & 0xFF);
+  return text;
+}
+
+// ["CODE", "PARAM"] pairs for the commands that are set.
+void Commands(std::ostringstream &out, const uint32_t *const *codes, const unsigned short *const *params, int columns,
+              int index) {
+  out << "\"commands\": [";
+  bool first = true;
+  for (int c = 0; c < columns; c++) {
+    uint32_t code = codes[c][index];
+    if (code == CMD_NONE && params[c][index] == 0) continue;
+    out << (first ? "" : ", ") << "[" << JsonString(CommandText(code)) << ", \"" << Hex4(params[c][index]) << "\"]";
+    first = false;
+  }
+  out << "]";
+}
+
+void VariableValue(std::ostringstream &out, Variable *variable) {
+  switch (variable->GetType()) {
+    case Variable::INT:
+      out << variable->GetInt();
+      break;
+    case Variable::BOOL:
+      out << (variable->GetBool() ? "true" : "false");
+      break;
+    default:
+      out << JsonString(variable->GetString() ? variable->GetString() : "");
+      break;
+  }
+}
+
+void Settings(std::ostringstream &out, Project *project) {
+  const char *names[] = {"tempo", "master", "transpose"};
+  for (const char *name : names) {
+    Variable *variable = project->FindVariable(name);
+    out << "  " << JsonString(name) << ": ";
+    if (variable)
+      VariableValue(out, variable);
+    else
+      out << "null";
+    out << ",\n";
+  }
+  out << "  \"tableRatio\": " << SyncMaster::GetInstance()->GetTableRatio() << ",\n";
+}
+
+void Samples(std::ostringstream &out, const HeadlessProject &project) {
+  SamplePool *pool = SamplePool::GetInstance();
+  char **names = pool->GetNames();
+  out << "  \"samples\": [";
+  for (int i = 0; i < pool->GetNameListSize(); i++) {
+    SoundSource *source = pool->GetSource(i);
+    out << (i ? ",\n" : "\n") << "    {\"index\": " << i << ", \"name\": " << JsonString(names[i] ? names[i] : "");
+    if (source) {
+      out << ", \"frames\": " << source->GetSize(-1) << ", \"channels\": " << source->GetChannelCount(-1)
+          << ", \"rate\": " << source->GetSampleRate(-1);
+    }
+    out << "}";
+  }
+  out << (pool->GetNameListSize() ? "\n  ],\n" : "],\n");
+  out << "  \"failedSamples\": [";
+  const std::vector<std::string> &failed = project.GetFailedSamples();
+  for (size_t i = 0; i < failed.size(); i++) out << (i ? ", " : "") << JsonString(failed[i]);
+  out << "],\n";
+}
+
+void Instruments(std::ostringstream &out, Project *project) {
+  InstrumentBank *bank = project->GetInstrumentBank();
+  out << "  \"instruments\": [";
+  bool first = true;
+  for (int i = 0; i < INSTRUMENT_COUNT; i++) {
+    I_Instrument *instrument = bank->GetInstrument(i);
+    if (!instrument || instrument->IsEmpty()) continue;
+    bool sample = instrument->GetType() == IT_SAMPLE;
+    out << (first ? "\n" : ",\n") << "    {\"id\": \"" << Hex2(i) << "\", \"type\": \""
+        << (sample ? "Sample" : "Midi") << "\"";
+    if (sample) {
+      const char *name = instrument->GetName();
+      out << ", \"sample\": " << JsonString(name ? name : "");
+    }
+    out << ", \"parameters\": {";
+    bool firstParam = true;
+    for (T_SimpleList<Variable>::Node *node = instrument->FirstNode(); node; node = node->next) {
+      if (!node->item) continue;
+      out << (firstParam ? "" : ", ") << JsonString(node->item->GetName()) << ": ";
+      VariableValue(out, node->item);
+      firstParam = false;
+    }
+    out << "}}";
+    first = false;
+  }
+  out << (first ? "],\n" : "\n  ],\n");
+}
+
+void SongRows(std::ostringstream &out, Song *song) {
+  out << "  \"song\": [";
+  bool first = true;
+  for (int row = 0; row < SONG_ROW_COUNT; row++) {
+    const unsigned char *cells = song->data + row * SONG_CHANNEL_COUNT;
+    bool used = false;
+    for (int c = 0; c < SONG_CHANNEL_COUNT; c++) used = used || cells[c] != EMPTY_VALUE;
+    if (!used) continue;
+    out << (first ? "\n" : ",\n") << "    {\"row\": \"" << Hex2(row) << "\", \"chains\": [";
+    for (int c = 0; c < SONG_CHANNEL_COUNT; c++) {
+      out << (c ? ", " : "");
+      if (cells[c] == EMPTY_VALUE)
+        out << "null";
+      else
+        out << "\"" << Hex2(cells[c]) << "\"";
+    }
+    out << "]}";
+    first = false;
+  }
+  out << (first ? "],\n" : "\n  ],\n");
+}
+
+void Chains(std::ostringstream &out, Song *song) {
+  out << "  \"chains\": [";
+  bool first = true;
+  for (int n = 0; n < CHAIN_COUNT; n++) {
+    if (!song->chains.isUsed[n]) continue;
+    out << (first ? "\n" : ",\n") << "    {\"id\": \"" << Hex2(n) << "\", \"steps\": [";
+    bool firstStep = true;
+    for (int s = 0; s < STEPS_PER_CHAIN; s++) {
+      int i = n * STEPS_PER_CHAIN + s;
+      if (song->chains.data[i] == EMPTY_VALUE) continue;
+      out << (firstStep ? "" : ", ") << "{\"step\": " << s << ", \"phrase\": \"" << Hex2(song->chains.data[i])
+          << "\", \"transpose\": \"" << Hex2(song->chains.transpose[i]) << "\"}";
+      firstStep = false;
+    }
+    out << "]}";
+    first = false;
+  }
+  out << (first ? "],\n" : "\n  ],\n");
+}
+
+void Phrases(std::ostringstream &out, Song *song) {
+  PhraseBank &p = song->phrases;
+  const uint32_t *codes[] = {p.cmd1, p.cmd2};
+  const unsigned short *params[] = {p.param1, p.param2};
+  out << "  \"phrases\": [";
+  bool first = true;
+  for (int n = 0; n < PHRASE_COUNT; n++) {
+    if (!p.isUsed[n]) continue;
+    out << (first ? "\n" : ",\n") << "    {\"id\": \"" << Hex2(n) << "\", \"steps\": [";
+    bool firstStep = true;
+    for (int s = 0; s < STEPS_PER_PHRASE; s++) {
+      int i = n * STEPS_PER_PHRASE + s;
+      bool empty = p.note[i] == EMPTY_VALUE && p.instr[i] == EMPTY_VALUE && p.cmd1[i] == CMD_NONE &&
+                   p.cmd2[i] == CMD_NONE && p.param1[i] == 0 && p.param2[i] == 0;
+      if (empty) continue;
+      out << (firstStep ? "\n" : ",\n") << "      {\"step\": " << s << ", \"note\": ";
+      if (p.note[i] == EMPTY_VALUE)
+        out << "null";
+      else
+        out << static_cast<int>(p.note[i]);
+      out << ", \"instrument\": ";
+      if (p.instr[i] == EMPTY_VALUE)
+        out << "null";
+      else
+        out << "\"" << Hex2(p.instr[i]) << "\"";
+      out << ", ";
+      Commands(out, codes, params, 2, i);
+      out << "}";
+      firstStep = false;
+    }
+    out << (firstStep ? "]}" : "\n    ]}");
+    first = false;
+  }
+  out << (first ? "],\n" : "\n  ],\n");
+}
+
+void Tables(std::ostringstream &out) {
+  TableHolder *holder = TableHolder::GetInstance();
+  out << "  \"tables\": [";
+  bool first = true;
+  for (int n = 0; n < TABLE_COUNT; n++) {
+    Table &table = holder->GetTable(n);
+    if (TableHolder::IsEmpty(table)) continue;
+    const uint32_t *codes[] = {table.cmd1, table.cmd2, table.cmd3};
+    const unsigned short *params[] = {table.param1, table.param2, table.param3};
+    out << (first ? "\n" : ",\n") << "    {\"id\": \"" << Hex2(n) << "\", \"rows\": [";
+    bool firstRow = true;
+    for (int r = 0; r < TABLE_STEPS; r++) {
+      bool empty = true;
+      for (int c = 0; c < 3; c++) empty = empty && codes[c][r] == CMD_NONE && params[c][r] == 0;
+      if (empty) continue;
+      out << (firstRow ? "" : ", ") << "{\"row\": " << r << ", ";
+      Commands(out, codes, params, 3, r);
+      out << "}";
+      firstRow = false;
+    }
+    out << "]}";
+    first = false;
+  }
+  out << (first ? "],\n" : "\n  ],\n");
+}
+
+}  // namespace
+
+std::string JsonString(const std::string &text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof(escape), "\\u%04x", c);
+      out += escape;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+std::string ProjectInfoJson(const HeadlessProject &project) {
+  std::ostringstream out;
+  Project *p = project.GetProject();
+  out << "{\n";
+  out << "  \"folder\": " << JsonString(project.GetFolder()) << ",\n";
+  out << "  \"saveFile\": " << (project.HasSaveFile() ? "true" : "false") << ",\n";
+  if (p) {
+    Settings(out, p);
+    Samples(out, project);
+    Instruments(out, p);
+    SongRows(out, p->song);
+    Chains(out, p->song);
+    Phrases(out, p->song);
+    Tables(out);
+  }
+  out << "  \"log\": [";
+  const std::vector<std::string> &log = project.GetLoadLog();
+  for (size_t i = 0; i < log.size(); i++) out << (i ? ",\n    " : "\n    ") << JsonString(log[i]);
+  out << (log.empty() ? "]\n" : "\n  ]\n");
+  out << "}\n";
+  return out.str();
+}

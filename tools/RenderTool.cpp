@@ -1,0 +1,221 @@
+#include "tools/RenderTool.h"
+
+#include "foundation/Config.h"
+#include "foundation/Path.h"
+#include "model/Project.h"
+#include "model/Song.h"
+#include "platform/HeadlessPlatform.h"
+#include "tools/HeadlessProject.h"
+#include "tools/LogCapture.h"
+#include "tools/OfflineRender.h"
+#include "tools/ProjectInfo.h"
+#include "tools/RenderOptions.h"
+#include "ui/ViewContext.h"
+
+#include <chrono>
+#include <cmath>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char PROGRAM[] = "zintor-render";
+
+double Seconds(int64_t frames) { return static_cast<double>(frames) / 44100.0; }
+
+// Rows of the longest run of chains from `row` down, over all channels: the
+// length of one pass in song rows, for the progress bar.
+int PassRows(const Song &song, int row) {
+  int longest = 1;
+  for (int c = 0; c < SONG_CHANNEL_COUNT; c++) {
+    int r = row;
+    while (r < SONG_ROW_COUNT && song.data[r * SONG_CHANNEL_COUNT + c] != EMPTY_VALUE) r++;
+    if (r - row > longest) longest = r - row;
+  }
+  return longest;
+}
+
+class ProgressBar : public OfflineRender::Progress {
+public:
+  ProgressBar(FILE *err, const RenderOptions &options, int passRows)
+      : err_(err), options_(options), passRows_(passRows), start_(std::chrono::steady_clock::now()), drawn_(false) {}
+
+  ~ProgressBar() { Clear(); }
+
+  virtual void OnProgress(int64_t frames, int songRow) {
+    double fraction = 0.0;
+    switch (options_.limit) {
+      case RenderOptions::LIMIT_SECONDS:
+        fraction = Seconds(frames) / options_.seconds;
+        break;
+      case RenderOptions::LIMIT_TICKS:
+        fraction = 0.0;  // drawn from the ticks below
+        break;
+      case RenderOptions::LIMIT_PASS:
+        fraction = songRow >= 0 ? static_cast<double>(songRow) / passRows_ : 1.0;
+        break;
+    }
+    if (fraction < 0.0) fraction = 0.0;
+    if (fraction > 1.0) fraction = 1.0;
+    const int width = 30;
+    int filled = static_cast<int>(fraction * width);
+    char bar[width + 1];
+    for (int i = 0; i < width; i++) bar[i] = i < filled ? '#' : '.';
+    bar[width] = '\0';
+    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    double speed = elapsed > 0.0 ? Seconds(frames) / elapsed : 0.0;
+    if (options_.limit == RenderOptions::LIMIT_TICKS)
+      std::fprintf(err_, "\r  row %02X  %7.1f s  %6.0fx real time ", songRow < 0 ? 0 : songRow, Seconds(frames), speed);
+    else
+      std::fprintf(err_, "\r[%s] row %02X  %7.1f s  %6.0fx real time ", bar, songRow < 0 ? 0 : songRow,
+                   Seconds(frames), speed);
+    std::fflush(err_);
+    drawn_ = true;
+  }
+
+  void Clear() {
+    if (!drawn_) return;
+    std::fprintf(err_, "\r%70s\r", "");
+    std::fflush(err_);
+    drawn_ = false;
+  }
+
+private:
+  FILE *err_;
+  const RenderOptions &options_;
+  int passRows_;
+  std::chrono::steady_clock::time_point start_;
+  bool drawn_;
+};
+
+const char *EndText(OfflineRender::End end) {
+  switch (end) {
+    case OfflineRender::END_STOP:
+      return "the song stopped";
+    case OfflineRender::END_PASS:
+      return "one pass of the song";
+    case OfflineRender::END_LIMIT:
+      return "length reached";
+    case OfflineRender::END_CAP:
+      return "600-second cap reached";
+    case OfflineRender::END_FAILED:
+      break;
+  }
+  return "failed";
+}
+
+bool IsDirectory(const std::string &path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void ApplyConfiguration(const RenderOptions &options, const std::string &binFolder) {
+  if (!binFolder.empty()) Path::SetAlias("bin", binFolder.c_str());
+  std::vector<std::string> texts;
+  texts.push_back(PROGRAM);
+  texts.insert(texts.end(), options.configArguments.begin(), options.configArguments.end());
+  std::vector<char *> argv;
+  for (std::string &text : texts) argv.push_back(&text[0]);
+  Config::GetInstance()->ProcessArguments(static_cast<int>(argv.size()), argv.data());
+}
+
+}  // namespace
+
+int RunRenderTool(int argc, const char *const *argv, FILE *out, FILE *err, const std::string &binFolder) {
+  auto started = std::chrono::steady_clock::now();
+  RenderOptions options;
+  std::string error;
+  if (!ParseRenderOptions(argc, argv, options, error)) {
+    std::fprintf(err, "%s: %s\n\n%s", PROGRAM, error.c_str(), RenderUsage());
+    return RENDER_EXIT_USAGE;
+  }
+  if (options.help) {
+    std::fputs(RenderUsage(), out);
+    return RENDER_EXIT_OK;
+  }
+
+  InstallHeadlessPlatform();
+  LogCapture log;
+  log.Install();
+  ApplyConfiguration(options, binFolder);
+
+  HeadlessProject project;
+  switch (project.Open(options.projectFolder, log)) {
+    case HeadlessProject::OPENED:
+      break;
+    case HeadlessProject::NO_FOLDER:
+      std::fprintf(err, "%s: %s\n", PROGRAM, project.GetError().c_str());
+      return RENDER_EXIT_NO_FOLDER;
+    case HeadlessProject::BAD_SAVE_FILE:
+      std::fprintf(err, "%s: %s\n", PROGRAM, project.GetError().c_str());
+      return RENDER_EXIT_BAD_SAVE;
+  }
+  for (const std::string &name : project.GetFailedSamples())
+    std::fprintf(err, "%s: sample file not loaded: %s/samples/%s\n", PROGRAM, options.projectFolder.c_str(),
+                 name.c_str());
+
+  if (options.info) {
+    std::string json = ProjectInfoJson(project);
+    std::fputs(json.c_str(), out);
+    std::fflush(out);
+    return RENDER_EXIT_OK;
+  }
+
+  Song *song = project.GetProject()->song;
+  if (!OfflineRender::SongStartsAt(*song, 0)) {
+    std::fprintf(err, "%s: the song is empty: no chain with a phrase on song row 00 of %s\n", PROGRAM,
+                 options.projectFolder.c_str());
+    return RENDER_EXIT_EMPTY_SONG;
+  }
+
+  OfflineRender::Request request;
+  request.split = options.split;
+  switch (options.limit) {
+    case RenderOptions::LIMIT_PASS:
+      request.mode = OfflineRender::ONE_PASS;
+      break;
+    case RenderOptions::LIMIT_SECONDS:
+      request.mode = OfflineRender::SECONDS;
+      request.seconds = options.seconds;
+      break;
+    case RenderOptions::LIMIT_TICKS:
+      request.mode = OfflineRender::TICKS;
+      request.ticks = options.ticks;
+      break;
+  }
+  if (options.split) {
+    request.output = options.output.empty() ? options.projectFolder : options.output;
+    if (!IsDirectory(request.output) && mkdir(request.output.c_str(), 0755) != 0) {
+      std::fprintf(err, "%s: cannot create the folder %s\n", PROGRAM, request.output.c_str());
+      return RENDER_EXIT_FAILED;
+    }
+  } else {
+    request.output = options.output.empty() ? options.projectFolder + "/mixdown.wav" : options.output;
+  }
+
+  bool showProgress = !options.quiet && isatty(fileno(err));
+  ProgressBar bar(err, options, PassRows(*song, 0));
+  OfflineRender render;
+  OfflineRender::Result result;
+  size_t mark = log.Mark();
+  bool ok = render.Run(project, request, result, showProgress ? &bar : nullptr);
+  bar.Clear();
+  if (!ok) {
+    std::string reason = log.LastError(mark);
+    std::fprintf(err, "%s: %s%s%s\n", PROGRAM, result.error.c_str(), reason.empty() ? "" : ": ", reason.c_str());
+    return RENDER_EXIT_FAILED;
+  }
+
+  if (!options.quiet) {
+    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    double seconds = Seconds(result.frames);
+    double factor = elapsed > 0.0 ? seconds / elapsed : 0.0;
+    double dbfs = result.peak > 0 ? 20.0 * std::log10(result.peak / 32768.0) : -INFINITY;
+    std::string where = options.split ? request.output + "/channel0.wav ... channel7.wav" : request.output;
+    std::fprintf(err, "%s: %s: %lld frames, %.2f s, %.0fx real time, peak %.1f dBFS%s (%s)\n", PROGRAM,
+                 where.c_str(), static_cast<long long>(result.frames), seconds, factor, dbfs,
+                 result.clipped ? ", CLIPPED" : ", no clipping", EndText(result.end));
+  }
+  return RENDER_EXIT_OK;
+}
