@@ -1,0 +1,289 @@
+#include "samples/SamplePool.h"
+
+#include "foundation/Config.h"
+#include "foundation/Path.h"
+#include "foundation/Trace.h"
+#include "platform/FileSystem.h"
+#include "samples/WavFile.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char *kSamplesFolder = "samples:";
+
+char *CopyName(const std::string &name) {
+  char *copy = static_cast<char *>(malloc(name.size() + 1));
+  if (copy) memcpy(copy, name.c_str(), name.size() + 1);
+  return copy;
+}
+
+// The last component of a path text, after the last '/' or '\'.
+std::string BaseName(const std::string &text) {
+  size_t slash = text.find_last_of("/\\");
+  return slash == std::string::npos ? text : text.substr(slash + 1);
+}
+
+// A name that can stand for one file inside "samples:" and nothing else.
+bool IsPlainFileName(const char *name) {
+  return name && name[0] != '\0' && strcmp(name, ".") != 0 && strcmp(name, "..") != 0 &&
+         strchr(name, '/') == nullptr && strchr(name, '\\') == nullptr;
+}
+
+std::string SamplesPath(const std::string &name) {
+  return Path(std::string(kSamplesFolder) + name).GetPath();
+}
+
+bool FileExists(FileSystem *fs, const std::string &resolved) {
+  return fs->GetFileType(resolved.c_str()) != 0;
+}
+
+// "kick.wav", "kick_2.wav", "kick_3.wav", ...: the first name that no entry
+// of the folder uses yet, or "" when a sane number of tries finds none.
+std::string FreeName(FileSystem *fs, const std::string &name) {
+  if (!FileExists(fs, SamplesPath(name))) return name;
+  size_t dot = name.rfind('.');
+  std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+  std::string extension = stem.size() == name.size() ? "" : name.substr(dot);
+  for (int k = 2; k < 10000; k++) {
+    std::string candidate = stem + "_" + std::to_string(k) + extension;
+    if (!FileExists(fs, SamplesPath(candidate))) return candidate;
+  }
+  return "";
+}
+
+} // namespace
+
+SamplePool::SamplePool() : count_(0) {
+  for (int i = 0; i < MAX_SAMPLES; i++) {
+    names_[i] = nullptr;
+    sources_[i] = nullptr;
+    ownFile_[i] = false;
+  }
+}
+
+SamplePool::~SamplePool() { Clear(); }
+
+const char *SamplePool::GetSampleLib() {
+  const char *lib = Config::GetInstance()->GetValue("SAMPLELIB");
+  return lib ? lib : "root:samplelib";
+}
+
+void SamplePool::Clear() {
+  for (int i = 0; i < MAX_SAMPLES; i++) {
+    delete sources_[i];
+    sources_[i] = nullptr;
+    free(names_[i]);
+    names_[i] = nullptr;
+    ownFile_[i] = false;
+  }
+  count_ = 0;
+}
+
+void SamplePool::Load() {
+  // Whatever an earlier project left is released rather than overwritten.
+  Clear();
+  FileSystem *fs = FileSystem::GetInstance();
+  if (!fs) return;
+  std::string folder = Path(kSamplesFolder).GetPath();
+  I_Dir *dir = fs->OpenDir(folder.c_str());
+  if (!dir) return;
+
+  dir->GetContent("*.wav");
+  I_Iterator<Path> *it = dir->GetIterator();
+  for (it->Begin(); !it->IsDone(); it->Next()) {
+    Path *entry = it->CurrentItem();
+    if (!entry->IsFile()) continue;
+    AddWav(*entry, true);
+    if (count_ == MAX_SAMPLES) {
+      Trace::Error("Warning maximum sample count reached");
+      break;
+    }
+  }
+  delete it;
+
+  dir->GetContent("*.sf2");
+  it = dir->GetIterator();
+  for (it->Begin(); !it->IsDone(); it->Next()) {
+    Path *entry = it->CurrentItem();
+    if (entry->IsFile()) LoadSoundFontBank(*entry);
+  }
+  delete it;
+  delete dir;
+
+  Sort();
+}
+
+bool SamplePool::LoadSample(const Path &path) {
+  // Only a file that lies in the project's own folder under its own name
+  // may later be deleted by a purge.
+  std::string name = BaseName(path.GetPath());
+  bool own = IsPlainFileName(name.c_str()) && SamplesPath(name) == path.GetPath();
+  return AddWav(path, own);
+}
+
+bool SamplePool::AddWav(const Path &path, bool ownFile) {
+  if (count_ >= MAX_SAMPLES) return false;
+  std::string name = BaseName(path.GetPath());
+  Trace::Log("SAMPLEPOOL", "Loading %s", name.c_str());
+
+  WavFile *wav = WavFile::Open(path);
+  if (!wav) {
+    Trace::Error("Failed to load samples %s", name.c_str());
+    return false;
+  }
+  // The whole file is read into memory now; an entry whose data could not
+  // be read would hand the audio thread a buffer it cannot use.
+  if (!wav->Load(0, wav->GetSize(-1))) {
+    delete wav;
+    Trace::Error("Failed to load samples %s", name.c_str());
+    return false;
+  }
+  wav->Close();
+  char *copyName = CopyName(name);
+  if (!copyName) {
+    delete wav;
+    Trace::Error("Failed to load samples %s", name.c_str());
+    return false;
+  }
+  sources_[count_] = wav;
+  names_[count_] = copyName;
+  ownFile_[count_] = ownFile;
+  count_++;
+  return true;
+}
+
+bool SamplePool::LoadSoundFontBank(const Path &path) {
+  // Banks are not read yet: the file stays in the folder, untouched.
+  Trace::Error("Failed to load soundfont %s", BaseName(path.GetPath()).c_str());
+  return false;
+}
+
+void SamplePool::Swap(int a, int b) {
+  char *name = names_[a];
+  names_[a] = names_[b];
+  names_[b] = name;
+  SoundSource *source = sources_[a];
+  sources_[a] = sources_[b];
+  sources_[b] = source;
+  bool own = ownFile_[a];
+  ownFile_[a] = ownFile_[b];
+  ownFile_[b] = own;
+}
+
+void SamplePool::Sort() {
+  // Selection sort from the end in byte order; among equal names the first
+  // one found is taken as the greatest.
+  for (int m = count_; m > 1; m--) {
+    int greatest = 0;
+    for (int i = 1; i < m; i++) {
+      if (strcmp(names_[i], names_[greatest]) > 0) greatest = i;
+    }
+    Swap(greatest, m - 1);
+  }
+}
+
+int SamplePool::ImportSample(const Path &source) {
+  if (count_ >= MAX_SAMPLES) return -1;
+  FileSystem *fs = FileSystem::GetInstance();
+  if (!fs) return -1;
+
+  std::string srcText = source.GetPath();
+  std::string name = BaseName(srcText);
+  if (!IsPlainFileName(name.c_str())) {
+    Trace::Error("Failed to open input file %s", srcText.c_str());
+    return -1;
+  }
+
+  I_File *in = fs->Open(srcText.c_str(), "r");
+  if (!in) {
+    Trace::Error("Failed to open input file %s", srcText.c_str());
+    return -1;
+  }
+  in->Seek(0, 2);
+  long length = in->Tell();
+  in->Seek(0, 0);
+
+  // Never over a file the project already has, the source itself included.
+  std::string freeName = FreeName(fs, name);
+  if (freeName.empty() || length < 0) {
+    Trace::Error("Failed to import %s", name.c_str());
+    in->Close();
+    delete in;
+    return -1;
+  }
+  std::string destText = SamplesPath(freeName);
+  I_File *out = fs->Open(destText.c_str(), "w");
+  if (!out) {
+    in->Close();
+    delete in;
+    return -1;
+  }
+
+  char block[1000];
+  bool copied = true;
+  for (long left = length; left > 0;) {
+    int n = left < static_cast<long>(sizeof block) ? static_cast<int>(left) : static_cast<int>(sizeof block);
+    if (in->Read(block, 1, n) != n || out->Write(block, 1, n) != n) {
+      copied = false;
+      break;
+    }
+    left -= n;
+  }
+  in->Close();
+  delete in;
+  out->Close();
+  // The copy is only good once it is on the card: a failed flush or sync
+  // counts like a failed write.
+  if (out->HasError()) copied = false;
+  delete out;
+  if (!copied) {
+    // A half-written copy is worse than none: the next Load would refuse it
+    // or, worse, play a cut sample.
+    Trace::Error("Failed to copy %s", name.c_str());
+    fs->Delete(destText.c_str());
+    return -1;
+  }
+
+  bool ok = AddWav(Path(destText.c_str()), true);
+  SamplePoolEvent event = {SamplePoolEvent::INSERTED, count_ - 1};
+  SetChanged();
+  NotifyObservers(&event);
+  return ok ? count_ - 1 : -1;
+}
+
+void SamplePool::PurgeSample(int i) {
+  if (i < 0 || i >= count_) return;
+  if (ownFile_[i] && IsPlainFileName(names_[i])) {
+    FileSystem *fs = FileSystem::GetInstance();
+    if (fs) fs->Delete(SamplesPath(names_[i]).c_str());
+  }
+  delete sources_[i];
+  free(names_[i]);
+  for (int k = i; k < count_ - 1; k++) {
+    sources_[k] = sources_[k + 1];
+    names_[k] = names_[k + 1];
+    ownFile_[k] = ownFile_[k + 1];
+  }
+  sources_[count_ - 1] = nullptr;
+  names_[count_ - 1] = nullptr;
+  ownFile_[count_ - 1] = false;
+  count_--;
+
+  SamplePoolEvent event = {SamplePoolEvent::DELETED, i};
+  SetChanged();
+  NotifyObservers(&event);
+}
+
+void SamplePool::Reset() {
+  Clear();
+  // The SoundFont banks are released here once they are supported.
+}
+
+SoundSource *SamplePool::GetSource(int i) { return i >= 0 && i < count_ ? sources_[i] : nullptr; }
+
+char **SamplePool::GetNames() { return names_; }
+
+int SamplePool::GetNameListSize() { return count_; }

@@ -1,0 +1,234 @@
+#include "samples/SamplePool.h"
+#include "samples/SoundSource.h"
+#include "support/TempDir.h"
+#include "support/WavFixture.h"
+#include "TraceCapture.h"
+
+#include "foundation/Path.h"
+#include "platform/HeadlessPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records every notification of the pool, and keeps one selected index in
+// step with it the way an instrument's sample variable does.
+class PoolWatcher : public I_Observer {
+public:
+  explicit PoolWatcher(int selected = -1) : selected(selected) {
+    SamplePool::GetInstance()->AddObserver(this);
+  }
+  ~PoolWatcher() override { SamplePool::GetInstance()->RemoveObserver(this); }
+  void Update(Observable &, void *data) override {
+    SamplePoolEvent *e = static_cast<SamplePoolEvent *>(data);
+    events.push_back(*e);
+    if (e->type == SamplePoolEvent::DELETED && e->index < selected) selected--;
+  }
+  std::vector<SamplePoolEvent> events;
+  int selected;
+};
+
+// A project folder with its "samples" subfolder, registered as the
+// "project" and "samples" aliases; the pool is emptied before and after.
+class SamplePoolTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { InstallHeadlessPlatform(); }
+
+  void SetUp() override {
+    ASSERT_EQ(0, mkdir(project.File("samples").c_str(), 0700));
+    ASSERT_EQ(0, mkdir(library.File("lib").c_str(), 0700));
+    Path::SetAlias("project", project.Path().c_str());
+    Path::SetAlias("samples", "project:samples");
+    pool()->Reset();
+  }
+  void TearDown() override { pool()->Reset(); }
+
+  SamplePool *pool() { return SamplePool::GetInstance(); }
+
+  std::string Sample(const std::string &name) const { return project.File("samples/" + name); }
+  std::string Lib(const std::string &name) const { return library.File("lib/" + name); }
+
+  // A mono file of `frames` frames, so that entries can be told apart.
+  static bool WriteWav(const std::string &path, int frames) {
+    return WavFixture().Samples16(WavFixture::Ramp16(frames, 1)).WriteTo(path);
+  }
+
+  std::vector<std::string> Names() {
+    std::vector<std::string> out;
+    for (int i = 0; i < pool()->GetNameListSize(); i++) out.push_back(pool()->GetNames()[i]);
+    return out;
+  }
+
+  static bool Exists(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+  }
+
+  TempDir project;
+  TempDir library;
+};
+
+TEST_F(SamplePoolTest, LoadSortsByNameInByteOrderWithTheirSources) {
+  ASSERT_TRUE(WriteWav(Sample("b.wav"), 3));
+  ASSERT_TRUE(WriteWav(Sample("A.wav"), 1));
+  ASSERT_TRUE(WriteWav(Sample("a.wav"), 2));
+  ASSERT_TRUE(WriteWav(Sample("C.WAV"), 4));
+  ASSERT_TRUE(project.Write("samples/notes.txt", "not a sample"));
+  pool()->Load();
+
+  EXPECT_EQ((std::vector<std::string>{"A.wav", "C.WAV", "a.wav", "b.wav"}), Names());
+  const int frames[] = {1, 4, 2, 3};
+  for (int i = 0; i < 4; i++) {
+    ASSERT_NE(nullptr, pool()->GetSource(i));
+    EXPECT_EQ(frames[i], pool()->GetSource(i)->GetSize(-1)) << i;
+  }
+  EXPECT_EQ(nullptr, pool()->GetSource(4));
+  EXPECT_EQ(nullptr, pool()->GetNames()[4]);
+}
+
+TEST_F(SamplePoolTest, MalformedFilesAreRefusedAndTheLoadGoesOn) {
+  const std::string good = WavFixture().Samples16({1, 2, 3, 4}).Bytes();
+  struct Bad {
+    const char *name;
+    std::string bytes;
+  } bad[] = {
+      {"empty.wav", ""},
+      {"nodata.wav", WavFixture().NoData().Bytes()},
+      {"runaway.wav", WavFixture().ChunkBefore("LIST", "INFO").Bytes().substr(0, 46)},
+      {"mute.wav", WavFixture().Channels(0).Samples16({1, 2}).Bytes()},
+      {"surround.wav", WavFixture().Channels(6).Samples16({1, 2, 3, 4, 5, 6}).Bytes()},
+      {"huge.wav", WavFixture().Samples16({1, 2}).DataSize(0x7FFFFFF0).Bytes()},
+      {"cut.wav", WavFixture::Truncated(good, good.size() - 1)},
+  };
+  for (const Bad &b : bad) ASSERT_TRUE(project.Write(std::string("samples/") + b.name, b.bytes));
+  ASSERT_TRUE(project.Write("samples/good.wav", good));
+
+  TraceCapture trace;
+  pool()->Load();
+  EXPECT_EQ((std::vector<std::string>{"good.wav"}), Names());
+  for (const Bad &b : bad) {
+    EXPECT_EQ(1, trace.Count(std::string("[*ERROR*] Failed to load samples ") + b.name)) << b.name;
+  }
+}
+
+TEST_F(SamplePoolTest, TheHundredAndTwentyNinthFileIsNotLoaded) {
+  const std::string wav = WavFixture().Samples16({5}).Bytes();
+  for (int i = 0; i < 129; i++) {
+    char name[32];
+    snprintf(name, sizeof name, "samples/s%03d.wav", i);
+    ASSERT_TRUE(project.Write(name, wav));
+  }
+  TraceCapture trace;
+  pool()->Load();
+  EXPECT_EQ(128, pool()->GetNameListSize());
+  EXPECT_EQ(1, trace.Count("[*ERROR*] Warning maximum sample count reached"));
+
+  // A full pool refuses imports and leaves the folder as it was.
+  ASSERT_TRUE(WriteWav(Lib("extra.wav"), 2));
+  EXPECT_EQ(-1, pool()->ImportSample(Path(Lib("extra.wav").c_str())));
+  EXPECT_FALSE(Exists(Sample("extra.wav")));
+}
+
+TEST_F(SamplePoolTest, ImportCopiesUnderAFreeNameAndNotifies) {
+  ASSERT_TRUE(WriteWav(Lib("kick.wav"), 7));
+  ASSERT_TRUE(WriteWav(Sample("kick.wav"), 3));
+  const std::string before = project.Read("samples/kick.wav");
+  pool()->Load();
+  PoolWatcher watcher;
+
+  EXPECT_EQ(1, pool()->ImportSample(Path(Lib("kick.wav").c_str())));
+  EXPECT_EQ(2, pool()->ImportSample(Path(Lib("kick.wav").c_str())));
+  EXPECT_EQ((std::vector<std::string>{"kick.wav", "kick_2.wav", "kick_3.wav"}), Names());
+  EXPECT_EQ(before, project.Read("samples/kick.wav"));
+  EXPECT_EQ(library.Read("lib/kick.wav"), project.Read("samples/kick_3.wav"));
+  EXPECT_EQ(7, pool()->GetSource(2)->GetSize(-1));
+  ASSERT_EQ(2u, watcher.events.size());
+  EXPECT_EQ(SamplePoolEvent::INSERTED, watcher.events[1].type);
+  EXPECT_EQ(2, watcher.events[1].index);
+
+  // Importing a file of the project's own folder copies it too, rather
+  // than truncating the source by opening it for writing.
+  EXPECT_EQ(3, pool()->ImportSample(Path(Sample("kick.wav").c_str())));
+  EXPECT_EQ(before, project.Read("samples/kick.wav"));
+  EXPECT_EQ(before, project.Read("samples/kick_4.wav"));
+}
+
+TEST_F(SamplePoolTest, ImportFailures) {
+  TraceCapture trace;
+  PoolWatcher watcher;
+  EXPECT_EQ(-1, pool()->ImportSample(Path(Lib("missing.wav").c_str())));
+  EXPECT_EQ(1, trace.Count("[*ERROR*] Failed to open input file " + Lib("missing.wav")));
+  EXPECT_TRUE(watcher.events.empty());
+
+  // A copy that does not load leaves no entry; the copied file stays.
+  ASSERT_TRUE(library.Write("lib/bad.wav", WavFixture().Bits(24).Bytes()));
+  EXPECT_EQ(-1, pool()->ImportSample(Path(Lib("bad.wav").c_str())));
+  EXPECT_EQ(0, pool()->GetNameListSize());
+  EXPECT_TRUE(Exists(Sample("bad.wav")));
+  EXPECT_EQ(1u, watcher.events.size());
+
+  // No folder to copy into: nothing written anywhere, no entry.
+  Path::SetAlias("samples", "project:nowhere");
+  ASSERT_TRUE(WriteWav(Lib("ok.wav"), 2));
+  EXPECT_EQ(-1, pool()->ImportSample(Path(Lib("ok.wav").c_str())));
+  EXPECT_EQ(0, pool()->GetNameListSize());
+}
+
+TEST_F(SamplePoolTest, PurgeDeletesTheFileAndRenumbersTheRest) {
+  for (const char *name : {"a.wav", "b.wav", "c.wav", "d.wav"}) ASSERT_TRUE(WriteWav(Sample(name), 2));
+  pool()->Load();
+  PoolWatcher onD(3), onA(0);
+
+  pool()->PurgeSample(1);
+  EXPECT_EQ((std::vector<std::string>{"a.wav", "c.wav", "d.wav"}), Names());
+  EXPECT_FALSE(Exists(Sample("b.wav")));
+  EXPECT_TRUE(Exists(Sample("c.wav")));
+  ASSERT_EQ(1u, onD.events.size());
+  EXPECT_EQ(SamplePoolEvent::DELETED, onD.events[0].type);
+  EXPECT_EQ(1, onD.events[0].index);
+  EXPECT_EQ(2, onD.selected); // still d.wav
+  EXPECT_EQ(0, onA.selected);
+
+  pool()->PurgeSample(2);
+  pool()->PurgeSample(7);
+  pool()->PurgeSample(-1);
+  EXPECT_EQ((std::vector<std::string>{"a.wav", "c.wav"}), Names());
+  EXPECT_EQ(nullptr, pool()->GetNames()[2]);
+  EXPECT_EQ(2u, onD.events.size());
+}
+
+TEST_F(SamplePoolTest, PurgeDeletesOnlyTheEntrysOwnFileInTheProject) {
+  // An entry loaded from elsewhere shares its name with a project file:
+  // purging it must delete neither.
+  ASSERT_TRUE(WriteWav(Lib("snare.wav"), 2));
+  ASSERT_TRUE(WriteWav(Sample("snare.wav"), 2));
+  ASSERT_TRUE(pool()->LoadSample(Path(Lib("snare.wav").c_str())));
+  pool()->PurgeSample(0);
+  EXPECT_EQ(0, pool()->GetNameListSize());
+  EXPECT_TRUE(Exists(Lib("snare.wav")));
+  EXPECT_TRUE(Exists(Sample("snare.wav")));
+
+  // Loaded by its path in the project's folder, it is the project's own.
+  ASSERT_TRUE(pool()->LoadSample(Path(Sample("snare.wav").c_str())));
+  pool()->PurgeSample(0);
+  EXPECT_FALSE(Exists(Sample("snare.wav")));
+}
+
+TEST_F(SamplePoolTest, ResetEmptiesThePool) {
+  ASSERT_TRUE(WriteWav(Sample("a.wav"), 2));
+  pool()->Load();
+  pool()->Load(); // a second load replaces, never appends
+  EXPECT_EQ(1, pool()->GetNameListSize());
+  pool()->Reset();
+  EXPECT_EQ(0, pool()->GetNameListSize());
+  EXPECT_EQ(nullptr, pool()->GetSource(0));
+  EXPECT_EQ(nullptr, pool()->GetNames()[0]);
+  EXPECT_TRUE(Exists(Sample("a.wav")));
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+#include "samples/ByteReader.h"
+#include "samples/WavFile.h"
+#include "support/TempDir.h"
+#include "support/WavFixture.h"
+#include "TraceCapture.h"
+
+#include "foundation/Path.h"
+#include "platform/HeadlessPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Opens bytes that the test keeps alive for the life of the WavFile.
+struct Opened {
+  std::string bytes;
+  std::unique_ptr<WavFile> wav;
+  explicit Opened(const std::string &b) : bytes(b) {
+    wav.reset(WavFile::Open(new MemoryByteReader(bytes.data(), bytes.size())));
+  }
+};
+
+std::vector<int16_t> Buffer(WavFile &wav, int frames) {
+  const short *s = wav.GetSampleBuffer(-1);
+  return std::vector<int16_t>(s, s + frames * wav.GetChannelCount(-1));
+}
+
+class WavFileTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { InstallHeadlessPlatform(); }
+};
+
+TEST_F(WavFileTest, LoadsSixteenBitStereoWhole) {
+  // 1000 stereo frames are 4000 data bytes: read in chunks of 4096 and less.
+  std::vector<int16_t> ramp = WavFixture::Ramp16(1000, 2, 37);
+  Opened f(WavFixture().Channels(2).SampleRate(22050).Samples16(ramp).Bytes());
+  ASSERT_TRUE(f.wav);
+  EXPECT_EQ(1000, f.wav->GetSize(-1));
+  EXPECT_EQ(2, f.wav->GetChannelCount(-1));
+  EXPECT_EQ(22050, f.wav->GetSampleRate(-1));
+  EXPECT_FALSE(f.wav->IsMulti());
+  EXPECT_EQ(60, f.wav->GetRootNote(-1));
+  EXPECT_EQ(-1, f.wav->GetLoopStart(-1));
+  EXPECT_EQ(-1, f.wav->GetLoopEnd(-1));
+  ASSERT_TRUE(f.wav->Load(0, 1000));
+  f.wav->Close();
+  EXPECT_EQ(ramp, Buffer(*f.wav, 1000));
+}
+
+TEST_F(WavFileTest, ConvertsUnsignedEightBitToSigned) {
+  // More than one 4096-byte chunk, so the back-to-front widening crosses
+  // chunk boundaries.
+  std::vector<uint8_t> bytes = {0, 1, 127, 128, 129, 255};
+  for (int i = 0; i < 5000; i++) bytes.push_back(static_cast<uint8_t>(i * 7));
+  Opened f(WavFixture().Bits(8).Samples8(bytes).Bytes());
+  ASSERT_TRUE(f.wav);
+  ASSERT_EQ(5006, f.wav->GetSize(-1));
+  ASSERT_TRUE(f.wav->Load(0, 5006));
+  std::vector<int16_t> got = Buffer(*f.wav, 5006);
+  std::vector<int16_t> head(got.begin(), got.begin() + 6);
+  EXPECT_EQ((std::vector<int16_t>{-32768, -32512, -256, 0, 256, 32512}), head);
+  for (int i = 0; i < 5000; i++) {
+    ASSERT_EQ(static_cast<uint8_t>(i * 7) * 256 - 32768, got[6 + i]) << i;
+  }
+}
+
+TEST_F(WavFileTest, LoadsARangeAndRefusesRangesOutsideTheFile) {
+  std::vector<int16_t> ramp = WavFixture::Ramp16(100, 2);
+  Opened f(WavFixture().Channels(2).ChunkBefore("LIST", "INFOx").Samples16(ramp).Bytes());
+  ASSERT_TRUE(f.wav);
+  ASSERT_TRUE(f.wav->Load(90, 10));
+  EXPECT_EQ(std::vector<int16_t>(ramp.begin() + 180, ramp.end()), Buffer(*f.wav, 10));
+  EXPECT_TRUE(f.wav->Load(100, 0));
+  struct Range { int start, count; } bad[] = {{-1, 2}, {0, 101}, {99, 2}, {101, 0}, {0, -1}};
+  for (const Range &r : bad) EXPECT_FALSE(f.wav->Load(r.start, r.count)) << r.start << "+" << r.count;
+  f.wav->Close();
+  EXPECT_FALSE(f.wav->Load(0, 1));
+}
+
+TEST_F(WavFileTest, AnEmptySampleStillHasAFrameOfSilence) {
+  Opened f(WavFixture().Channels(2).Bytes());
+  ASSERT_TRUE(f.wav);
+  EXPECT_EQ(0, f.wav->GetSize(-1));
+  ASSERT_TRUE(f.wav->Load(0, 0));
+  ASSERT_NE(nullptr, f.wav->GetSampleBuffer(-1));
+  EXPECT_EQ((std::vector<int16_t>{0, 0}), Buffer(*f.wav, 1));
+}
+
+TEST_F(WavFileTest, RefusalIsTracedAndNothingIsMade) {
+  TraceCapture trace;
+  Opened f(WavFixture().Bits(24).Bytes());
+  EXPECT_FALSE(f.wav);
+  EXPECT_EQ(1, trace.Count("[*ERROR*] Only 8/16 bit supported"));
+}
+
+TEST_F(WavFileTest, OpensFilesThroughTheFileSystem) {
+  TempDir dir;
+  std::vector<int16_t> ramp = WavFixture::Ramp16(300, 1, -5);
+  ASSERT_TRUE(WavFixture().Samples16(ramp).WriteTo(dir.File("a.wav")));
+  TraceCapture trace;
+
+  std::unique_ptr<WavFile> wav(WavFile::Open(Path(dir.File("a.wav").c_str())));
+  ASSERT_TRUE(wav);
+  ASSERT_TRUE(wav->Load(0, 300));
+  wav->Close();
+  EXPECT_EQ(ramp, Buffer(*wav, 300));
+
+  // A missing file is no header error: nothing is traced.
+  EXPECT_EQ(nullptr, WavFile::Open(Path(dir.File("none.wav").c_str())));
+  EXPECT_TRUE(trace.lines.empty());
+}
+
+TEST_F(WavFileTest, AFileThatShrinksAfterOpenFailsToLoad) {
+  // Larger than the stream's own buffer, so the loss cannot hide in it.
+  TempDir dir;
+  std::string bytes = WavFixture().Samples16(WavFixture::Ramp16(10000, 1, 3)).Bytes();
+  ASSERT_TRUE(dir.Write("s.wav", bytes));
+  std::unique_ptr<WavFile> wav(WavFile::Open(Path(dir.File("s.wav").c_str())));
+  ASSERT_TRUE(wav);
+  ASSERT_TRUE(dir.Write("s.wav", WavFixture::Truncated(bytes, 1000)));
+  EXPECT_FALSE(wav->Load(0, 10000));
+  // What could not be read is silence, not stale memory.
+  std::vector<int16_t> got = Buffer(*wav, 10000);
+  EXPECT_EQ(0, got[9999]);
+  EXPECT_EQ(0, got[5000]);
+}
+
+} // namespace
