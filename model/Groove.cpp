@@ -1,6 +1,6 @@
 #include "model/Groove.h"
 
-#include "model/DataChunkXml.h"
+#include "foundation/DataChunkCodec.h"
 
 #include <cstring>
 #include <tinyxml.h>
@@ -106,10 +106,10 @@ bool Groove::IsStepTick(int channel) {
   return state.ticks % StepLength(StepValue(state, state.position)) == 0;
 }
 
-void Groove::SaveContent(TiXmlNode *node) { SaveDataChunks(node, "DATA", data_, sizeof(data_)); }
+void Groove::SaveContent(TiXmlNode *node) { DataChunkCodec::Save(node, "DATA", data_, sizeof(data_)); }
 
 void Groove::RestoreContent(TiXmlElement *element) {
   TiXmlElement *first = element->FirstChildElement();
   if (first)
-    RestoreDataChunks(first, data_, sizeof(data_));
+    DataChunkCodec::Restore(first, data_, sizeof(data_));
 }

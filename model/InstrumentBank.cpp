@@ -5,7 +5,7 @@
 #include "foundation/PersistencyService.h"
 #include "foundation/Status.h"
 #include "foundation/Trace.h"
-#include "model/DataChunkXml.h"
+#include "model/HexId.h"
 #include "model/MidiInstrument.h"
 #include "model/PhraseBank.h"
 #include "model/Project.h"
@@ -179,7 +179,7 @@ void InstrumentBank::SaveContent(TiXmlNode *node) {
     if (instrument->IsEmpty())
       continue;
     char id[3];
-    snprintf(id, sizeof(id), "%02X", i);
+    FormatHexId(i, id);
     TiXmlElement element("INSTRUMENT");
     element.SetAttribute("ID", id);
     element.SetAttribute("TYPE", instrument->GetType() == IT_MIDI ? "Midi" : "Sample");

@@ -1,7 +1,7 @@
 #include "model/Song.h"
 
 #include "foundation/Trace.h"
-#include "model/DataChunkXml.h"
+#include "foundation/DataChunkCodec.h"
 #include "model/TableHolder.h"
 
 #include <cstring>
@@ -18,38 +18,38 @@ Song::Song() : Persistent("SONG") { memset(data, EMPTY_VALUE, sizeof(data)); }
 Song::~Song() {}
 
 void Song::SaveContent(TiXmlNode *node) {
-  SaveDataChunks(node, "SONG", data, sizeof(data));
-  SaveDataChunks(node, "CHAINS", chains.data, sizeof(chains.data));
-  SaveDataChunks(node, "TRANSPOSES", chains.transpose, sizeof(chains.transpose));
-  SaveDataChunks(node, "NOTES", phrases.note, sizeof(phrases.note));
-  SaveDataChunks(node, "INSTRUMENTS", phrases.instr, sizeof(phrases.instr));
-  SaveCommandChunks(node, "COMMAND1", phrases.cmd1, STEP_COUNT);
-  SaveParamChunks(node, "PARAM1", phrases.param1, STEP_COUNT);
-  SaveCommandChunks(node, "COMMAND2", phrases.cmd2, STEP_COUNT);
-  SaveParamChunks(node, "PARAM2", phrases.param2, STEP_COUNT);
+  DataChunkCodec::Save(node, "SONG", data, sizeof(data));
+  DataChunkCodec::Save(node, "CHAINS", chains.data, sizeof(chains.data));
+  DataChunkCodec::Save(node, "TRANSPOSES", chains.transpose, sizeof(chains.transpose));
+  DataChunkCodec::Save(node, "NOTES", phrases.note, sizeof(phrases.note));
+  DataChunkCodec::Save(node, "INSTRUMENTS", phrases.instr, sizeof(phrases.instr));
+  DataChunkCodec::SaveCommands(node, "COMMAND1", phrases.cmd1, STEP_COUNT);
+  DataChunkCodec::SaveParams(node, "PARAM1", phrases.param1, STEP_COUNT);
+  DataChunkCodec::SaveCommands(node, "COMMAND2", phrases.cmd2, STEP_COUNT);
+  DataChunkCodec::SaveParams(node, "PARAM2", phrases.param2, STEP_COUNT);
 }
 
 void Song::RestoreContent(TiXmlElement *element) {
   for (TiXmlElement *child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
     const std::string &name = child->ValueStr();
     if (name == "SONG")
-      RestoreDataChunks(child, data, sizeof(data));
+      DataChunkCodec::Restore(child, data, sizeof(data));
     else if (name == "CHAINS")
-      RestoreDataChunks(child, chains.data, sizeof(chains.data));
+      DataChunkCodec::Restore(child, chains.data, sizeof(chains.data));
     else if (name == "TRANSPOSES")
-      RestoreDataChunks(child, chains.transpose, sizeof(chains.transpose));
+      DataChunkCodec::Restore(child, chains.transpose, sizeof(chains.transpose));
     else if (name == "NOTES")
-      RestoreDataChunks(child, phrases.note, sizeof(phrases.note));
+      DataChunkCodec::Restore(child, phrases.note, sizeof(phrases.note));
     else if (name == "INSTRUMENTS")
-      RestoreDataChunks(child, phrases.instr, sizeof(phrases.instr));
+      DataChunkCodec::Restore(child, phrases.instr, sizeof(phrases.instr));
     else if (name == "COMMAND1")
-      RestoreCommandChunks(child, phrases.cmd1, STEP_COUNT);
+      DataChunkCodec::RestoreCommands(child, phrases.cmd1, STEP_COUNT);
     else if (name == "PARAM1")
-      RestoreParamChunks(child, phrases.param1, STEP_COUNT);
+      DataChunkCodec::RestoreParams(child, phrases.param1, STEP_COUNT);
     else if (name == "COMMAND2")
-      RestoreCommandChunks(child, phrases.cmd2, STEP_COUNT);
+      DataChunkCodec::RestoreCommands(child, phrases.cmd2, STEP_COUNT);
     else if (name == "PARAM2")
-      RestoreParamChunks(child, phrases.param2, STEP_COUNT);
+      DataChunkCodec::RestoreParams(child, phrases.param2, STEP_COUNT);
   }
   RestoreAllocation();
 }

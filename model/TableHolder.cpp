@@ -1,6 +1,7 @@
 #include "model/TableHolder.h"
 
-#include "model/DataChunkXml.h"
+#include "foundation/DataChunkCodec.h"
+#include "model/HexId.h"
 #include "model/PhraseBank.h"
 
 #include <cstdio>
@@ -77,15 +78,15 @@ void TableHolder::SaveContent(TiXmlNode *node) {
     if (IsEmpty(table))
       continue;
     char id[3];
-    snprintf(id, sizeof(id), "%02X", i);
+    FormatHexId(i, id);
     TiXmlElement element("TABLE");
     element.SetAttribute("ID", id);
-    SaveCommandChunks(&element, "CMD1", table.cmd1, TABLE_STEPS);
-    SaveParamChunks(&element, "PARAM1", table.param1, TABLE_STEPS);
-    SaveCommandChunks(&element, "CMD2", table.cmd2, TABLE_STEPS);
-    SaveParamChunks(&element, "PARAM2", table.param2, TABLE_STEPS);
-    SaveCommandChunks(&element, "CMD3", table.cmd3, TABLE_STEPS);
-    SaveParamChunks(&element, "PARAM3", table.param3, TABLE_STEPS);
+    DataChunkCodec::SaveCommands(&element, "CMD1", table.cmd1, TABLE_STEPS);
+    DataChunkCodec::SaveParams(&element, "PARAM1", table.param1, TABLE_STEPS);
+    DataChunkCodec::SaveCommands(&element, "CMD2", table.cmd2, TABLE_STEPS);
+    DataChunkCodec::SaveParams(&element, "PARAM2", table.param2, TABLE_STEPS);
+    DataChunkCodec::SaveCommands(&element, "CMD3", table.cmd3, TABLE_STEPS);
+    DataChunkCodec::SaveParams(&element, "PARAM3", table.param3, TABLE_STEPS);
     node->InsertEndChild(element);
   }
 }
@@ -100,17 +101,17 @@ void TableHolder::RestoreContent(TiXmlElement *element) {
     for (TiXmlElement *column = child->FirstChildElement(); column; column = column->NextSiblingElement()) {
       const std::string &name = column->ValueStr();
       if (name == "CMD1")
-        RestoreCommandChunks(column, table.cmd1, TABLE_STEPS);
+        DataChunkCodec::RestoreCommands(column, table.cmd1, TABLE_STEPS);
       else if (name == "PARAM1")
-        RestoreParamChunks(column, table.param1, TABLE_STEPS);
+        DataChunkCodec::RestoreParams(column, table.param1, TABLE_STEPS);
       else if (name == "CMD2")
-        RestoreCommandChunks(column, table.cmd2, TABLE_STEPS);
+        DataChunkCodec::RestoreCommands(column, table.cmd2, TABLE_STEPS);
       else if (name == "PARAM2")
-        RestoreParamChunks(column, table.param2, TABLE_STEPS);
+        DataChunkCodec::RestoreParams(column, table.param2, TABLE_STEPS);
       else if (name == "CMD3")
-        RestoreCommandChunks(column, table.cmd3, TABLE_STEPS);
+        DataChunkCodec::RestoreCommands(column, table.cmd3, TABLE_STEPS);
       else if (name == "PARAM3")
-        RestoreParamChunks(column, table.param3, TABLE_STEPS);
+        DataChunkCodec::RestoreParams(column, table.param3, TABLE_STEPS);
     }
     isUsed_[index] = IsEmpty(table) ? 0 : 1;
   }

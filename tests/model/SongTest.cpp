@@ -1,6 +1,5 @@
 #include "model/Song.h"
 
-#include "model/DataChunkXml.h"
 #include "model/TableHolder.h"
 
 #include <gtest/gtest.h>
