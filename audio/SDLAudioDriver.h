@@ -58,12 +58,13 @@ private:
   int deviceBytes_;
   bool opened_;
   bool threadStarted_;
+  bool ownsSubsystem_;
   char *staging_;
   int stagingCapacity_;
   std::atomic<int> readPos_;
   std::atomic<int> fill_;
   int preBufferCountdown_;      // callback only, while playing
-  std::atomic<long long> bytesWritten_;
+  std::atomic<long long> bytesWritten_;  // PCM delivered from the ring
   std::atomic<int> startsPending_;
 
   char *returned_[RETURN_RING_SIZE];
