@@ -129,4 +129,37 @@ TEST_F(WavFileTest, AFileThatShrinksAfterOpenFailsToLoad) {
   EXPECT_EQ(0, got[5000]);
 }
 
+TEST_F(WavFileTest, MutatedFilesAreReadOrRefusedWithinTheirBytes) {
+  // Deterministic damage to a valid file: header fields, chunk sizes and
+  // ids overwritten with random bytes. Whatever the parser accepts must
+  // load without reading outside the bytes (the sanitizer build checks).
+  const std::string base = WavFixture()
+                               .Channels(2)
+                               .FmtExtra(std::string(2, '\0'))
+                               .ChunkBefore("LIST", "INFOisft")
+                               .Samples16(WavFixture::Ramp16(64, 2))
+                               .Bytes();
+  uint32_t seed = 12345;
+  auto next = [&seed]() { return seed = seed * 1103515245u + 12345u; };
+  int accepted = 0;
+  for (int round = 0; round < 3000; round++) {
+    std::string bytes = base;
+    int edits = 1 + static_cast<int>(next() >> 16) % 4;
+    for (int e = 0; e < edits; e++) {
+      size_t at = (next() >> 8) % 72; // the header, the LIST chunk and the data header
+      bytes[at] = static_cast<char>(next() >> 24);
+    }
+    if ((next() >> 20) % 4 == 0) bytes.resize((next() >> 8) % bytes.size());
+    Opened f(bytes);
+    if (!f.wav) continue;
+    accepted++;
+    int frames = f.wav->GetSize(-1);
+    int channels = f.wav->GetChannelCount(-1);
+    ASSERT_TRUE(channels == 1 || channels == 2);
+    ASSERT_LE(static_cast<size_t>(frames) * channels, bytes.size());
+    ASSERT_TRUE(f.wav->Load(0, frames));
+  }
+  EXPECT_GT(accepted, 0);
+}
+
 } // namespace
