@@ -1,0 +1,119 @@
+#include "foundation/Config.h"
+#include "foundation/Path.h"
+#include "foundation/Trace.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct CapturingLogger : Trace::Logger {
+  void AddLine(const char *line) override { lines.push_back(line); }
+  bool Saw(const std::string &text) const {
+    for (const std::string &l : lines)
+      if (l == text) return true;
+    return false;
+  }
+  std::vector<std::string> lines;
+};
+
+class ConfigTest : public ::testing::Test {
+protected:
+  void SetUp() override { previous_ = Trace::GetInstance()->SetLogger(&log_); }
+  void TearDown() override { Trace::GetInstance()->SetLogger(previous_); }
+  // A Config read from a file with the given text.
+  Config *Read(const std::string &xml) {
+    dir_.Write("config.xml", xml);
+    return new Config(dir_.File("config.xml").c_str());
+  }
+  TempDir dir_;
+  CapturingLogger log_;
+  Trace::Logger *previous_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(ConfigTest, ReadsCONFIGAndGPCONFIGRootsAlike) {
+  for (const char *root : {"CONFIG", "GPCONFIG"}) {
+    SCOPED_TRACE(root);
+    std::string xml = std::string("<") + root + "><SCREENMULT value=\"2\"/><KEYDELAY VALUE=\"400\"/></" + root + ">";
+    Config *c = Read(xml);
+    ASSERT_NE(c->GetValue("SCREENMULT"), nullptr);
+    EXPECT_STREQ(c->GetValue("SCREENMULT"), "2");
+    EXPECT_STREQ(c->GetValue("KEYDELAY"), "400");
+    EXPECT_EQ(c->GetValue("screenmult"), nullptr);
+    delete c;
+  }
+  EXPECT_TRUE(log_.Saw("[CONFIG] Got value for SCREENMULT=2"));
+}
+
+TEST_F(ConfigTest, AttributeAndElementRules) {
+  Config *c = Read("<CONFIG>"
+                   "<BOTH VALUE=\"upper\" value=\"lower\"/>"
+                   "<NONE other=\"x\"/>"
+                   "<TWICE value=\"first\"/><TWICE value=\"second\"/>"
+                   "</CONFIG>");
+  EXPECT_STREQ(c->GetValue("BOTH"), "lower");
+  EXPECT_EQ(c->GetValue("NONE"), nullptr);
+  EXPECT_STREQ(c->GetValue("TWICE"), "first");
+  EXPECT_EQ(c->Size(), 3);
+  delete c;
+}
+
+TEST_F(ConfigTest, OtherRootGivesEmptyConfigWithoutComplaint) {
+  Config *c = Read("<SETTINGS><SCREENMULT value=\"2\"/></SETTINGS>");
+  EXPECT_EQ(c->Size(), 0);
+  EXPECT_FALSE(log_.Saw("[CONFIG] No (bad?) config.xml"));
+  delete c;
+}
+
+TEST_F(ConfigTest, MissingOrBrokenFileIsReported) {
+  for (const char *text : {"", "<CONFIG><A value=\"1\"></CONFIG"}) {
+    log_.lines.clear();
+    Config *c = Read(text);
+    EXPECT_EQ(c->Size(), 0);
+    EXPECT_TRUE(log_.Saw("[CONFIG] No (bad?) config.xml")) << text;
+    delete c;
+  }
+  log_.lines.clear();
+  Config missing(dir_.File("nothing.xml").c_str());
+  EXPECT_TRUE(log_.Saw("[CONFIG] No (bad?) config.xml"));
+  EXPECT_TRUE(log_.Saw("[CONFIG] Got config path=" + dir_.File("nothing.xml")));
+}
+
+TEST_F(ConfigTest, ArgumentsOverrideAndAddWithAnyDashes) {
+  Config *c = Read("<CONFIG><KEYREPEAT value=\"30\"/><ROOTFOLDER value=\"/mnt\"/></CONFIG>");
+  char a0[] = "zintor", a1[] = "--KEYREPEAT=50", a2[] = "NOEQUALS", a3[] = "-NEW=a=b", a4[] = "ROOTFOLDER=/songs",
+       a5[] = "---", a6[] = "=orphan";
+  char *argv[] = {a0, a1, a2, a3, a4, a5, a6};
+  c->ProcessArguments(7, argv);
+  EXPECT_STREQ(c->GetValue("KEYREPEAT"), "50");
+  EXPECT_STREQ(c->GetValue("NEW"), "a=b"); // split at the first '='
+  EXPECT_STREQ(c->GetValue("ROOTFOLDER"), "/songs");
+  EXPECT_EQ(c->GetValue("NOEQUALS"), nullptr);
+  EXPECT_STREQ(c->GetValue(""), "orphan");
+  EXPECT_STREQ(a1, "--KEYREPEAT=50"); // the process's arguments stay intact
+  delete c;
+
+  for (const char *arg : {"KEYREPEAT=50", "-KEYREPEAT=50", "--KEYREPEAT=50"}) {
+    Config *d = Read("<CONFIG/>");
+    std::string copy(arg);
+    char *args[] = {a0, &copy[0]};
+    d->ProcessArguments(2, args);
+    EXPECT_STREQ(d->GetValue("KEYREPEAT"), "50") << arg;
+    delete d;
+  }
+}
+
+TEST_F(ConfigTest, SingletonReadsBinConfig) {
+  dir_.Write("config.xml", "<CONFIG><VOLUME value=\"70\"/></CONFIG>");
+  Path::SetAlias("bin", dir_.Path().c_str());
+  Config *c = Config::GetInstance();
+  Path::SetAlias("bin", ".");
+  EXPECT_STREQ(c->GetValue("VOLUME"), "70");
+  EXPECT_EQ(Config::GetInstance(), c);
+}

@@ -1,0 +1,123 @@
+#include "foundation/DataChunkCodec.h"
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The "DATA" children of the element `name` under root, as compact text.
+std::vector<std::string> Chunks(TiXmlElement &root, const char *name) {
+  std::vector<std::string> out;
+  TiXmlElement *holder = root.FirstChildElement(name);
+  if (!holder) return out;
+  for (TiXmlElement *d = holder->FirstChildElement(); d; d = d->NextSiblingElement()) {
+    std::string s = d->Value();
+    if (d->Attribute("VALUE")) s += std::string(" V=") + d->Attribute("VALUE") + " L=" + d->Attribute("LENGTH");
+    if (d->GetText()) s += std::string(" ") + d->GetText();
+    out.push_back(s);
+  }
+  return out;
+}
+
+// Parses "<N>...</N>" and decodes it into dst.
+size_t Decode(const std::string &xml, uint8_t *dst, size_t size) {
+  TiXmlDocument doc;
+  doc.Parse(xml.c_str());
+  EXPECT_FALSE(doc.Error()) << xml;
+  return DataChunkCodec::Restore(doc.RootElement(), dst, size);
+}
+
+} // namespace
+
+TEST(DataChunkCodecTest, RunsAndHexChunksOf64) {
+  std::vector<uint8_t> bytes(4080, 0xFF);
+  bytes[64 + 5] = 0x0A; // a single differing byte makes the chunk hexadecimal
+  TiXmlElement root("SONG");
+  DataChunkCodec::Save(&root, "CHAINS", bytes.data(), bytes.size());
+  std::vector<std::string> chunks = Chunks(root, "CHAINS");
+  ASSERT_EQ(chunks.size(), 64u);
+  EXPECT_EQ(chunks[0], "DATA V=255 L=64");
+  std::string hex;
+  for (int i = 0; i < 64; i++) hex += (i == 5) ? "0A" : "FF";
+  EXPECT_EQ(chunks[1], "DATA " + hex);
+  EXPECT_EQ(chunks[62], "DATA V=255 L=64");
+  EXPECT_EQ(chunks[63], "DATA V=255 L=48");
+  // VALUE is written before LENGTH.
+  TiXmlPrinter p;
+  root.FirstChildElement("CHAINS")->FirstChildElement()->Accept(&p);
+  EXPECT_EQ(p.Str(), "<DATA VALUE=\"255\" LENGTH=\"64\" />\n");
+
+  std::vector<uint8_t> back(4080, 0);
+  EXPECT_EQ(DataChunkCodec::Restore(root.FirstChildElement("CHAINS"), back.data(), back.size()), 4080u);
+  EXPECT_EQ(back, bytes);
+}
+
+TEST(DataChunkCodecTest, CommandsAndParamsTravelInFileOrder) {
+  const uint32_t codes[2] = {0x4C424154u /* "TABL" */, 0x2D2D2D2Du};
+  const uint16_t params[3] = {0x0085, 0x1234, 0x0000};
+  TiXmlElement root("SONG");
+  DataChunkCodec::SaveCommands(&root, "COMMAND1", codes, 2);
+  DataChunkCodec::SaveParams(&root, "PARAM1", params, 3);
+  EXPECT_EQ(Chunks(root, "COMMAND1"), (std::vector<std::string>{"DATA 5441424C2D2D2D2D"}));
+  EXPECT_EQ(Chunks(root, "PARAM1"), (std::vector<std::string>{"DATA 850034120000"}));
+
+  uint32_t codesBack[2] = {0, 0};
+  uint16_t paramsBack[3] = {0, 0, 0};
+  DataChunkCodec::RestoreCommands(root.FirstChildElement("COMMAND1"), codesBack, 2);
+  DataChunkCodec::RestoreParams(root.FirstChildElement("PARAM1"), paramsBack, 3);
+  EXPECT_EQ(codesBack[0], codes[0]);
+  EXPECT_EQ(codesBack[1], codes[1]);
+  EXPECT_EQ(paramsBack[1], 0x1234);
+}
+
+// Reading comes from the file: every form stays inside the destination.
+TEST(DataChunkCodecTest, ReadingIsBoundedByTheDestination) {
+  struct Case {
+    const char *what;
+    std::string xml;
+    size_t written;
+    std::vector<uint8_t> bytes; // the 4-byte destination afterwards, from 0xEE
+  };
+  const Case cases[] = {
+      {"run longer than the array", "<N><DATA VALUE=\"7\" LENGTH=\"1000000\"/></N>", 4, {7, 7, 7, 7}},
+      {"text longer than the array", "<N><DATA>0102030405060708</DATA></N>", 4, {1, 2, 3, 4}},
+      {"negative length", "<N><DATA VALUE=\"7\" LENGTH=\"-5\"/><DATA>01</DATA></N>", 1, {1, 0xEE, 0xEE, 0xEE}},
+      {"length not a number", "<N><DATA VALUE=\"7\" LENGTH=\"many\"/></N>", 0, {0xEE, 0xEE, 0xEE, 0xEE}},
+      {"length missing", "<N><DATA VALUE=\"7\"/></N>", 0, {0xEE, 0xEE, 0xEE, 0xEE}},
+      {"short element keeps the rest", "<N><DATA>0A0B</DATA></N>", 2, {0x0A, 0x0B, 0xEE, 0xEE}},
+      {"odd last digit ignored", "<N><DATA>0A0</DATA></N>", 1, {0x0A, 0xEE, 0xEE, 0xEE}},
+      {"any child name, in order", "<N><X VALUE=\"1\" LENGTH=\"2\"/><DATA/><Y>FF</Y></N>", 3, {1, 1, 0xFF, 0xEE}},
+      {"value wraps to a byte", "<N><DATA VALUE=\"258\" LENGTH=\"1\"/></N>", 1, {2, 0xEE, 0xEE, 0xEE}},
+      // ('f' - 55) * 16 + ('f' - 55) = 799, whose low byte is 0x1F
+      {"lower-case digits decode differently", "<N><DATA>ff</DATA></N>", 1, {0x1F, 0xEE, 0xEE, 0xEE}},
+      {"empty element", "<N/>", 0, {0xEE, 0xEE, 0xEE, 0xEE}},
+  };
+  for (const Case &c : cases) {
+    uint8_t buffer[8];
+    memset(buffer, 0xEE, sizeof(buffer));
+    EXPECT_EQ(Decode(c.xml, buffer + 2, 4), c.written) << c.what;
+    EXPECT_EQ(std::vector<uint8_t>(buffer + 2, buffer + 6), c.bytes) << c.what;
+    EXPECT_EQ(buffer[0], 0xEE);
+    EXPECT_EQ(buffer[1], 0xEE);
+    EXPECT_EQ(buffer[6], 0xEE) << c.what;
+    EXPECT_EQ(buffer[7], 0xEE) << c.what;
+  }
+}
+
+TEST(DataChunkCodecTest, HexHelpers) {
+  const uint8_t bytes[] = {0x00, 0x9F, 0xA0, 0xFF};
+  char text[9];
+  DataChunkCodec::EncodeHex(bytes, 4, text);
+  EXPECT_STREQ(text, "009FA0FF");
+  uint8_t back[4] = {0};
+  EXPECT_EQ(DataChunkCodec::DecodeHex(text, back, 4), 4u);
+  EXPECT_EQ(memcmp(back, bytes, 4), 0);
+  EXPECT_EQ(DataChunkCodec::DecodeHex(text, back, 2), 2u);
+  EXPECT_EQ(DataChunkCodec::DecodeHex(nullptr, back, 4), 0u);
+  EXPECT_FALSE(DataChunkCodec::IsRun(bytes, 4));
+  EXPECT_TRUE(DataChunkCodec::IsRun(bytes, 1));
+}
