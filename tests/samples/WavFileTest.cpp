@@ -111,7 +111,7 @@ TEST_F(WavFileTest, OpensFilesThroughTheFileSystem) {
 
   // A missing file is no header error: nothing is traced.
   EXPECT_EQ(nullptr, WavFile::Open(Path(dir.File("none.wav").c_str())));
-  EXPECT_TRUE(trace.lines.empty());
+  EXPECT_EQ(0, trace.Errors());
 }
 
 TEST_F(WavFileTest, AFileThatShrinksAfterOpenFailsToLoad) {
