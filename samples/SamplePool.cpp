@@ -20,16 +20,16 @@ char *CopyName(const std::string &name) {
   return copy;
 }
 
-// The last component of a path text, after the last '/' or '\'.
+// The last component of a path text, after the last '/'.
 std::string BaseName(const std::string &text) {
-  size_t slash = text.find_last_of("/\\");
+  size_t slash = text.rfind('/');
   return slash == std::string::npos ? text : text.substr(slash + 1);
 }
 
 // A name that can stand for one file inside "samples:" and nothing else.
 bool IsPlainFileName(const char *name) {
   return name && name[0] != '\0' && strcmp(name, ".") != 0 && strcmp(name, "..") != 0 &&
-         strchr(name, '/') == nullptr && strchr(name, '\\') == nullptr;
+         strchr(name, '/') == nullptr;
 }
 
 std::string SamplesPath(const std::string &name) {
