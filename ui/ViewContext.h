@@ -1,7 +1,7 @@
 #pragma once
 
-class Project;
-class Song;
+#include "model/Project.h"
+#include "model/Song.h"
 
 static const int VIEW_CONTEXT_CHANNELS = 8;
 // The song view shows 22 rows (16 on a small screen); the top row never
@@ -20,24 +20,54 @@ static const unsigned char VIEW_CONTEXT_NONE = 0xFF;
 // position fields are written by the player on the audio thread and read by
 // the views without a lock: a view may show a position one tick old, never a
 // torn one (each is a single aligned int or byte).
+//
+// Everything is inline: the engine, the tools and the views all use the
+// record, and only the views live in the user-interface library.
 class ViewContext {
 public:
   // Takes ownership of the project (null is allowed for tests); song is the
   // project's song.
-  explicit ViewContext(Project *project);
-  ~ViewContext();
+  explicit ViewContext(Project *p)
+      : project(p), song(p ? p->song : nullptr), songColumn(0), songRow(0), songTop(0), chainRow(0),
+        chainColumn(0), currentChain(0), currentPhrase(0), currentInstrument(0), currentTable(0),
+        currentGroove(0), mixerColumn(0), playMode(0), viewRows(VIEW_CONTEXT_DEFAULT_ROWS) {
+    for (int c = 0; c < VIEW_CONTEXT_CHANNELS; ++c) {
+      songPlayRow[c] = 0;
+      playChain[c] = VIEW_CONTEXT_NONE;
+      chainPlayRow[c] = 0;
+      playPhrase[c] = VIEW_CONTEXT_NONE;
+      phrasePlayRow[c] = 0;
+    }
+  }
+  ~ViewContext() { delete project; }
 
   ViewContext(const ViewContext &) = delete;
   ViewContext &operator=(const ViewContext &) = delete;
 
   // The song row under the cursor: songTop + songRow.
-  int GetSongAbsoluteRow() const;
+  int GetSongAbsoluteRow() const { return songTop + songRow; }
 
   // Cursor moves with the clamping rules of the song view: the column stays
   // in 0-7, a row leaving the screen scrolls the top, the top stays in
   // 0-232.
-  void MoveCursor(int dx, int dy);
-  void ScrollBy(int n);
+  void MoveCursor(int dx, int dy) {
+    songColumn += dx;
+    if (songColumn < 0) songColumn = 0;
+    if (songColumn > VIEW_CONTEXT_CHANNELS - 1) songColumn = VIEW_CONTEXT_CHANNELS - 1;
+    songRow += dy;
+    if (songRow < 0) {
+      songTop += songRow;
+      songRow = 0;
+    } else if (songRow > viewRows - 1) {
+      songTop += songRow - (viewRows - 1);
+      songRow = viewRows - 1;
+    }
+    ClampTop();
+  }
+  void ScrollBy(int n) {
+    songTop += n;
+    ClampTop();
+  }
 
   Project *project;
   Song *song;
@@ -66,5 +96,8 @@ public:
   int viewRows;
 
 private:
-  void ClampTop();
+  void ClampTop() {
+    if (songTop < 0) songTop = 0;
+    if (songTop > VIEW_CONTEXT_MAX_TOP) songTop = VIEW_CONTEXT_MAX_TOP;
+  }
 };

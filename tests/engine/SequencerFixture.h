@@ -143,6 +143,17 @@ protected:
     delete context_;
   }
 
+  // A fresh project, trace and instruments, for the next case of a table.
+  void Reopen() {
+    TearDown();
+    trace_ = SequencerTrace();
+    for (int i = 0; i < INSTRUMENT_COUNT; ++i) {
+      bank_[i].table = -1;
+      bank_[i].automated = false;
+    }
+    SetUp();
+  }
+
   // One sequencer tick (one rendered buffer); the trace stamps it.
   void Tick() {
     ++trace_.tick;
@@ -170,6 +181,11 @@ protected:
       song_->phrases.cmd2[i] = cmd;
       song_->phrases.param2[i] = param;
     }
+  }
+  // Phrase `phrase` holds note base+s on every step s.
+  void FillPhrase(int phrase, int base, int instrument = 1) {
+    for (int s = 0; s < STEPS_PER_PHRASE; ++s)
+      SetNote(phrase, s, static_cast<unsigned char>(base + s), static_cast<unsigned char>(instrument));
   }
   // Chain `chain` at `row` of `channel`, holding `phrase` at its step 0.
   void PlaceChain(int row, int channel, int chain, int phrase) {

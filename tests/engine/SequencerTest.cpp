@@ -1,0 +1,345 @@
+// The sequencer driven through the player mixer's per-buffer notification:
+// which note starts on which tick on which channel.
+
+#include "SequencerFixture.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct Scenario {
+  const char *name;
+  std::function<void()> setup;
+  int ticks;
+  Lines expected;
+  PlayMode mode = PM_SONG;
+  bool stops = false;
+  bool commands = false;
+};
+
+class SequencerScenarioTest : public SequencerTest {
+protected:
+  void Run(const Scenario &s) {
+    SCOPED_TRACE(s.name);
+    Reopen();
+    trace_.stops = s.stops;
+    trace_.commands = s.commands;
+    SetCursor(0, 0);
+    s.setup();
+    player_->OnStartButton(s.mode, false);
+    ASSERT_TRUE(player_->IsRunning());
+    Ticks(s.ticks);
+    EXPECT_EQ(s.expected, trace_.lines);
+  }
+
+  void SetTableCommand(int table, int row, uint32_t cmd, unsigned short param) {
+    Table &t = TableHolder::GetInstance()->GetTable(table);
+    t.cmd1[row] = cmd;
+    t.param1[row] = param;
+  }
+};
+
+TEST_F(SequencerScenarioTest, PlaysTheArrangement) {
+  const Scenario scenarios[] = {
+      {"notes on steps 0 and 4",
+       [&] {
+         PlaceChain(0, 0, 0, 0);
+         SetNote(0, 0, 60, 1);
+         SetNote(0, 4, 62, 1);
+       },
+       30,
+       {"1:0:60:01:1", "25:0:62:01:1"}},
+      {"DLAY 03 delays the note, not the step's commands",
+       [&] {
+         PlaceChain(0, 0, 0, 0);
+         SetNote(0, 0, 60, 1);
+         SetNote(0, 1, 62, 1);
+         SetCommand(0, 1, 0, CMD_DLAY, 0x03);
+         SetCommand(0, 1, 1, CMD_VOLM, 0x11);
+       },
+       12,
+       {"1:0:60:01:1", "7:0:DLAY:0003", "7:0:VOLM:0011", "10:0:62:01:1"},
+       PM_SONG, false, true},
+      {"HOP 04 on step 8 moves the chain on and starts the next phrase at step 4",
+       [&] {
+         SetCell(0, 0, 0);
+         SetChainStep(0, 0, 0);
+         SetChainStep(0, 1, 1);
+         FillPhrase(0, 40);
+         FillPhrase(1, 60);
+         SetCommand(0, 8, 0, CMD_HOP, 0x04);
+       },
+       56,
+       {"1:0:40:01:1", "7:0:41:01:1", "13:0:42:01:1", "19:0:43:01:1", "25:0:44:01:1", "31:0:45:01:1",
+        "37:0:46:01:1", "43:0:47:01:1", "49:0:64:01:1", "55:0:65:01:1"}},
+      {"HOP 04 on step 8 in phrase play jumps back within the phrase",
+       [&] {
+         SetCell(0, 0, 0);
+         SetChainStep(0, 0, 0);
+         SetChainStep(0, 1, 1);
+         FillPhrase(0, 40);
+         FillPhrase(1, 60);
+         SetCommand(0, 8, 1, CMD_HOP, 0x04);
+       },
+       56,
+       {"1:0:40:01:1", "7:0:41:01:1", "13:0:42:01:1", "19:0:43:01:1", "25:0:44:01:1", "31:0:45:01:1",
+        "37:0:46:01:1", "43:0:47:01:1", "49:0:44:01:1", "55:0:45:01:1"},
+       PM_PHRASE},
+      {"a column of chains at rows 0-3 returns to row 0 after row 3",
+       [&] {
+         for (int k = 0; k < 4; ++k) {
+           PlaceChain(k, 0, k, k);
+           SetNote(k, 0, static_cast<unsigned char>(50 + k), 1);
+         }
+       },
+       390,
+       {"1:0:50:01:1", "97:0:51:01:1", "193:0:52:01:1", "289:0:53:01:1", "385:0:50:01:1"}},
+      {"a run ending on row 255 returns to its first row",
+       [&] {
+         for (int k = 0; k < 3; ++k) {
+           PlaceChain(253 + k, 0, 10 + k, k);
+           SetNote(k, 0, static_cast<unsigned char>(70 + k), 1);
+         }
+         SetCursor(0, 253);
+       },
+       290,
+       {"1:0:70:01:1", "97:0:71:01:1", "193:0:72:01:1", "289:0:70:01:1"}},
+      {"a chain step naming phrase 0xFF stops its channel",
+       [&] {
+         SetCell(0, 0, 0);
+         SetChainStep(0, 0, 0xFF);
+         SetChainStep(0, 1, 0);
+         SetNote(0, 0, 60, 1);
+         PlaceChain(0, 1, 1, 1);
+         SetNote(1, 0, 61, 1);
+       },
+       100,
+       {"1:1:61:01:1", "97:1:61:01:1"}},
+      {"instrument 0xFF replays the channel's last instrument, or instrument 0",
+       [&] {
+         PlaceChain(0, 0, 0, 0);
+         SetNote(0, 0, 60, 0xFF);
+         SetNote(0, 1, 61, 5);
+         SetNote(0, 2, 62, 0xFF);
+       },
+       14,
+       {"1:0:60:00:0", "7:0:61:05:1", "13:0:62:05:0"}},
+      {"instrument bytes past the bank select nothing",
+       [&] {
+         PlaceChain(0, 0, 0, 0);
+         SetNote(0, 0, 60, 0x90);
+         SetNote(0, 1, 61, 0xFE);
+         SetNote(0, 2, 62, 0x8F);
+       },
+       14,
+       {"13:0:62:8F:1"}},
+      {"project transpose 12 and chain transpose 0xF4 cancel out; notes pushed past 0x7F are dropped",
+       [&] {
+         SetProjectInt("TRSP", 12);
+         SetCell(0, 0, 0);
+         SetChainStep(0, 0, 0, 0xF4);
+         SetNote(0, 0, 60, 1);
+         PlaceChain(0, 1, 1, 1);
+         SetNote(1, 0, 0x78, 1);
+         SetNote(1, 1, 10, 1);
+       },
+       8,
+       {"1:0:60:01:1", "7:1:22:01:1"}},
+      {"GROV 0x0103 puts every channel on groove 3",
+       [&] {
+         Groove::GetInstance()->GetGroove(3)[0] = 2;
+         Groove::GetInstance()->GetGroove(3)[1] = 2;
+         PlaceChain(0, 0, 0, 0);
+         PlaceChain(0, 1, 1, 1);
+         FillPhrase(0, 60);
+         FillPhrase(1, 70);
+         SetCommand(0, 0, 0, CMD_GROV, 0x0103);
+       },
+       7,
+       {"1:0:60:01:1", "1:1:70:01:1", "3:0:61:01:1", "3:1:71:01:1", "5:0:62:01:1", "5:1:72:01:1",
+        "7:0:63:01:1", "7:1:73:01:1"}},
+      {"GROV 0x0003 changes only its own channel",
+       [&] {
+         Groove::GetInstance()->GetGroove(3)[0] = 2;
+         Groove::GetInstance()->GetGroove(3)[1] = 2;
+         PlaceChain(0, 0, 0, 0);
+         PlaceChain(0, 1, 1, 1);
+         FillPhrase(0, 60);
+         FillPhrase(1, 70);
+         SetCommand(0, 0, 0, CMD_GROV, 0x0003);
+       },
+       7,
+       {"1:0:60:01:1", "1:1:70:01:1", "3:0:61:01:1", "5:0:62:01:1", "7:0:63:01:1", "7:1:71:01:1"}},
+      {"GROV 0x0023 names no groove and changes nothing",
+       [&] {
+         PlaceChain(0, 0, 0, 0);
+         PlaceChain(0, 1, 1, 1);
+         FillPhrase(0, 60);
+         FillPhrase(1, 70);
+         SetCommand(0, 0, 0, CMD_GROV, 0x0023);
+       },
+       7,
+       {"1:0:60:01:1", "1:1:70:01:1", "7:0:61:01:1", "7:1:71:01:1"}},
+      {"KILL 00 stops the note in its own tick and never reaches the instrument",
+       [&] {
+         PlaceChain(0, 0, 0, 0);
+         SetNote(0, 0, 60, 1);
+         SetCommand(0, 0, 0, CMD_KILL, 0x00);
+       },
+       6,
+       {"1:0:60:01:1", "1:0:stop"},
+       PM_SONG, true, true},
+      {"KILL 02 stops the note on the third table tick",
+       [&] {
+         PlaceChain(0, 0, 0, 0);
+         SetNote(0, 0, 60, 1);
+         SetCommand(0, 0, 1, CMD_KILL, 0x02);
+       },
+       6,
+       {"1:0:60:01:1", "3:0:stop"},
+       PM_SONG, true},
+      {"KILL 02 with a table tick every second tick",
+       [&] {
+         SyncMaster::GetInstance()->SetTableRatio(2);
+         PlaceChain(0, 0, 0, 0);
+         SetNote(0, 0, 60, 1);
+         SetCommand(0, 0, 1, CMD_KILL, 0x02);
+       },
+       6,
+       {"1:0:60:01:1", "5:0:stop"},
+       PM_SONG, true},
+      {"IRTG 0x0C and 0xF4 in a table restart the note an octave up, then down",
+       [&] {
+         PlaceChain(0, 0, 0, 0);
+         SetNote(0, 0, 60, 1);
+         SetCommand(0, 0, 0, CMD_TABLE, 0x83);  // table 3: the parameter is read & 0x7F
+         SetTableCommand(3, 0, CMD_IRTG, 0x0C);
+         SetTableCommand(3, 1, CMD_IRTG, 0xF4);
+       },
+       4,
+       {"1:0:60:01:1", "1:0:72:01:0", "2:0:60:01:0"}},
+      {"an instrument's own table starts with each new note",
+       [&] {
+         bank_[2].table = 4;
+         PlaceChain(0, 0, 0, 0);
+         SetNote(0, 0, 60, 2);
+         SetNote(0, 1, 62, 0xFF);
+         SetTableCommand(4, 0, CMD_IRTG, 0x0C);
+       },
+       18,
+       {"1:0:60:02:1", "1:0:72:02:0", "7:0:62:02:0", "17:0:74:02:0"}},
+      {"a table HOP onto a KILL row starts the countdown",
+       [&] {
+         PlaceChain(0, 0, 0, 0);
+         SetNote(0, 0, 60, 1);
+         SetCommand(0, 0, 0, CMD_TABLE, 0x03);
+         SetTableCommand(3, 0, CMD_HOP, 0x0002);
+         SetTableCommand(3, 2, CMD_KILL, 0x0001);
+       },
+       5,
+       {"1:0:60:01:1", "2:0:stop"},
+       PM_SONG, true},
+      {"ARPG on a step with a note reaches the instrument after the note starts",
+       [&] {
+         PlaceChain(0, 0, 0, 0);
+         SetNote(0, 0, 60, 1);
+         SetCommand(0, 0, 1, CMD_ARPG, 0x3700);
+       },
+       3,
+       {"1:0:60:01:1", "1:0:ARPG:3700"},
+       PM_SONG, false, true},
+      {"STOP in song mode ends playback after its step's note",
+       [&] {
+         PlaceChain(0, 0, 0, 0);
+         SetNote(0, 0, 60, 1);
+         SetNote(0, 1, 61, 1);
+         SetCommand(0, 1, 0, CMD_STOP, 0);
+       },
+       12,
+       {"1:0:60:01:1", "7:0:stop", "7:0:61:01:1", "7:0:stop"},
+       PM_SONG, true},
+  };
+  for (const Scenario &s : scenarios) Run(s);
+}
+
+TEST_F(SequencerTest, TempoCommandAcceptsOnly41To399) {
+  struct Case {
+    unsigned short parameter;
+    int tempo;
+  };
+  // The project's default tempo is 138.
+  const Case cases[] = {{120, 120}, {41, 41}, {399, 399}, {40, 138}, {400, 138}, {0, 138}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.parameter);
+    Reopen();
+    PlaceChain(0, 0, 0, 0);
+    SetNote(0, 0, 60, 1);
+    SetCommand(0, 0, 0, CMD_TMPO, c.parameter);
+    player_->OnStartButton(PM_SONG, false);
+    Tick();
+    EXPECT_EQ(c.tempo, project_->GetTempo());
+    EXPECT_EQ(c.tempo, SyncMaster::GetInstance()->GetTempo());
+    EXPECT_EQ(SyncMaster::TickLength(44100, c.tempo), SyncMaster::GetInstance()->GetSamplesPerTick());
+  }
+}
+
+TEST_F(SequencerTest, AnnouncesStartTicksAndStopAndPublishesPositions) {
+  PlayerEventRecorder recorder;
+  player_->AddObserver(&recorder);
+  SetCell(0, 3, 7);
+  SetChainStep(7, 0, 9);
+  SetChainStep(7, 1, 9);
+  SetNote(9, 0, 60, 1);
+  player_->OnStartButton(PM_SONG, false);
+  Ticks(100);
+  EXPECT_EQ(0, context_->songPlayRow[3]);
+  EXPECT_EQ(7, context_->playChain[3]);
+  EXPECT_EQ(1, context_->chainPlayRow[3]);
+  EXPECT_EQ(9, context_->playPhrase[3]);
+  EXPECT_EQ(0, context_->phrasePlayRow[3]);  // tick 97 is the first of chain step 1
+  EXPECT_EQ(VIEW_CONTEXT_NONE, context_->playChain[0]);
+  EXPECT_TRUE(player_->IsChannelPlaying(3));
+  EXPECT_FALSE(player_->IsChannelPlaying(0));
+  EXPECT_STREQ("01", player_->GetPlayedInstrument(3));
+  EXPECT_STREQ("  ", player_->GetPlayedInstrument(0));
+  player_->SetChannelMute(3, true);
+  EXPECT_STREQ("--", player_->GetPlayedInstrument(3));
+  player_->SetChannelMute(3, false);
+
+  player_->OnStartButton(PM_SONG, false);  // running: the same button stops
+  EXPECT_FALSE(player_->IsRunning());
+  Tick();  // a stopped player only keeps the tempo nudge and MIDI clock going
+  player_->RemoveObserver(&recorder);
+
+  ASSERT_EQ(102u, recorder.kinds.size());
+  EXPECT_EQ(PET_START, recorder.kinds.front());
+  EXPECT_EQ(0u, recorder.ticks.front());
+  EXPECT_EQ(PET_UPDATE, recorder.kinds[1]);
+  EXPECT_EQ(1u, recorder.ticks[1]);
+  EXPECT_EQ(PET_STOP, recorder.kinds.back());
+  EXPECT_EQ(100u, recorder.ticks.back());
+}
+
+TEST_F(SequencerTest, StopInLiveModeSilencesOnlyItsChannel) {
+  PlaceChain(0, 0, 0, 0);
+  SetNote(0, 0, 60, 1);
+  SetNote(0, 1, 61, 1);
+  SetCommand(0, 1, 0, CMD_STOP, 0);
+  PlaceChain(0, 1, 1, 1);
+  FillPhrase(1, 70);
+  player_->SetSequencerMode(SM_LIVE);
+  player_->OnSongStartButton(0, 7, false, false);
+  Ticks(13);
+  EXPECT_TRUE(player_->IsRunning());
+  EXPECT_FALSE(player_->IsChannelPlaying(0));
+  EXPECT_TRUE(player_->IsChannelPlaying(1));
+  EXPECT_EQ(QM_NONE, player_->GetQueueMode(0));
+  Lines expected = {"1:0:60:01:1", "1:1:70:01:1", "7:0:61:01:1", "7:1:71:01:1", "13:1:72:01:1"};
+  EXPECT_EQ(expected, trace_.lines);
+}
+
+} // namespace
