@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 CTEST_FLAGS := --output-on-failure --no-tests=error -j $(JOBS)
 
-.PHONY: all build test test-normal test-sanitize tsan clean
+.PHONY: all build test test-normal test-sanitize tsan fuzz clean
 
 all: build
 
@@ -28,5 +28,12 @@ tsan:
 	cmake --build build-tsan -j $(JOBS)
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest $(CTEST_FLAGS) -L 'audio|platform'
 
+# Every fuzz target for SECONDS seconds each (clang, libFuzzer).
+SECONDS ?= 10
+fuzz:
+	CXX=clang++ cmake -S . -B build-fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZINTOR_FUZZ=ON -DZINTOR_TESTS=OFF -DZINTOR_BENCH=OFF
+	cmake --build build-fuzz -j $(JOBS)
+	tests/fuzz/run.sh build-fuzz $(SECONDS)
+
 clean:
-	rm -rf build build-asan build-tsan
+	rm -rf build build-asan build-tsan build-fuzz
