@@ -1,0 +1,181 @@
+// The built zintor-render run as a program: its exit codes and messages,
+// its JSON, and its output against the program's own "FILE" render mode.
+
+#include "ProjectFixture.h"
+#include "RenderHarness.h"
+
+#include "audio/MixerService.h"
+#include "engine/Player.h"
+#include "platform/HeadlessPlatform.h"
+#include "support/TempDir.h"
+#include "support/WavFixture.h"
+#include "tools/HeadlessProject.h"
+#include "tools/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sys/wait.h>
+#include <thread>
+
+namespace {
+
+struct Exec {
+  int status = -1;
+  std::string output;  // stdout and stderr together
+};
+
+std::string Quote(const std::string &arg) {
+  std::string q = "'";
+  for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+Exec RunCommand(const std::string &command) {
+  Exec e;
+  FILE *p = popen((command + " 2>&1").c_str(), "r");
+  if (!p) return e;
+  e.output = ReadAll(p);
+  int raw = pclose(p);
+  e.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return e;
+}
+
+Exec RunRender(const std::vector<std::string> &args) {
+  std::string command = Quote(ZINTOR_RENDER_PATH);
+  for (const std::string &a : args) command += " " + Quote(a);
+  return RunCommand(command);
+}
+
+// A song that ends itself: two channels over two rows, notes with filter,
+// feedback and pan moves, and a "STOP" on the second row.
+ProjectFixture EndingSong() {
+  ProjectFixture p(125);
+  p.Sample("ramp.wav", WavFixture().Samples16(WavFixture::Ramp16(2000, 1, 53)).Bytes());
+  p.Sample("tone.wav", ProjectFixture::ConstantWav(1200, 500));
+  p.Instrument(0, "ramp.wav", {{"loopmode", "loop"}, {"filter cut", "120"}, {"filter res", "90"}});
+  p.Instrument(1, "tone.wav", {{"volume", "200"}, {"feedback mix", "40"}});
+  p.Note(0, 0, 60, 0).Note(0, 6, 64, 0).Command(0, 6, 1, "PAN ", 0x0830).Note(0, 10, 53, 1);
+  p.Note(1, 0, 48, 1).Command(1, 3, 1, "FCUT", 0x0440).Command(1, 12, 1, "STOP", 0);
+  p.ChainStep(0, 0, 0).ChainStep(0, 1, 0, 5).ChainStep(1, 0, 1);
+  p.Cell(0, 0, 0).Cell(0, 2, 0).Cell(1, 0, 1);
+  return p;
+}
+
+struct ExitCase {
+  const char *name;
+  int status;
+  const char *message;
+};
+
+// Each case writes what it needs into `dir` and returns the arguments.
+class ExitCodeTest : public ::testing::TestWithParam<ExitCase> {};
+
+std::vector<std::string> ArgsFor(const std::string &name, const TempDir &dir) {
+  if (name == "MissingFolder") return {dir.File("nothing-here")};
+  if (name == "BadSaveFile") {
+    ProjectFixture().SaveText("<NOTZINTOR><SONG/></NOTZINTOR>\n").WriteTo(dir.Path());
+    return {dir.Path()};
+  }
+  if (name == "EmptySong") {
+    ProjectFixture p;
+    p.Sample("tone.wav", ProjectFixture::ConstantWav(1000, 100)).Instrument(0, "tone.wav");
+    // A chain is placed, but its step 0 names no phrase: nothing starts.
+    p.ChainStep(0, 3, 0).Note(0, 0, 60, 0).Cell(0, 0, 0);
+    p.WriteTo(dir.Path());
+    return {dir.Path()};
+  }
+  if (name == "UnwritableOutput") {
+    EndingSong().WriteTo(dir.Path());
+    return {"-o", dir.File("no/such/folder/out.wav"), dir.Path()};
+  }
+  if (name == "NoFolderGiven") return {"--quiet"};
+  if (name == "UnknownOption") return {"--frobnicate", dir.Path()};
+  if (name == "BadTicks") return {"--ticks", "0", dir.Path()};
+  if (name == "BothLimits") return {"--ticks", "3", "--seconds", "1", dir.Path()};
+  return {};
+}
+
+TEST_P(ExitCodeTest, ExitsWithItsCodeAndSaysWhy) {
+  TempDir dir;
+  Exec e = RunRender(ArgsFor(GetParam().name, dir));
+  EXPECT_EQ(e.status, GetParam().status) << e.output;
+  EXPECT_NE(e.output.find(GetParam().message), std::string::npos) << e.output;
+  EXPECT_FALSE(dir.Exists("mixdown.wav"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, ExitCodeTest,
+    ::testing::Values(ExitCase{"MissingFolder", 3, "no such project folder"},
+                      ExitCase{"BadSaveFile", 4, "could not find master node"},
+                      ExitCase{"EmptySong", 5, "the song is empty"},
+                      ExitCase{"UnwritableOutput", 1, "cannot write"},
+                      ExitCase{"NoFolderGiven", 2, "no project folder given"},
+                      ExitCase{"UnknownOption", 2, "unknown option --frobnicate"},
+                      ExitCase{"BadTicks", 2, "--ticks wants a positive whole number"},
+                      ExitCase{"BothLimits", 2, "cannot be combined"}),
+    [](const ::testing::TestParamInfo<ExitCase> &info) { return std::string(info.param.name); });
+
+TEST(Cli, InfoIsValidJson) {
+  TempDir dir;
+  ProjectFixture p = EndingSong();
+  p.Sample("broken.wav", WavFixture::Truncated(ProjectFixture::ConstantWav(5, 100), 30));
+  ASSERT_TRUE(p.WriteTo(dir.Path()));
+  Exec e = RunCommand(Quote(ZINTOR_RENDER_PATH) + " --info " + Quote(dir.Path()) + " 2>/dev/null | python3 -c " +
+                      Quote("import json,sys; d=json.load(sys.stdin); print(d['failedSamples'], len(d['phrases']))"));
+  EXPECT_EQ(e.status, 0) << e.output;
+  EXPECT_NE(e.output.find("['broken.wav'] 2"), std::string::npos) << e.output;
+}
+
+// The program's "FILE" mode: the silent output's own render thread drives
+// the cycle (with its pauses) while this thread starts the song the way the
+// song view does and waits for the "STOP". The tool must write the same
+// bytes.
+TEST(Cli, OutputEqualsTheApplicationFileMode) {
+  TempDir dir;
+  ASSERT_TRUE(EndingSong().WriteTo(dir.Path()));
+
+  InstallHeadlessPlatform();
+  LogCapture log;
+  log.Install();
+  {
+    HeadlessProject project;
+    ASSERT_EQ(project.Open(dir.Path(), log), HeadlessProject::OPENED);
+    MixerService::GetInstance()->SetRenderMode(MSM_FILE);
+    MixerService::GetInstance()->SetOfflineThread(true);
+    Player *player = Player::GetInstance();
+    ASSERT_TRUE(player->Init(project.GetProject(), project.GetViewContext()));
+    // Let the thread run idle buffers first, as it does while the musician
+    // looks at the song before pressing start.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    player->OnSongStartButton(0, 7, false, false);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (player->IsRunning() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(player->IsRunning());
+    player->Close();
+  }
+  std::string app = dir.Read("mixdown.wav");
+  ASSERT_GT(app.size(), 44u);
+
+  Exec e = RunRender({"-o", dir.File("cli.wav"), dir.Path()});
+  ASSERT_EQ(e.status, 0) << e.output;
+  EXPECT_NE(e.output.find("the song stopped"), std::string::npos) << e.output;
+  std::string cli = dir.Read("cli.wav");
+  EXPECT_EQ(cli.size(), app.size());
+  EXPECT_TRUE(cli == app);
+  // Two phrases (192 ticks) on row 0, then "STOP" at step 12 of row 1.
+  EXPECT_EQ(cli.size(), 44u + 4u * (192u + 72u) * 882u);
+}
+
+TEST(Cli, TwoRunsWriteTheSameBytes) {
+  TempDir dir;
+  ASSERT_TRUE(EndingSong().WriteTo(dir.Path()));
+  ASSERT_EQ(RunRender({"--quiet", "-o", dir.File("a.wav"), dir.Path()}).status, 0);
+  ASSERT_EQ(RunRender({"--quiet", "-o", dir.File("b.wav"), dir.Path()}).status, 0);
+  std::string a = dir.Read("a.wav");
+  ASSERT_GT(a.size(), 44u);
+  EXPECT_TRUE(a == dir.Read("b.wav"));
+}
+
+}  // namespace
