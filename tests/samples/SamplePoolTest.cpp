@@ -5,6 +5,7 @@
 #include "TraceCapture.h"
 
 #include "foundation/Path.h"
+#include "platform/FileSystem.h"
 #include "platform/HeadlessPlatform.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,46 @@ public:
   }
   std::vector<SamplePoolEvent> events;
   int selected;
+};
+
+// Passes everything to the real file system, except that files opened for
+// reading give out after `readLimit` bytes, as a failing card would.
+class FailingReads : public FileSystem {
+public:
+  explicit FailingReads(FileSystem *real, int readLimit) : real_(real), limit_(readLimit) {}
+  I_File *Open(const char *path, const char *mode) override {
+    I_File *file = real_->Open(path, mode);
+    return file && mode[0] == 'r' ? new ShortFile(file, limit_) : file;
+  }
+  I_Dir *OpenDir(const char *path) override { return real_->OpenDir(path); }
+  Result MakeDir(const char *path) override { return real_->MakeDir(path); }
+  int Delete(const char *path) override { return real_->Delete(path); }
+  int GetFileType(const char *path) override { return real_->GetFileType(path); }
+  bool Rename(const char *from, const char *to) override { return real_->Rename(from, to); }
+
+private:
+  class ShortFile : public I_File {
+  public:
+    ShortFile(I_File *file, int limit) : file_(file), left_(limit) {}
+    ~ShortFile() override { delete file_; }
+    int Read(void *buffer, int size, int count) override {
+      int n = count * size <= left_ ? count : left_ / size;
+      left_ -= n * size;
+      return n > 0 ? file_->Read(buffer, size, n) : 0;
+    }
+    int Write(const void *buffer, int size, int count) override { return file_->Write(buffer, size, count); }
+    int Printf(const char *, ...) override { return -1; }
+    int Seek(long offset, int origin) override { return file_->Seek(offset, origin); }
+    long Tell() override { return file_->Tell(); }
+    void Close() override { file_->Close(); }
+
+  private:
+    I_File *file_;
+    int left_;
+  };
+
+  FileSystem *real_;
+  int limit_;
 };
 
 // A project folder with its "samples" subfolder, registered as the
@@ -177,6 +218,21 @@ TEST_F(SamplePoolTest, ImportFailures) {
   ASSERT_TRUE(WriteWav(Lib("ok.wav"), 2));
   EXPECT_EQ(-1, pool()->ImportSample(Path(Lib("ok.wav").c_str())));
   EXPECT_EQ(0, pool()->GetNameListSize());
+}
+
+TEST_F(SamplePoolTest, ACopyThatFailsPartWayIsRemoved) {
+  ASSERT_TRUE(WriteWav(Lib("long.wav"), 3000)); // 6044 bytes: several blocks
+  FileSystem *real = FileSystem::GetInstance();
+  FailingReads failing(real, 2500);
+  FileSystem::Install(&failing);
+  PoolWatcher watcher;
+  int index = pool()->ImportSample(Path(Lib("long.wav").c_str()));
+  FileSystem::Install(real);
+
+  EXPECT_EQ(-1, index);
+  EXPECT_FALSE(Exists(Sample("long.wav")));
+  EXPECT_EQ(0, pool()->GetNameListSize());
+  EXPECT_TRUE(watcher.events.empty());
 }
 
 TEST_F(SamplePoolTest, PurgeDeletesTheFileAndRenumbersTheRest) {
