@@ -1,0 +1,257 @@
+#include "foundation/Lz77Decoder.h"
+#include "foundation/Path.h"
+#include "foundation/PersistencyService.h"
+#include "foundation/Trace.h"
+#include "platform/GP2XFileSystem.h"
+#include "platform/HeadlessPlatform.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A part that saves one attribute and records what it restored.
+class Part : public Persistent {
+public:
+  Part(const char *name, const char *value) : Persistent(name), value(value) {}
+  void SaveContent(TiXmlNode *element) override { element->ToElement()->SetAttribute("v", value.c_str()); }
+  void RestoreContent(TiXmlElement *element) override {
+    const char *v = element->Attribute("v");
+    restored.push_back(v ? v : "");
+  }
+  std::string value;
+  std::vector<std::string> restored;
+};
+
+struct CapturingLogger : Trace::Logger {
+  void AddLine(const char *line) override { lines.push_back(line); }
+  std::vector<std::string> lines;
+};
+
+class PersistencyTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    InstallHeadlessPlatform();
+    service_ = PersistencyService::GetInstance(); // before any part, as start-up does
+    Path::SetAlias("project", dir_.Path().c_str());
+    previous_ = Trace::GetInstance()->SetLogger(&log_);
+  }
+  void TearDown() override { Trace::GetInstance()->SetLogger(previous_); }
+
+  // The compressed form: declared size (little-endian) then the stream.
+  static std::string Compressed(uint32_t declared, const std::vector<uint8_t> &stream) {
+    std::string out;
+    for (int i = 0; i < 4; i++) out += static_cast<char>((declared >> (8 * i)) & 0xFF);
+    out.append(reinterpret_cast<const char *>(stream.data()), stream.size());
+    return out;
+  }
+  static std::string Compress(const std::string &text, uint8_t marker) {
+    std::vector<uint8_t> stream(Lz77Decoder::MaxEncodedSize(text.size()));
+    stream.resize(Lz77Decoder::Encode(reinterpret_cast<const uint8_t *>(text.data()), text.size(), marker,
+                                      stream.data()));
+    return Compressed(static_cast<uint32_t>(text.size()), stream);
+  }
+
+  TempDir dir_;
+  PersistencyService *service_ = nullptr;
+  CapturingLogger log_;
+  Trace::Logger *previous_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(PersistencyTest, SavesOneElementPerPartInAttachOrder) {
+  Part project("PROJECT", "138"), song("SONG", "grid");
+  ASSERT_TRUE(service_->Save());
+  EXPECT_EQ(dir_.Read("zntrsav.dat"), "<ZINTOR>\n    <PROJECT v=\"138\" />\n    <SONG v=\"grid\" />\n</ZINTOR>\n");
+  EXPECT_FALSE(dir_.Exists("zntrsav.dat.new"));
+
+  // What the XML library writes itself, for the same document.
+  TiXmlDocument doc;
+  doc.LoadFile(dir_.File("zntrsav.dat").c_str());
+  doc.SaveFile(dir_.File("library.xml").c_str());
+  EXPECT_EQ(dir_.Read("library.xml"), dir_.Read("zntrsav.dat"));
+}
+
+TEST_F(PersistencyTest, LoadDispatchesByNameWhateverTheOrder) {
+  Part song("SONG", ""), grooves("GROOVES", ""), tables("TABLES", "");
+  dir_.Write("zntrsav.dat", "<ZINTOR><GROOVES v=\"g\"/><SONGS v=\"plural\"/><song v=\"small\"/>"
+                            "<SONG v=\"s\"/><EXTRA/></ZINTOR>");
+  ASSERT_TRUE(service_->Load());
+  EXPECT_EQ(song.restored, (std::vector<std::string>{"s"}));
+  EXPECT_EQ(grooves.restored, (std::vector<std::string>{"g"}));
+  EXPECT_TRUE(tables.restored.empty()); // missing element: keeps its state
+  EXPECT_TRUE(log_.lines.empty());
+}
+
+TEST_F(PersistencyTest, SaveThenLoadRoundTrips) {
+  Part project("PROJECT", "tempo 140");
+  ASSERT_TRUE(service_->Save());
+  project.value = "changed";
+  ASSERT_TRUE(service_->Load());
+  EXPECT_EQ(project.restored, (std::vector<std::string>{"tempo 140"}));
+}
+
+TEST_F(PersistencyTest, WrongRootOrMissingFileRestoresNothing) {
+  Part song("SONG", "");
+  EXPECT_FALSE(service_->Load()); // no file: silent
+  EXPECT_TRUE(log_.lines.empty());
+
+  dir_.Write("zntrsav.dat", "<OTHER><SONG v=\"s\"/></OTHER>");
+  EXPECT_FALSE(service_->Load());
+  EXPECT_EQ(log_.lines, (std::vector<std::string>{"[*ERROR*] could not find master node"}));
+  EXPECT_TRUE(song.restored.empty());
+}
+
+TEST_F(PersistencyTest, ReadsCompressedSaveFiles) {
+  Part song("SONG", ""), project("PROJECT", "");
+  const std::string text = "<ZINTOR><PROJECT v=\"a#b\"/><SONG v=\"" + std::string(200, 'x') + "\"/></ZINTOR>";
+  dir_.Write("zntrsav.dat", Compress(text, '#'));
+  ASSERT_TRUE(service_->Load());
+  EXPECT_EQ(project.restored, (std::vector<std::string>{"a#b"}));
+  EXPECT_EQ(song.restored, (std::vector<std::string>{std::string(200, 'x')}));
+}
+
+// Streams built by hand, marker 0xB7: "<ZINTOR><SONG v=\"" then a marker
+// escape, then an overlapping back-reference that repeats "ab".
+TEST_F(PersistencyTest, CompressedEscapeAndOverlappingReference) {
+  Part song("SONG", "");
+  std::vector<uint8_t> stream = {0xB7};
+  const std::string head = "<ZINTOR><SONG v=\"";
+  stream.insert(stream.end(), head.begin(), head.end());
+  stream.push_back(0xB7); // marker escape: the marker byte itself
+  stream.push_back(0);
+  stream.push_back('a');
+  stream.push_back('b');
+  stream.push_back(0xB7); // copy 6 bytes from 2 back
+  stream.push_back(6);
+  stream.push_back(2);
+  const std::string tail = "\"/></ZINTOR>";
+  stream.insert(stream.end(), tail.begin(), tail.end());
+  const uint32_t size = static_cast<uint32_t>(head.size() + 1 + 8 + tail.size());
+  dir_.Write("zntrsav.dat", Compressed(size, stream));
+  ASSERT_TRUE(service_->Load());
+  ASSERT_EQ(song.restored.size(), 1u);
+  // TinyXML reads the lone 0xB7 byte as it stands.
+  EXPECT_EQ(song.restored[0], std::string("\xB7") + "abababab");
+}
+
+TEST_F(PersistencyTest, MaliciousCompressedFilesAreRefused) {
+  Part song("SONG", "");
+  const std::string head = "<ZINTOR><SONG v=\"x\"/>";
+  auto stream = [&](std::vector<uint8_t> tail) {
+    std::vector<uint8_t> s = {'#'};
+    s.insert(s.end(), head.begin(), head.end());
+    s.insert(s.end(), tail.begin(), tail.end());
+    return s;
+  };
+  struct Case {
+    const char *what;
+    std::string file;
+    const char *logged;
+  };
+  const uint32_t fits = static_cast<uint32_t>(head.size() + 64);
+  const Case cases[] = {
+      {"reference before the start", Compressed(fits, stream({'#', 4, 100})), nullptr},
+      {"length past the declared size", Compressed(fits, stream({'#', 100, 1})), nullptr},
+      {"truncated number", Compressed(fits, stream({'#', 0x85})), nullptr},
+      {"absurd declared size", Compressed(64u * 1024u * 1024u + 1u, stream({'#', 0x85})),
+       "[*ERROR*] could not allocate space for 67108866 bytes"},
+      {"huge declared size", Compressed(0xFFFFFFFFu, stream({})), nullptr},
+      {"too short to be compressed", std::string("\x01\x02", 2), "[*ERROR*] could not find master node"},
+  };
+  for (const Case &c : cases) {
+    log_.lines.clear();
+    dir_.Write("zntrsav.dat", c.file);
+    EXPECT_FALSE(service_->Load()) << c.what;
+    ASSERT_FALSE(log_.lines.empty()) << c.what;
+    if (c.logged) {
+      EXPECT_EQ(log_.lines.back(), c.logged) << c.what;
+    }
+  }
+  EXPECT_TRUE(song.restored.empty());
+}
+
+// A decompressed text that does not parse: its partial tree is not used.
+TEST_F(PersistencyTest, CompressedTextThatDoesNotParseRestoresNothing) {
+  Part song("SONG", "");
+  dir_.Write("zntrsav.dat", Compress("<ZINTOR><SONG v=\"s\"/><BROKEN", '#'));
+  EXPECT_FALSE(service_->Load());
+  EXPECT_TRUE(song.restored.empty());
+  EXPECT_EQ(log_.lines.back(), "[*ERROR*] could not find master node");
+}
+
+namespace {
+
+// A file system that fails on demand, otherwise the real one.
+class FailingFileSystem : public GP2XFileSystem {
+public:
+  enum Failure { NONE, SHORT_WRITE, CLOSE_ERROR, RENAME };
+  Failure failure = NONE;
+
+  class File : public I_File {
+  public:
+    File(I_File *real, Failure f) : real_(real), failure_(f) {}
+    ~File() override { delete real_; }
+    int Read(void *b, int s, int c) override { return real_->Read(b, s, c); }
+    int Write(const void *b, int s, int c) override {
+      if (failure_ == SHORT_WRITE) return real_->Write(b, s, c / 2) > 0 ? c / 2 : 0;
+      return real_->Write(b, s, c);
+    }
+    int Printf(const char *, ...) override { return 0; }
+    int Seek(long o, int origin) override { return real_->Seek(o, origin); }
+    long Tell() override { return real_->Tell(); }
+    void Close() override { real_->Close(); }
+    bool HasError() override { return failure_ == CLOSE_ERROR || real_->HasError(); }
+
+  private:
+    I_File *real_;
+    Failure failure_;
+  };
+
+  I_File *Open(const char *path, const char *mode) override {
+    I_File *real = GP2XFileSystem::Open(path, mode);
+    return real ? new File(real, mode[0] == 'w' ? failure : NONE) : nullptr;
+  }
+  bool Rename(const char *from, const char *to) override {
+    return failure == RENAME ? false : GP2XFileSystem::Rename(from, to);
+  }
+};
+
+} // namespace
+
+TEST_F(PersistencyTest, FailedSaveKeepsThePreviousSave) {
+  Part project("PROJECT", "new");
+  const std::string old = "<ZINTOR><PROJECT v=\"old\"/></ZINTOR>";
+  FileSystem *real = FileSystem::GetInstance();
+  FailingFileSystem failing;
+  FileSystem::Install(&failing);
+  for (FailingFileSystem::Failure f :
+       {FailingFileSystem::SHORT_WRITE, FailingFileSystem::CLOSE_ERROR, FailingFileSystem::RENAME}) {
+    failing.failure = f;
+    dir_.Write("zntrsav.dat", old);
+    log_.lines.clear();
+    EXPECT_FALSE(service_->Save()) << f;
+    EXPECT_EQ(dir_.Read("zntrsav.dat"), old) << f;
+    EXPECT_FALSE(dir_.Exists("zntrsav.dat.new")) << f;
+    ASSERT_EQ(log_.lines.size(), 1u) << f;
+    EXPECT_EQ(log_.lines[0].rfind("[*ERROR*] Could not save " + dir_.File("zntrsav.dat"), 0), 0u) << log_.lines[0];
+  }
+  FileSystem::Install(real);
+
+  // A temporary name that cannot be created (a folder stands there).
+  mkdir(dir_.File("zntrsav.dat.new").c_str(), 0700);
+  dir_.Write("zntrsav.dat", old);
+  EXPECT_FALSE(service_->Save());
+  EXPECT_EQ(dir_.Read("zntrsav.dat"), old);
+  rmdir(dir_.File("zntrsav.dat.new").c_str());
+  EXPECT_TRUE(service_->Save());
+  EXPECT_NE(dir_.Read("zntrsav.dat"), old);
+}
