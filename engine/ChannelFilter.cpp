@@ -23,7 +23,7 @@ void ChannelFilter::Clear() {
 
 void ChannelFilter::Setup(fixed cut, fixed res, int type, bool bassy) {
   // 100.0 at cut 0 up to 5000.0 at cut 1.0; the sum wraps like the rest.
-  screamGain = WrapAdd(static_cast<fixed>(100u * static_cast<uint32_t>(FIXED_ONE - cut)),
+  screamGain = WrapAdd(static_cast<fixed>(100u * static_cast<uint32_t>(WrapSub(FIXED_ONE, cut))),
                        static_cast<fixed>(5000u * static_cast<uint32_t>(cut)));
   typeMix = static_cast<fixed>(static_cast<uint32_t>(type) * 128u);
   if (cut != lastCut || bassy != lastBassy) {

@@ -44,7 +44,7 @@ struct ChannelFilter {
   template <bool SCREAM>
   inline fixed Process(fixed v, int c) {
     fixed d = fp_mul(v, typeMix);
-    fixed x = fp_mul(v, FIXED_ONE - typeMix);
+    fixed x = fp_mul(v, WrapSub(FIXED_ONE, typeMix));
     fixed a = low[c];
     fixed b = band[c];
     if (SCREAM) {

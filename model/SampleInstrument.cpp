@@ -378,9 +378,11 @@ bool SampleInstrument::Start(int channel, unsigned char note, bool retrigger) {
 
   // Pitch. A plain WAV answers root 60, so the note equal to "root note"
   // plays at the file's own rate with "fine tune" 127.
-  const float fine = static_cast<float>(fineTune_->GetInt() - 127) / 128.0f;
-  int semis = n - (rootNote_->GetInt() + source_->GetRootNote(n) - 60);
-  while (semis > 127) semis -= 12;
+  const float fine = static_cast<float>(static_cast<int64_t>(fineTune_->GetInt()) - 127) / 128.0f;
+  int64_t semis = static_cast<int64_t>(n) - (static_cast<int64_t>(rootNote_->GetInt()) + source_->GetRootNote(n) - 60);
+  // Down by octaves until it is 127 or below (in one step, whatever a file
+  // put in "root note").
+  if (semis > 127) semis -= 12 * ((semis - 127 + 11) / 12);
   const float exponent = (static_cast<float>(semis) + fine) / 12.0f;
   const float ratio = static_cast<float>(std::pow(2.0, static_cast<double>(exponent)));
   const fixed k = TruncToInt(ratio * 32768.0f);
