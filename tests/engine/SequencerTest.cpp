@@ -342,4 +342,112 @@ TEST_F(SequencerTest, StopInLiveModeSilencesOnlyItsChannel) {
   EXPECT_EQ(expected, trace_.lines);
 }
 
+TEST_F(SequencerTest, LiveQueueWaitsForTheChainOrThePhraseToEnd) {
+  struct Case {
+    const char *name;
+    int presses;
+    bool requestStop;
+    QueueMode state;
+    Lines expected;
+    bool playingAtEnd;
+  };
+  // Row 0: a chain of two steps of the same phrase (96 ticks each); row 5:
+  // a chain of one step.
+  const Case cases[] = {
+      {"one press starts the queued row when the chain ends", 1, false, QM_CHAIN_START,
+       {"1:0:50:01:1", "97:0:50:01:1", "193:0:55:01:1"}, true},
+      {"a second press on the same row waits only for the phrase", 2, false, QM_PHRASE_START,
+       {"1:0:50:01:1", "97:0:55:01:1", "193:0:55:01:1"}, true},
+      {"a stop request stops at the end of the chain", 1, true, QM_CHAIN_STOP,
+       {"1:0:50:01:1", "97:0:50:01:1"}, false},
+      {"a second stop request stops at the end of the phrase", 2, true, QM_PHRASE_STOP, {"1:0:50:01:1"}, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Reopen();
+    SetCell(0, 0, 0);
+    SetChainStep(0, 0, 0);
+    SetChainStep(0, 1, 0);
+    SetNote(0, 0, 50, 1);
+    PlaceChain(5, 0, 5, 5);
+    SetNote(5, 0, 55, 1);
+    player_->SetSequencerMode(SM_LIVE);
+    SetCursor(0, 0);
+    player_->OnSongStartButton(0, 0, false, false);
+    ASSERT_TRUE(player_->IsRunning());
+    Tick();
+    SetCursor(0, 5);
+    for (int i = 0; i < c.presses; ++i) player_->OnSongStartButton(0, 0, c.requestStop, false);
+    EXPECT_EQ(c.state, player_->GetQueueMode(0));
+    EXPECT_EQ(5, player_->GetQueuedRow(0));
+    Ticks(199);
+    EXPECT_EQ(c.expected, trace_.lines);
+    EXPECT_EQ(c.playingAtEnd, player_->IsChannelPlaying(0));
+    EXPECT_EQ(QM_NONE, player_->GetQueueMode(0));
+  }
+}
+
+TEST_F(SequencerTest, ImmediateQueueMovesEveryChannelInTheSameTick) {
+  for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) {
+    PlaceChain(0, c, c, c);
+    FillPhrase(c, 10 + 10 * c);
+    PlaceChain(5, c, 8 + c, 8 + c);
+    SetNote(8 + c, 0, static_cast<unsigned char>(60 + c), 1);
+  }
+  SetCursor(0, 0);
+  player_->OnSongStartButton(0, 0, false, false);
+  Ticks(6);
+  trace_.lines.clear();
+  SetCursor(2, 5);
+  player_->OnSongStartButton(2, 2, false, true);
+  EXPECT_TRUE(player_->IsRunning());
+  // Tick 7 would be the first of step 1: instead every channel jumps to
+  // step 0 of row 5, and none is stepped past it.
+  Tick();
+  Lines expected;
+  for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) {
+    expected.push_back("7:" + std::to_string(c) + ":" + std::to_string(60 + c) + ":01:1");
+    EXPECT_EQ(5, context_->songPlayRow[c]);
+    EXPECT_EQ(0, context_->phrasePlayRow[c]);
+  }
+  EXPECT_EQ(expected, trace_.lines);
+}
+
+TEST_F(SequencerTest, ImmediateQueueStartsASilentLiveChannelForGood) {
+  PlaceChain(0, 0, 0, 0);
+  FillPhrase(0, 20);
+  PlaceChain(5, 1, 1, 1);
+  FillPhrase(1, 60);
+  player_->SetSequencerMode(SM_LIVE);
+  SetCursor(0, 0);
+  player_->OnSongStartButton(0, 0, false, false);
+  Ticks(3);
+  EXPECT_FALSE(player_->IsChannelPlaying(1));
+  SetCursor(1, 5);
+  player_->OnSongStartButton(1, 1, false, true);
+  EXPECT_EQ(QM_TICK_START, player_->GetQueueMode(1));
+  Ticks(4);
+  Lines expected = {"1:0:20:01:1", "4:1:60:01:1", "7:0:21:01:1", "7:1:61:01:1"};
+  EXPECT_EQ(expected, trace_.lines);
+  EXPECT_TRUE(player_->IsChannelPlaying(1));
+}
+
+TEST_F(SequencerTest, LiveIndicatorShowsTheQueueState) {
+  PlaceChain(0, 0, 0, 0);
+  SetNote(0, 0, 50, 1);
+  PlaceChain(5, 0, 5, 5);
+  player_->SetSequencerMode(SM_LIVE);
+  player_->OnSongStartButton(0, 0, false, false);
+  // No tick yet: the blink clock stands at 0 ms, where every state shows.
+  EXPECT_STREQ(" ", player_->GetLiveIndicator(0));
+  SetCursor(0, 5);
+  player_->OnSongStartButton(0, 0, false, false);
+  EXPECT_STREQ(">", player_->GetLiveIndicator(0));
+  player_->SetChannelMute(0, true);
+  EXPECT_STREQ("-", player_->GetLiveIndicator(0));
+  player_->SetChannelMute(0, false);
+  player_->OnSongStartButton(0, 0, true, false);
+  EXPECT_STREQ("_", player_->GetLiveIndicator(0));
+}
+
 } // namespace
