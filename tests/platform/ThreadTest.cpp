@@ -1,0 +1,104 @@
+#include "platform/HeadlessPlatform.h"
+#include "platform/LazyMutex.h"
+#include "platform/ScopedLock.h"
+#include "platform/SysMutex.h"
+#include "platform/SysProcessFactory.h"
+#include "platform/SysThread.h"
+#include "platform/TimerService.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Counts until asked to stop.
+class Worker : public SysThread {
+public:
+  void Execute() override {
+    while (!IsTerminationRequested()) {
+      loops++;
+      usleep(1000);
+    }
+  }
+  std::atomic<int> loops{0};
+};
+
+bool WaitFor(const std::function<bool()> &condition) {
+  for (int i = 0; i < 2000 && !condition(); i++) usleep(1000);
+  return condition();
+}
+
+} // namespace
+
+TEST(SysThreadTest, RunsUntilTerminationIsRequested) {
+  InstallHeadlessPlatform();
+  Worker worker;
+  worker.RequestTermination(); // cleared when the body starts
+  ASSERT_TRUE(worker.Start());
+  EXPECT_TRUE(WaitFor([&] { return worker.loops.load() > 2; }));
+  EXPECT_FALSE(worker.IsFinished());
+  worker.RequestTermination();
+  EXPECT_TRUE(WaitFor([&] { return worker.IsFinished(); }));
+}
+
+TEST(SysThreadTest, StartWithoutFactoryFails) {
+  InstallHeadlessPlatform();
+  SysProcessFactory *factory = SysProcessFactory::GetInstance();
+  SysProcessFactory::Install(nullptr);
+  Worker worker;
+  EXPECT_FALSE(worker.Start());
+  SysProcessFactory::Install(factory);
+}
+
+TEST(SysThreadTest, SemaphoreCounts) {
+  InstallHeadlessPlatform();
+  SysSemaphore *s = SysProcessFactory::GetInstance()->CreateNewSemaphore(1);
+  ASSERT_NE(s, nullptr);
+  s->Wait(); // the initial count
+  std::atomic<bool> released{false};
+  std::thread poster([&] {
+    usleep(10000);
+    released = true;
+    s->Post();
+  });
+  s->Wait();
+  EXPECT_TRUE(released.load());
+  poster.join();
+  delete s;
+}
+
+// Two threads adding under each kind of lock lose no increment.
+TEST(MutexTest, ScopedLocksSerialise) {
+  LazyMutex lazy;
+  SysMutex sys;
+  long lazyCount = 0, sysCount = 0;
+  auto work = [&] {
+    for (int i = 0; i < 20000; i++) {
+      {
+        ScopedLock lock(lazy);
+        EXPECT_TRUE(lock.Locked());
+        lazyCount++;
+      }
+      ScopedLock lock(sys);
+      sysCount++;
+    }
+  };
+  std::thread a(work), b(work);
+  a.join();
+  b.join();
+  EXPECT_EQ(lazyCount, 40000);
+  EXPECT_EQ(sysCount, 40000);
+}
+
+TEST(MutexTest, SysMutexIsRecursiveAndUnlockWithoutLockIsHarmless) {
+  SysMutex m;
+  ASSERT_TRUE(m.Lock());
+  ASSERT_TRUE(m.Lock());
+  m.Unlock();
+  m.Unlock();
+  LazyMutex never;
+  never.Unlock(); // no mutex made yet: nothing happens
+}
