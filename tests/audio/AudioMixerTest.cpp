@@ -1,0 +1,120 @@
+#include "AudioTestSupport.h"
+
+#include "audio/AudioMixer.h"
+#include "audio/MixerService.h"
+#include "foundation/Path.h"
+#include "platform/HeadlessPlatform.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+const int FRAMES = 4;
+const fixed UNTOUCHED = 0x5A5A5A5A;
+
+std::vector<fixed> Filled(fixed value) { return std::vector<fixed>(2 * FRAMES, value); }
+
+TEST(AudioMixerTest, FirstSoundingChildWritesLaterOnesAddSilentOnesContributeNothing) {
+  PatternModule silentFirst(0, false), b(10), silentMiddle(0, false), d(100);
+  AudioMixer mixer("m");
+  mixer.Insert(&silentFirst);
+  mixer.Insert(&b);
+  mixer.Insert(&silentMiddle);
+  mixer.Insert(&d);
+
+  std::vector<fixed> buffer = Filled(UNTOUCHED);
+  EXPECT_TRUE(mixer.Render(buffer.data(), FRAMES));
+  for (int i = 0; i < 2 * FRAMES; ++i)
+    EXPECT_EQ(110 + 2 * i, buffer[i]) << i;
+  EXPECT_EQ(1, silentFirst.calls);
+  EXPECT_EQ(1, silentMiddle.calls);
+  EXPECT_EQ(1, d.calls);
+}
+
+TEST(AudioMixerTest, SumsWrapAroundInsteadOfSaturating) {
+  PatternModule a(0x7FFFFFF0), b(0x20);
+  AudioMixer mixer("m");
+  mixer.Insert(&a);
+  mixer.Insert(&b);
+  std::vector<fixed> buffer = Filled(0);
+  ASSERT_TRUE(mixer.Render(buffer.data(), FRAMES));
+  // 0x7FFFFFF0 + 0x20 = 0x80000010, i.e. -0x7FFFFFF0, plus 2i.
+  EXPECT_EQ(static_cast<fixed>(-0x7FFFFFF0), buffer[0]);
+  EXPECT_EQ(static_cast<fixed>(-0x7FFFFFF0 + 6), buffer[3]);
+}
+
+TEST(AudioMixerTest, MixerWithNothingToPlayLeavesTheBufferAsItWas) {
+  PatternModule silent(0, false);
+  AudioMixer empty("e"), quiet("q");
+  quiet.Insert(&silent);
+  quiet.SetVolume(0x4000);
+  for (AudioMixer *mixer : {&empty, &quiet}) {
+    std::vector<fixed> buffer = Filled(UNTOUCHED);
+    EXPECT_FALSE(mixer->Render(buffer.data(), FRAMES));
+    EXPECT_EQ(Filled(UNTOUCHED), buffer);
+  }
+}
+
+// (v * volume + 0x4000) >> 15 on 64 bits: halves round up.
+TEST(AudioMixerTest, VolumeRoundsHalfUpAndUnityIsBitExact) {
+  struct Case {
+    fixed volume;
+    fixed in;
+    fixed out;
+  } cases[] = {
+      {0x8000, 0x7FFFFFFF, 0x7FFFFFFF}, {0x8000, -12345, -12345}, {0x4000, 3, 2},
+      {0x4000, -3, -1},                 {0x4000, 5, 3},           {0x4000, 0x7FFFFFFF, 0x40000000},
+      {0x10000, 0x30000000, 0x60000000}, {0, 0x7FFFFFFF, 0},
+  };
+  for (const Case &c : cases) {
+    PatternModule source(c.in);
+    AudioMixer mixer("m");
+    mixer.Insert(&source);
+    mixer.SetVolume(c.volume);
+    fixed buffer[2];
+    ASSERT_TRUE(mixer.Render(buffer, 1));
+    EXPECT_EQ(c.out, buffer[0]) << "volume " << c.volume << " on " << c.in;
+  }
+}
+
+TEST(AudioMixerTest, RenderingToFileWritesSilentBuffersToo) {
+  InstallHeadlessPlatform();
+  TempDir dir;
+  PatternModule silent(0, false);
+  PatternModule loud(0x8000 * 3);  // 16-bit 3, 3, 3... plus tiny steps
+  AudioMixer mixer("m");
+  mixer.Insert(&silent);
+  mixer.SetFileRenderer(dir.File("out.wav").c_str());
+  mixer.EnableRendering(true);
+
+  std::vector<fixed> buffer = Filled(UNTOUCHED);
+  EXPECT_FALSE(mixer.Render(buffer.data(), FRAMES));
+  EXPECT_EQ(Filled(0), buffer);  // zeroed for the file
+  mixer.Insert(&loud);
+  EXPECT_TRUE(mixer.Render(buffer.data(), 3));
+  mixer.EnableRendering(false);
+
+  const std::string wav = ReadBytes(dir.File("out.wav"));
+  ASSERT_EQ(44u + 4u * (FRAMES + 3), wav.size());
+  EXPECT_EQ(36u + 4u * (FRAMES + 3), Le32(wav, 4));
+  EXPECT_EQ(4u * (FRAMES + 3), Le32(wav, 40));
+  for (int i = 0; i < 2 * FRAMES; ++i)
+    EXPECT_EQ(0, Le16(wav, 44 + 2 * i));
+  EXPECT_EQ(3, Le16(wav, 44 + 4 * FRAMES));
+  EXPECT_EQ(3, Le16(wav, wav.size() - 2));
+}
+
+TEST(AudioMixerTest, MasterVolumeScalesTheChannelBusesOnly) {
+  MixerService *service = MixerService::GetInstance();
+  service->SetMasterVolume(100);
+  for (int bus = 0; bus < MIXER_BUS_COUNT; ++bus)
+    EXPECT_EQ(bus < 8 ? 32700 : 0x8000, service->GetBus(bus)->GetVolume()) << bus;
+  EXPECT_EQ(0x8000, service->GetMasterBus()->GetVolume());
+  service->SetMasterVolume(50);
+  EXPECT_EQ(16350, service->GetBus(7)->GetVolume());
+}
+
+}  // namespace

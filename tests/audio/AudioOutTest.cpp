@@ -1,0 +1,129 @@
+#include "AudioTestSupport.h"
+
+#include "audio/AudioOutDriver.h"
+#include "engine/SyncMaster.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+TEST(AudioOutTest, BuffersAtOneHundredTwentyBpmAlternateAndEveryFourSumTo3675) {
+  SyncMaster::GetInstance()->SetTempo(120);
+  ASSERT_EQ(918.75f, SyncMaster::GetInstance()->GetSamplesPerTick());
+  AudioOutDriver out(new RingDriver());
+  std::vector<int> lengths;
+  for (int i = 0; i < 12; ++i)
+    lengths.push_back(out.NextBufferFrames());
+  const std::vector<int> expected = {918, 919, 919, 919, 918, 919, 919, 919, 918, 919, 919, 919};
+  EXPECT_EQ(expected, lengths);
+  for (size_t i = 0; i + 4 <= lengths.size(); ++i)
+    EXPECT_EQ(3675, lengths[i] + lengths[i + 1] + lengths[i + 2] + lengths[i + 3]) << i;
+}
+
+TEST(AudioOutTest, TicksThatDoNotFitTheBuffersAreBoundedAndLoggedOnce) {
+  CapturingLogger log;
+  AudioOutDriver out(new RingDriver());
+  // 2.5 * 44100 / 11 BPM: a hand-edited tempo below the project's range.
+  EXPECT_EQ(AUDIO_OUT_MAX_FRAMES, out.NextBufferFrames(10022.727f));
+  EXPECT_EQ(AUDIO_OUT_MAX_FRAMES, out.NextBufferFrames(1e30f));
+  EXPECT_EQ(0, out.NextBufferFrames(std::numeric_limits<float>::quiet_NaN()));
+  EXPECT_EQ(0, out.NextBufferFrames(-5.0f));
+  EXPECT_EQ(1, log.Count("does not fit"));
+  EXPECT_EQ(AUDIO_OUT_MAX_FRAMES, out.NextBufferFrames(static_cast<float>(AUDIO_OUT_MAX_FRAMES)));
+  EXPECT_EQ(500, out.NextBufferFrames(500.5f));
+}
+
+TEST(AudioOutTest, ConversionSaturatesAtTheEdgesOfSixteenBits) {
+  struct Case {
+    fixed in;
+    short out;
+    bool clips;
+  } cases[] = {
+      {0x3FFF8000, 32767, false},   {0x3FFF8001, 32767, true},   {0x7FFFFFFF, 32767, true},
+      {-0x40000000, -32768, false}, {-0x40000001, -32768, true}, {0x8000 * 5, 5, false},
+      {0x7FFF, 0, false},           {-1, -1, false},             {-0x8000 * 5 - 1, -6, false},
+  };
+  for (const Case &c : cases) {
+    bool clipped = false;
+    fixed mix[2] = {c.in, 0};
+    short pcm[2];
+    AudioOutDriver::ConvertToPcm(mix, pcm, 1, true, clipped);
+    EXPECT_EQ(c.out, pcm[0]) << std::hex << c.in;
+    EXPECT_EQ(c.clips, clipped) << std::hex << c.in;
+  }
+}
+
+// The graph below the output: a node whose left values are 100, 101... and
+// right values 200, 201... in 16-bit units; one clipping value last.
+class StereoRamp : public AudioModule {
+public:
+  bool Render(fixed *buffer, int frames) override {
+    for (int i = 0; i < frames; ++i) {
+      buffer[2 * i] = (100 + i) << 15;
+      buffer[2 * i + 1] = (200 + i) << 15;
+    }
+    if (clip) buffer[2 * frames - 1] = 0x40000000;
+    return true;
+  }
+  bool clip = false;
+};
+
+TEST(AudioOutTest, TriggerQueuesInterlacedOrBlockedPcmAsTheDriverAsks) {
+  SyncMaster::GetInstance()->SetTempo(120);
+  for (bool interlaced : {true, false}) {
+    RingDriver *driver = new RingDriver(interlaced);
+    AudioOutDriver out(driver);
+    StereoRamp ramp;
+    out.Insert(&ramp);
+    ASSERT_TRUE(out.Init());
+    ASSERT_TRUE(out.Start());
+    out.Trigger();
+    const std::vector<int16_t> pcm = driver->Take();
+    ASSERT_EQ(2u * 918, pcm.size());
+    if (interlaced) {
+      EXPECT_EQ(100, pcm[0]);
+      EXPECT_EQ(200, pcm[1]);
+      EXPECT_EQ(101, pcm[2]);
+      EXPECT_EQ(200 + 917, pcm[2 * 918 - 1]);
+    } else {
+      EXPECT_EQ(100, pcm[0]);
+      EXPECT_EQ(101, pcm[1]);
+      EXPECT_EQ(100 + 917, pcm[917]);
+      EXPECT_EQ(200, pcm[918]);
+      EXPECT_EQ(200 + 917, pcm[2 * 918 - 1]);
+    }
+    EXPECT_FALSE(out.Clipped());
+    ramp.clip = true;
+    out.Trigger();
+    EXPECT_TRUE(out.Clipped());
+    EXPECT_EQ(32767, driver->Take().back());
+    out.Stop();
+    out.Close();
+  }
+}
+
+TEST(AudioOutTest, SilentGraphStillQueuesZeroedBuffers) {
+  SyncMaster::GetInstance()->SetTempo(120);
+  RingDriver *driver = new RingDriver();
+  AudioOutDriver out(driver);
+  PatternModule silent(0, false);
+  out.Insert(&silent);
+  ASSERT_TRUE(out.Init());
+  ASSERT_TRUE(out.Start());
+  // Dirty the output buffer first, so that zeros are not there by chance.
+  StereoRamp ramp;
+  out.Insert(&ramp);
+  out.Trigger();
+  driver->Take();
+  out.Remove(&ramp);
+  out.Trigger();
+  const std::vector<int16_t> pcm = driver->Take();
+  ASSERT_EQ(2u * 919, pcm.size());
+  EXPECT_EQ(std::vector<int16_t>(2 * 919, 0), pcm);
+  out.Close();
+}
+
+}  // namespace
