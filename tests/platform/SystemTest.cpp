@@ -83,7 +83,10 @@ TEST(GPSDLSystemTest, MemcpyIsSafeForOverlappingBlocks) {
   void *p = system.Malloc(1 << 20);
   ASSERT_NE(p, nullptr);
   memset(p, 1, 1 << 20);
-  EXPECT_GE(system.GetMemoryUsage(), before + (1 << 20) - 4096);
+  // The sanitizer's allocator keeps no C-library statistics (both read 0).
+  if (before != 0) {
+    EXPECT_GE(system.GetMemoryUsage(), before + (1 << 20) - 4096);
+  }
   system.Free(p);
 }
 

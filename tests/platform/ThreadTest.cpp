@@ -4,11 +4,11 @@
 #include "platform/SysMutex.h"
 #include "platform/SysProcessFactory.h"
 #include "platform/SysThread.h"
-#include "platform/TimerService.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
