@@ -1,0 +1,197 @@
+#include "AudioTestSupport.h"
+
+#include "audio/WavFileWriter.h"
+#include "platform/FileSystem.h"
+#include "platform/HeadlessPlatform.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+class WavFileWriterTest : public ::testing::Test {
+protected:
+  void SetUp() override { InstallHeadlessPlatform(); }
+  TempDir dir;
+};
+
+std::vector<fixed> Ramp(int frames, fixed start) {
+  std::vector<fixed> values;
+  for (int i = 0; i < 2 * frames; ++i)
+    values.push_back(start + (i << 15));
+  return values;
+}
+
+TEST_F(WavFileWriterTest, HeaderAndSizesDescribeWhatWasWritten) {
+  const std::string path = dir.File("a.wav");
+  {
+    WavFileWriter writer(path.c_str());
+    ASSERT_TRUE(writer.IsOpen());
+    std::vector<fixed> first = Ramp(3, 0);
+    std::vector<fixed> second = Ramp(5, 100 << 15);
+    writer.AddBuffer(first.data(), 3);
+    writer.AddBuffer(second.data(), 5);  // grows the conversion buffer
+    EXPECT_EQ(8u, writer.GetFramesWritten());
+  }  // the destructor closes
+  const std::string wav = ReadBytes(path);
+  ASSERT_EQ(44u + 4u * 8, wav.size());
+  struct Field {
+    size_t at;
+    int size;
+    uint32_t value;
+  } fields[] = {
+      {4, 4, 36 + 32}, {16, 4, 16},     {20, 2, 1},  {22, 2, 2},  {24, 4, 44100},
+      {28, 4, 176400}, {32, 2, 4},      {34, 2, 16}, {40, 4, 32},
+  };
+  EXPECT_EQ(0, wav.compare(0, 4, "RIFF"));
+  EXPECT_EQ(0, wav.compare(8, 8, "WAVEfmt "));
+  EXPECT_EQ(0, wav.compare(36, 4, "data"));
+  for (const Field &f : fields) {
+    const uint32_t got = f.size == 4 ? Le32(wav, f.at) : static_cast<uint16_t>(Le16(wav, f.at));
+    EXPECT_EQ(f.value, got) << "offset " << f.at;
+  }
+  EXPECT_EQ(0, Le16(wav, 44));
+  EXPECT_EQ(5, Le16(wav, 44 + 2 * 5));
+  EXPECT_EQ(100, Le16(wav, 44 + 12));
+  EXPECT_EQ(109, Le16(wav, wav.size() - 2));
+}
+
+TEST_F(WavFileWriterTest, SamplesSaturateLikeTheOutput) {
+  const std::string path = dir.File("s.wav");
+  fixed values[] = {0x3FFF8001, -0x40000001, 0x3FFF8000, -0x40000000};
+  {
+    WavFileWriter writer(path.c_str());
+    writer.AddBuffer(values, 2);
+  }
+  const std::string wav = ReadBytes(path);
+  ASSERT_EQ(44u + 8, wav.size());
+  EXPECT_EQ(32767, Le16(wav, 44));
+  EXPECT_EQ(-32768, Le16(wav, 46));
+  EXPECT_EQ(32767, Le16(wav, 48));
+  EXPECT_EQ(-32768, Le16(wav, 50));
+}
+
+TEST_F(WavFileWriterTest, StopsBeforeTheSizesWouldWrapAndSaysSoOnce) {
+  // The largest k for which the RIFF size 36 + 4k still fits 32 bits.
+  EXPECT_LE(36 + 4 * static_cast<uint64_t>(WavFileWriter::MAX_FRAMES), 0xFFFFFFFFull);
+  EXPECT_GT(36 + 4 * static_cast<uint64_t>(WavFileWriter::MAX_FRAMES + 1), 0xFFFFFFFFull);
+  CapturingLogger log;
+  const std::string path = dir.File("l.wav");
+  {
+    WavFileWriter writer(path.c_str());
+    writer.SetFrameLimit(4);
+    std::vector<fixed> buffer = Ramp(3, 0x8000);
+    writer.AddBuffer(buffer.data(), 3);
+    writer.AddBuffer(buffer.data(), 3);
+    writer.AddBuffer(buffer.data(), 3);
+    EXPECT_EQ(4u, writer.GetFramesWritten());
+  }
+  EXPECT_EQ(1, log.Count("largest size a WAV file can hold"));
+  const std::string wav = ReadBytes(path);
+  ASSERT_EQ(44u + 16, wav.size());
+  EXPECT_EQ(36u + 16, Le32(wav, 4));
+  EXPECT_EQ(16u, Le32(wav, 40));
+}
+
+TEST_F(WavFileWriterTest, PathThatCannotBeCreatedWritesNothingAndSaysSo) {
+  CapturingLogger log;
+  WavFileWriter writer(dir.File("missing/folder/x.wav").c_str());
+  EXPECT_FALSE(writer.IsOpen());
+  fixed values[4] = {1, 2, 3, 4};
+  writer.AddBuffer(values, 2);
+  writer.Close();
+  EXPECT_EQ(1, log.Count("Failed to create"));
+  EXPECT_FALSE(dir.Exists("missing"));
+}
+
+// A file system whose files keep their bytes in memory and accept only so
+// many bytes (a full disk), or fail when closed.
+class LimitedFile : public I_File {
+public:
+  LimitedFile(std::string &bytes, size_t room, bool failClose) : bytes_(bytes), room_(room), failClose_(failClose) {}
+  int Read(void *, int, int) override { return 0; }
+  int Write(const void *buffer, int elementSize, int count) override {
+    size_t want = static_cast<size_t>(elementSize) * static_cast<size_t>(count);
+    if (pos_ + want > bytes_.size() && pos_ + want > room_) want = room_ > pos_ ? room_ - pos_ : 0;
+    if (pos_ + want > bytes_.size()) bytes_.resize(pos_ + want);
+    std::memcpy(&bytes_[pos_], buffer, want);
+    pos_ += want;
+    return static_cast<int>(want / static_cast<size_t>(elementSize));
+  }
+  int Printf(const char *, ...) override { return 0; }
+  int Seek(long offset, int origin) override {
+    pos_ = origin == 0 ? static_cast<size_t>(offset) : (origin == 2 ? bytes_.size() : pos_ + offset);
+    return 0;
+  }
+  long Tell() override { return static_cast<long>(pos_); }
+  void Close() override { closed_ = true; }
+  bool HasError() override { return failClose_ && closed_; }
+
+private:
+  std::string &bytes_;
+  size_t room_;
+  bool failClose_;
+  size_t pos_ = 0;
+  bool closed_ = false;
+};
+
+class LimitedFileSystem : public FileSystem {
+public:
+  LimitedFileSystem(size_t room, bool failClose) : room_(room), failClose_(failClose) {}
+  I_File *Open(const char *, const char *) override { return new LimitedFile(bytes, room_, failClose_); }
+  I_Dir *OpenDir(const char *) override { return nullptr; }
+  Result MakeDir(const char *) override { return Result::NoError; }
+  int Delete(const char *) override { return -1; }
+  int GetFileType(const char *) override { return 0; }
+  bool Rename(const char *, const char *) override { return false; }
+  std::string bytes;
+
+private:
+  size_t room_;
+  bool failClose_;
+};
+
+class InstalledFileSystem {
+public:
+  explicit InstalledFileSystem(FileSystem *fs) : previous_(FileSystem::GetInstance()) { FileSystem::Install(fs); }
+  ~InstalledFileSystem() { FileSystem::Install(previous_); }
+
+private:
+  FileSystem *previous_;
+};
+
+TEST_F(WavFileWriterTest, FullDiskIsLoggedAndTheHeaderMatchesTheDataThatReachedTheFile) {
+  CapturingLogger log;
+  LimitedFileSystem fs(44 + 10, false);  // two and a half frames of room
+  {
+    InstalledFileSystem installed(&fs);
+    WavFileWriter writer("x.wav");
+    std::vector<fixed> buffer = Ramp(4, 0);
+    writer.AddBuffer(buffer.data(), 4);
+    writer.AddBuffer(buffer.data(), 4);
+    EXPECT_EQ(2u, writer.GetFramesWritten());
+    writer.Close();
+  }
+  EXPECT_EQ(1, log.Count("Failed to write to"));
+  EXPECT_EQ(1, log.Count("incomplete"));
+  ASSERT_EQ(44u + 10, fs.bytes.size());  // the pad byte did not fit either
+  EXPECT_EQ(36u + 10, Le32(fs.bytes, 4));
+  EXPECT_EQ(10u, Le32(fs.bytes, 40));
+}
+
+TEST_F(WavFileWriterTest, FailedCloseIsLogged) {
+  CapturingLogger log;
+  LimitedFileSystem fs(1 << 20, true);
+  {
+    InstalledFileSystem installed(&fs);
+    WavFileWriter writer("x.wav");
+    std::vector<fixed> buffer = Ramp(4, 0);
+    writer.AddBuffer(buffer.data(), 4);
+  }
+  EXPECT_EQ(1, log.Count("incomplete"));
+  EXPECT_EQ(16u, Le32(fs.bytes, 40));
+}
+
+}  // namespace
