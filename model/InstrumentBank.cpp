@@ -68,6 +68,7 @@ InstrumentBank::InstrumentBank() : Persistent("INSTRUMENTBANK") {
   for (int i = 0; i < INSTRUMENT_COUNT; ++i)
     instruments_[i] = Create(i < SAMPLE_INSTRUMENT_COUNT ? IT_SAMPLE : IT_MIDI, i);
   Status::Print("All instrument loaded");
+  Trace::Debug("All instrument loaded");
 }
 
 InstrumentBank::~InstrumentBank() {

@@ -3,6 +3,7 @@
 #include "engine/SyncMaster.h"
 #include "foundation/PersistencyService.h"
 #include "foundation/Status.h"
+#include "foundation/Trace.h"
 #include "foundation/WatchedVariable.h"
 #include "midi/MidiService.h"
 #include "model/Groove.h"
@@ -63,6 +64,7 @@ Project::Project()
   for (int i = 0; i < 3; ++i)
     tapTimes[i] = 0;
   Status::Print("About to load project");
+  Trace::Debug("About to load project");
 }
 
 Project::~Project() {
@@ -136,9 +138,16 @@ void Project::PurgeInstruments(bool removeSamples) {
     if (song->phrases.instr[i] < INSTRUMENT_COUNT)
       used[song->phrases.instr[i]] = true;
 
-  for (int i = 0; i < INSTRUMENT_COUNT; ++i)
-    if (!used[i])
-      instrumentBank->GetInstrument(i)->Purge();
+  for (int i = 0; i < INSTRUMENT_COUNT; ++i) {
+    if (used[i])
+      continue;
+    I_Instrument *instrument = instrumentBank->GetInstrument(i);
+    instrument->Purge();
+    // Purge resets the variables without telling the instrument, which
+    // would keep the source of its former sample: a source the pool is
+    // about to delete below. Init takes the source of "no sample".
+    instrument->Init();
+  }
 
   if (!removeSamples)
     return;

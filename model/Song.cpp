@@ -1,5 +1,6 @@
 #include "model/Song.h"
 
+#include "foundation/Status.h"
 #include "foundation/Trace.h"
 #include "foundation/DataChunkCodec.h"
 #include "model/TableHolder.h"
@@ -55,7 +56,8 @@ void Song::RestoreContent(TiXmlElement *element) {
 }
 
 void Song::RestoreAllocation() {
-  Trace::Log("SONG", "Restoring allocation");
+  Status::Print("Restoring allocation");
+  Trace::Debug("Restoring allocation");
 
   for (int i = 0; i < SONG_ROW_COUNT * SONG_CHANNEL_COUNT; ++i)
     if (data[i] != EMPTY_VALUE)

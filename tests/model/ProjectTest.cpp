@@ -282,6 +282,10 @@ TEST_F(ProjectTest, PurgeInstrumentsResetsTheUnusedAndRemovesTheirSamples) {
   EXPECT_STREQ("d.wav", SamplePool::GetInstance()->GetNames()[0]);
   EXPECT_EQ(0, InstrumentVar(2, "sample")->GetInt());
   EXPECT_STREQ("d.wav", InstrumentVar(2, "sample")->GetString());
+  EXPECT_TRUE(project->GetInstrumentBank()->GetInstrument(2)->IsInitialized());
+  // A purged instrument keeps no source of a sample that is gone.
+  EXPECT_FALSE(project->GetInstrumentBank()->GetInstrument(1)->IsInitialized());
+  EXPECT_FALSE(project->GetInstrumentBank()->GetInstrument(1)->Start(0, 60, true));
   EXPECT_FALSE(dir.Exists("a.wav"));
   EXPECT_TRUE(dir.Exists("d.wav"));
 }
