@@ -6,7 +6,7 @@ Result::Result(const std::string &message, bool success) : message_(message), su
 
 Result::Result(const std::string &message) : message_(message), success_(false), cause_(nullptr) {}
 
-Result::Result(const std::string &message, Result &cause)
+Result::Result(const std::string &message, const Result &cause)
     : message_(message), success_(false), cause_(new Result(cause)) {}
 
 Result::Result(const Result &other) : message_(other.message_), success_(other.success_), cause_(other.cause_) {

@@ -12,7 +12,7 @@ public:
   // heap object that this Result owns (the given cause loses its own cause
   // to the copy, as with any copy).
   explicit Result(const std::string &message);
-  Result(const std::string &message, Result &cause);
+  Result(const std::string &message, const Result &cause);
   Result(const Result &other);
   Result &operator=(const Result &other);
   ~Result();

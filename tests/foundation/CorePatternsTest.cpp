@@ -248,6 +248,9 @@ TEST(ResultTest, DescriptionChainsCausesAndCopiesMoveThem) {
   EXPECT_EQ(top.GetCause(), nullptr);
   EXPECT_EQ(top.GetDescription(), "cannot load");
 
+  Result fromTemporary("outer", Result("inner"));
+  EXPECT_EQ(fromTemporary.GetDescription(), "outer\n>>>> inner");
+
   Result assigned("x");
   assigned = copy;
   EXPECT_EQ(assigned.GetDescription(), "cannot load\n>>>> cannot read\n>>>> disk gone");
