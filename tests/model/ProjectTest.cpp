@@ -394,3 +394,53 @@ TEST_F(ProjectTest, SavedProjectLoadsBackIdentically) {
   EXPECT_STREQ("Serial B", Setting("midi")->GetString());
   EXPECT_EQ(2, SyncMaster::GetInstance()->GetTableRatio());
 }
+
+TEST_F(ProjectTest, MalformedSaveFileIsReadInsideTheArrays) {
+  // Every section with values a hand-edited or damaged file may hold.
+  const std::string file =
+      "<ZINTOR>"
+      "<PROJECT VERSION='99999999999999.99' TABLERATIO='99999'>"
+      "<PARAMETER NAME='tempo' VALUE='0'/><PARAMETER NAME='midi' VALUE='no such port'/></PROJECT>"
+      "<SONG><SONG><DATA VALUE='254' LENGTH='100000'/></SONG><CHAINS><DATA>FE</DATA></CHAINS>"
+      "<COMMAND1><DATA>5441424C</DATA></COMMAND1><PARAM1><DATA>FFFF</DATA></PARAM1></SONG>"
+      "<INSTRUMENTBANK><INSTRUMENT ID='FF' TYPE='Midi'/><INSTRUMENT ID='zz'/>"
+      "<INSTRUMENT ID='8F' TYPE='Sample'><PARAM NAME='sample' VALUE='999'/><PARAM NAME='table' VALUE='-7'/>"
+      "</INSTRUMENT></INSTRUMENTBANK>"
+      "<TABLES><TABLE ID='FF'><CMD1><DATA VALUE='1' LENGTH='9999'/></CMD1></TABLE>"
+      "<TABLE ID='7F'><CMD1><DATA VALUE='65' LENGTH='9999'/></CMD1></TABLE></TABLES>"
+      "<GROOVES><DATA><DATA VALUE='0' LENGTH='100000'/></DATA></GROOVES>"
+      "</ZINTOR>";
+  ASSERT_TRUE(dir.Write("zntrsav.dat", file));
+  project.reset(new Project());
+  ASSERT_TRUE(PersistencyService::GetInstance()->Load());
+  InstrumentBank *bank = project->GetInstrumentBank();
+  bank->InitAll();
+  bank->OnStartAll();
+
+  EXPECT_EQ(41, project->GetTempo());
+  EXPECT_EQ(1, SyncMaster::GetInstance()->GetTableRatio());
+  for (int i = 0; i < SONG_ROW_COUNT * SONG_CHANNEL_COUNT; ++i)
+    ASSERT_EQ(0xFE, project->song->data[i]);
+  EXPECT_TRUE(project->song->chains.isUsed[0xFE]);
+  EXPECT_EQ(0x7F, project->song->phrases.param1[0]);
+  EXPECT_TRUE(TableHolder::GetInstance()->IsUsed(0x7F));
+  EXPECT_EQ(0x41414141u, TableHolder::GetInstance()->GetTable(0x7F).cmd1[15]);
+  EXPECT_EQ(CMD_NONE, TableHolder::GetInstance()->GetTable(0x7F).cmd2[0]);
+
+  I_Instrument *last = bank->GetInstrument(0x8F);
+  EXPECT_EQ(IT_SAMPLE, last->GetType());
+  EXPECT_TRUE(last->IsEmpty());
+  EXPECT_EQ(-1, last->GetTable());
+  EXPECT_FALSE(last->Start(0, 60, true));
+
+  // Zero-length groove steps from the file neither divide by zero nor hang.
+  Groove *groove = Groove::GetInstance();
+  groove->ResetChannels();
+  for (int t = 0; t < 40; ++t) {
+    groove->TickChannels();
+    EXPECT_TRUE(groove->IsStepTick(0));
+  }
+
+  // And the project saves again.
+  EXPECT_TRUE(PersistencyService::GetInstance()->Save());
+}
