@@ -40,11 +40,12 @@ struct ChannelFilter {
   void Clear();
 
   // Filters one value with the memories of source channel c. All products
-  // rounded; sums wrap.
-  template <bool SCREAM>
+  // rounded; sums wrap. MIXED false is for typeMix 0, where the two type
+  // products are exactly 0 and v.
+  template <bool SCREAM, bool MIXED = true>
   inline fixed Process(fixed v, int c) {
-    fixed d = fp_mul(v, typeMix);
-    fixed x = fp_mul(v, WrapSub(FIXED_ONE, typeMix));
+    const fixed d = MIXED ? fp_mul(v, typeMix) : 0;
+    const fixed x = MIXED ? fp_mul(v, WrapSub(FIXED_ONE, typeMix)) : v;
     fixed a = low[c];
     fixed b = band[c];
     if (SCREAM) {

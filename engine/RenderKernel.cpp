@@ -2,6 +2,8 @@
 
 #include "engine/SafeArith.h"
 
+#include <type_traits>
+
 namespace {
 
 // One value of the ring, clamped to -8192..8191 in 16-bit units so that v
@@ -12,10 +14,16 @@ inline fixed ClampFeedback(fixed x) {
   return x;
 }
 
-template <int CH, bool LINEAR, int FILTER, bool FEEDBACK, bool GENERAL>
+// How the frame read is found from the play frame.
+enum IndexKind {
+  INDEX_DIRECT = 0,  // the play frame itself, known to be inside the sample
+  INDEX_HELD = 1,    // normal downsampling, every read known to be inside
+  INDEX_CHECKED = 2  // anything else: mapped and clamped per frame
+};
+
+template <int CH, bool LINEAR, bool SHAPE, int FILTER, bool FEEDBACK, int INDEX>
 void RunFrames(RenderKernel &k, int n) {
   const short *const data = k.data;
-  const int64_t last = k.lastFrame;
   const int32_t inc = k.inc;
   const fixed drive = k.drive;
   const int32_t mask = k.crushMask;
@@ -24,30 +32,38 @@ void RunFrames(RenderKernel &k, int n) {
   const fixed panB = k.panB;
   const fixed amount = k.amount;
   const bool subtract = k.subtract;
-  fixed (*const ring)[2] = k.ring;
+  fixed *const ringStart = &k.ring[0][0];
+  const fixed *const ringEnd = ringStart + 2 * RenderKernel::RING_FRAMES;
+  fixed *write = ringStart + 2 * k.writePos;
+  const fixed *read = ringStart + 2 * k.readPos;
+  const int64_t startFrame = k.startFrame;
+  const int64_t heldMask = k.downsampleMask;
   int64_t p = k.pos;
-  int wp = k.writePos;
-  int rp = k.readPos;
   fixed *out = k.out;
-  // The filter's memories live in registers for the run, not behind a
-  // pointer that the output stores might alias.
-  ChannelFilter filter;
-  if (FILTER != RenderKernel::FILTER_OFF) filter = *k.filter;
+  fixed *const outEnd = out + 2 * n;
 
-  for (int j = 0; j < n; ++j) {
-    const int64_t f = p >> 15;
+  // The filter's memories live in locals for the run, not behind a pointer
+  // that the output stores might alias.
+  struct NoFilter {};
+  typename std::conditional<FILTER != RenderKernel::FILTER_OFF, ChannelFilter, NoFilter>::type filter;
+  if constexpr (FILTER != RenderKernel::FILTER_OFF) filter = *k.filter;
+
+  while (out != outEnd) {
     const int32_t frac = static_cast<int32_t>(p & 0x7FFF);
-    int64_t r0;
-    int64_t r1;
-    if (GENERAL) {
-      r0 = k.ReadFrame(f);
-      r1 = r0 < last ? r0 + 1 : last;
+    const short *a0;
+    const short *a1;
+    if constexpr (INDEX == INDEX_DIRECT) {
+      a0 = data + (p >> 15) * CH;
+      a1 = a0 + CH;
+    } else if constexpr (INDEX == INDEX_HELD) {
+      const int64_t f = p >> 15;
+      a0 = data + (startFrame + ((f - startFrame) & heldMask)) * CH;
+      a1 = a0 + CH;
     } else {
-      r0 = f;
-      r1 = f + 1;
+      const int64_t r0 = k.ReadFrame(p >> 15);
+      a0 = data + r0 * CH;
+      a1 = r0 < k.lastFrame ? a0 + CH : a0;
     }
-    const short *const a0 = data + r0 * CH;
-    const short *const a1 = data + r1 * CH;
     fixed v[CH];
     for (int c = 0; c < CH; ++c) {
       const int32_t s0 = a0[c];
@@ -55,16 +71,20 @@ void RunFrames(RenderKernel &k, int n) {
       fixed x;
       // A sample carried as s * 32768 times a 15-bit weight, floored, is
       // exactly s * weight: no 64-bit product is needed here.
-      if (LINEAR) x = s0 * (32768 - frac) + s1 * frac;
+      if constexpr (LINEAR) x = s0 * (32768 - frac) + s1 * frac;
       else x = (frac > 0x4000 ? s1 : s0) * 32768;
-      if (FEEDBACK) {
-        const fixed q = fp_mul(ClampFeedback(ring[rp][c]), amount);
+      if constexpr (FEEDBACK) {
+        const fixed q = fp_mul(ClampFeedback(read[c]), amount);
         x = subtract ? WrapSub(x, q) : WrapAdd(x, q);
       }
-      x = fp_mul(x, drive) & mask;
+      // Drive 1.0 and crush 16 leave every value as it is (the rounded
+      // product by 0x8000 is exact), so the plain path skips them.
+      if constexpr (SHAPE) x = fp_mul(x, drive) & mask;
       x = fp_mul(x, gain);
-      if (FILTER == RenderKernel::FILTER_PLAIN) x = filter.Process<false>(x, c);
-      if (FILTER == RenderKernel::FILTER_SCREAM) x = filter.Process<true>(x, c);
+      if constexpr (FILTER == RenderKernel::FILTER_PLAIN) x = filter.template Process<false, true>(x, c);
+      if constexpr (FILTER == RenderKernel::FILTER_SCREAM) x = filter.template Process<true, true>(x, c);
+      if constexpr (FILTER == RenderKernel::FILTER_PLAIN_UNMIXED) x = filter.template Process<false, false>(x, c);
+      if constexpr (FILTER == RenderKernel::FILTER_SCREAM_UNMIXED) x = filter.template Process<true, false>(x, c);
       v[c] = x;
     }
     const fixed left = fp_mul(v[CH - 1], panA);
@@ -72,48 +92,68 @@ void RunFrames(RenderKernel &k, int n) {
     out[0] = left;
     out[1] = right;
     out += 2;
-    ring[wp][0] = left;
-    ring[wp][1] = right;
-    if (++wp == RenderKernel::RING_FRAMES) wp = 0;
-    if (FEEDBACK) {
-      if (++rp == RenderKernel::RING_FRAMES) rp = 0;
-    }
+    write[0] = left;
+    write[1] = right;
+    write += 2;
+    if constexpr (FEEDBACK) read += 2;
     p += inc;
   }
-  if (!FEEDBACK) rp = static_cast<int>((rp + n) % RenderKernel::RING_FRAMES);
 
-  if (FILTER != RenderKernel::FILTER_OFF) *k.filter = filter;
+  if constexpr (FILTER != RenderKernel::FILTER_OFF) *k.filter = filter;
   k.pos = p;
-  k.writePos = wp;
-  k.readPos = rp;
+  // Run never lets a run cross the end of the ring: wrap only here.
+  if (write == ringEnd) write = ringStart;
+  k.writePos = static_cast<int>((write - ringStart) / 2);
+  if constexpr (FEEDBACK) {
+    if (read == ringEnd) read = ringStart;
+    k.readPos = static_cast<int>((read - ringStart) / 2);
+  } else {
+    k.readPos = static_cast<int>((k.readPos + n) % RenderKernel::RING_FRAMES);
+  }
   k.out = out;
 }
 
 typedef void (*RunFunction)(RenderKernel &, int);
 
-template <int CH, bool LINEAR, int FILTER, bool FEEDBACK>
-RunFunction Pick(bool general) {
-  return general ? RunFrames<CH, LINEAR, FILTER, FEEDBACK, true>
-                 : RunFrames<CH, LINEAR, FILTER, FEEDBACK, false>;
+// The table of loop variants, indexed by the run's properties.
+template <int CH, bool LINEAR, bool SHAPE, int FILTER, bool FEEDBACK>
+RunFunction PickIndex(int index) {
+  switch (index) {
+    case INDEX_DIRECT: return RunFrames<CH, LINEAR, SHAPE, FILTER, FEEDBACK, INDEX_DIRECT>;
+    case INDEX_HELD: return RunFrames<CH, LINEAR, SHAPE, FILTER, FEEDBACK, INDEX_HELD>;
+    default: return RunFrames<CH, LINEAR, SHAPE, FILTER, FEEDBACK, INDEX_CHECKED>;
+  }
 }
 
-template <int CH, bool LINEAR, int FILTER>
-RunFunction Pick(bool feedback, bool general) {
-  return feedback ? Pick<CH, LINEAR, FILTER, true>(general) : Pick<CH, LINEAR, FILTER, false>(general);
+template <int CH, bool LINEAR, bool SHAPE, int FILTER>
+RunFunction PickFeedback(bool feedback, int index) {
+  return feedback ? PickIndex<CH, LINEAR, SHAPE, FILTER, true>(index)
+                  : PickIndex<CH, LINEAR, SHAPE, FILTER, false>(index);
 }
 
-template <int CH, bool LINEAR>
-RunFunction Pick(int filter, bool feedback, bool general) {
+template <int CH, bool LINEAR, bool SHAPE>
+RunFunction PickFilter(int filter, bool feedback, int index) {
   switch (filter) {
-    case RenderKernel::FILTER_PLAIN: return Pick<CH, LINEAR, RenderKernel::FILTER_PLAIN>(feedback, general);
-    case RenderKernel::FILTER_SCREAM: return Pick<CH, LINEAR, RenderKernel::FILTER_SCREAM>(feedback, general);
-    default: return Pick<CH, LINEAR, RenderKernel::FILTER_OFF>(feedback, general);
+    case RenderKernel::FILTER_PLAIN:
+      return PickFeedback<CH, LINEAR, SHAPE, RenderKernel::FILTER_PLAIN>(feedback, index);
+    case RenderKernel::FILTER_SCREAM:
+      return PickFeedback<CH, LINEAR, SHAPE, RenderKernel::FILTER_SCREAM>(feedback, index);
+    case RenderKernel::FILTER_PLAIN_UNMIXED:
+      return PickFeedback<CH, LINEAR, SHAPE, RenderKernel::FILTER_PLAIN_UNMIXED>(feedback, index);
+    case RenderKernel::FILTER_SCREAM_UNMIXED:
+      return PickFeedback<CH, LINEAR, SHAPE, RenderKernel::FILTER_SCREAM_UNMIXED>(feedback, index);
+    default:
+      return PickFeedback<CH, LINEAR, SHAPE, RenderKernel::FILTER_OFF>(feedback, index);
   }
 }
 
 template <int CH>
-RunFunction Pick(bool linear, int filter, bool feedback, bool general) {
-  return linear ? Pick<CH, true>(filter, feedback, general) : Pick<CH, false>(filter, feedback, general);
+RunFunction PickChannels(bool linear, bool shape, int filter, bool feedback, int index) {
+  if (linear)
+    return shape ? PickFilter<CH, true, true>(filter, feedback, index)
+                 : PickFilter<CH, true, false>(filter, feedback, index);
+  return shape ? PickFilter<CH, false, true>(filter, feedback, index)
+               : PickFilter<CH, false, false>(filter, feedback, index);
 }
 
 }  // namespace
@@ -144,18 +184,38 @@ int64_t RenderKernel::ReadFrame(int64_t f) const {
 
 void RenderKernel::Run(int n) {
   if (n <= 0) return;
-  // Straight reads are safe when every frame of the run and its successor
-  // lie inside the sample; the position moves monotonically within a run,
-  // so its two ends decide.
-  bool general = downsampleKind != DS_NONE;
-  if (!general) {
-    const int64_t f0 = pos >> 15;
-    const int64_t f1 = (pos + static_cast<int64_t>(n - 1) * inc) >> 15;
-    const int64_t lo = f0 < f1 ? f0 : f1;
-    const int64_t hi = f0 < f1 ? f1 : f0;
-    general = lo < 0 || hi + 1 > lastFrame;
+  // The position moves monotonically within a run, so its two ends bound
+  // every frame read: when they and the frames after them lie inside the
+  // sample, the loop reads without checks.
+  const int64_t f0 = pos >> 15;
+  const int64_t f1 = (pos + static_cast<int64_t>(n - 1) * inc) >> 15;
+  const int64_t lo = f0 < f1 ? f0 : f1;
+  const int64_t hi = f0 < f1 ? f1 : f0;
+  int index = INDEX_CHECKED;
+  if (downsampleKind == DS_NONE) {
+    if (lo >= 0 && hi + 1 <= lastFrame) index = INDEX_DIRECT;
+  } else if (downsampleKind == DS_NORMAL) {
+    // A held read lies at most 2^downsample - 1 frames before the play
+    // frame (downsampleMask is -2^downsample), never after it.
+    if (lo + downsampleMask + 1 >= 0 && hi + 1 <= lastFrame) index = INDEX_HELD;
   }
-  RunFunction run = channels == 2 ? Pick<2>(linear, filterKind, feedback, general)
-                                  : Pick<1>(linear, filterKind, feedback, general);
-  run(*this, n);
+  const bool shape = drive != FIXED_ONE || crushMask != -1;
+  // "filter type" 0 passes nothing around the filter: its two products
+  // are exactly 0 and the value itself.
+  int kind = filterKind;
+  if (filter && filter->typeMix == 0) {
+    if (kind == FILTER_PLAIN) kind = FILTER_PLAIN_UNMIXED;
+    else if (kind == FILTER_SCREAM) kind = FILTER_SCREAM_UNMIXED;
+  }
+  RunFunction run = channels == 2 ? PickChannels<2>(linear, shape, kind, feedback, index)
+                                  : PickChannels<1>(linear, shape, kind, feedback, index);
+  // Runs stop at the end of the ring, so that the loop never tests for
+  // the wrap.
+  while (n > 0) {
+    int m = RING_FRAMES - writePos;
+    if (feedback && RING_FRAMES - readPos < m) m = RING_FRAMES - readPos;
+    if (n < m) m = n;
+    run(*this, m);
+    n -= m;
+  }
 }

@@ -15,7 +15,14 @@
 struct RenderKernel {
   static const int RING_FRAMES = 3500;
 
-  enum FilterKind { FILTER_OFF = 0, FILTER_PLAIN = 1, FILTER_SCREAM = 2 };
+  // The _UNMIXED variants are chosen by Run itself for "filter type" 0.
+  enum FilterKind {
+    FILTER_OFF = 0,
+    FILTER_PLAIN = 1,
+    FILTER_SCREAM = 2,
+    FILTER_PLAIN_UNMIXED = 3,
+    FILTER_SCREAM_UNMIXED = 4
+  };
   enum DownsampleKind { DS_NONE = 0, DS_NORMAL = 1, DS_LEGACY = 2 };
 
   // Sample data: frames [0, lastFrame], interleaved when stereo.
