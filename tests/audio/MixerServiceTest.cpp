@@ -1,0 +1,255 @@
+#include "AudioTestSupport.h"
+
+#include "audio/Audio.h"
+#include "audio/AudioOutDriver.h"
+#include "audio/MixerService.h"
+#include "audio/PlayerChannel.h"
+#include "audio/PlayerMixer.h"
+#include "engine/SyncMaster.h"
+#include "foundation/Path.h"
+#include "model/PhraseBank.h"
+#include "platform/HeadlessPlatform.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// 16-bit 32 and 16 once scaled to the graph's format.
+const fixed LOUD = 32 << 15;
+const fixed SOFT = 16 << 15;
+
+// Counts the ticks the player mixer announces (where the Player would run).
+class TickCounter : public I_Observer {
+public:
+  void Update(Observable &, void *) override { ticks++; }
+  int ticks = 0;
+};
+
+// An audio system with one output on a ring driver the test drains.
+class RingAudio : public Audio {
+public:
+  void Init() override {
+    driver = new RingDriver();
+    Insert(new AudioOutDriver(driver));
+  }
+  void Close() override {}
+  int GetMixerVolume() override { return volume; }
+  void SetMixerVolume(int v) override {
+    volume = v;
+    sets++;
+  }
+  RingDriver *driver = nullptr;
+  int volume = 100;
+  int sets = 0;
+};
+
+class MixerServiceTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    InstallHeadlessPlatform();
+    Path::SetAlias("project", dir.Path().c_str());
+    SyncMaster::GetInstance()->SetTempo(120);
+    service = MixerService::GetInstance();
+    mixer = PlayerMixer::GetInstance();
+  }
+  void TearDown() override {
+    mixer->RemoveObserver(&ticks);
+    for (int c = 0; c < PLAYER_CHANNEL_COUNT; ++c)
+      mixer->StopChannel(c);
+    mixer->Stop();
+    mixer->Close();
+    Audio::Install(nullptr);
+  }
+  // Opens the mixer in `mode`, stepped by the test.
+  void Open(int mode) {
+    service->SetRenderMode(mode);
+    service->SetOfflineThread(false);
+    ASSERT_TRUE(mixer->Init(nullptr));
+    mixer->AddObserver(&ticks);
+    mixer->Start();
+    service->SetMasterVolume(100);
+  }
+  void Step(int buffers) {
+    for (int i = 0; i < buffers; ++i)
+      ASSERT_TRUE(service->RenderOfflineBuffer());
+  }
+
+  TempDir dir;
+  std::unique_ptr<RingAudio> audio;  // outlives TearDown's Close
+  MixerService *service = nullptr;
+  PlayerMixer *mixer = nullptr;
+  TickCounter ticks;
+  RecordingInstrument loud{LOUD};
+  RecordingInstrument soft{SOFT};
+};
+
+// Every 16-bit value of the file, after checking the header sizes.
+std::vector<int16_t> Samples(const std::string &path, uint32_t frames) {
+  const std::string wav = ReadBytes(path);
+  EXPECT_EQ(44u + 4 * frames, wav.size()) << path;
+  if (wav.size() < 44) return {};
+  EXPECT_EQ(36u + 4 * frames, Le32(wav, 4)) << path;
+  EXPECT_EQ(4 * frames, Le32(wav, 40)) << path;
+  std::vector<int16_t> values;
+  for (size_t at = 44; at + 1 < wav.size(); at += 2)
+    values.push_back(Le16(wav, at));
+  return values;
+}
+
+TEST_F(MixerServiceTest, FileModeWritesTheMixFromTheFirstTickAfterTheStart) {
+  Open(MSM_FILE);
+  mixer->StartInstrument(0, &loud, 60, true);
+  mixer->StartInstrument(1, &soft, 60, true);
+  Step(1);  // before the start: not in the file, and leaves a frame remainder
+  mixer->OnPlayerStart();
+  Step(4);
+  mixer->OnPlayerStop();
+  EXPECT_EQ(5, ticks.ticks);
+  // Each channel bus scales by 32700/32768 (master 100): 32 -> 31.93 and
+  // 16 -> 15.97, summed on the master bus before the 16-bit conversion.
+  const std::vector<int16_t> samples = Samples(dir.File("mixdown.wav"), 3675);
+  EXPECT_EQ(std::vector<int16_t>(2 * 3675, 47), samples);
+}
+
+TEST_F(MixerServiceTest, FileSplitModeWritesEveryChannelFileSilentOnesIncluded) {
+  Open(MSM_FILESPLIT);
+  mixer->StartInstrument(0, &loud, 60, true);
+  mixer->StartInstrument(3, &soft, 60, true);
+  mixer->OnPlayerStart();
+  Step(4);
+  mixer->OnPlayerStop();
+  for (int c = 0; c < 8; ++c) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "channel%d.wav", c);
+    const int16_t expected = c == 0 ? 31 : (c == 3 ? 15 : 0);
+    EXPECT_EQ(std::vector<int16_t>(2 * 3675, expected), Samples(dir.File(name), 3675)) << name;
+  }
+  EXPECT_FALSE(dir.Exists("mixdown.wav"));
+}
+
+TEST_F(MixerServiceTest, EachPlayerStartOverwritesTheFileAndEachStopFinalisesIt) {
+  Open(MSM_FILE);
+  mixer->StartInstrument(0, &loud, 60, true);
+  mixer->OnPlayerStart();
+  Step(8);
+  mixer->OnPlayerStop();
+  Step(3);  // stopped: nothing written
+  mixer->OnPlayerStart();
+  Step(1);
+  mixer->OnPlayerStop();
+  EXPECT_EQ(2u * 918, Samples(dir.File("mixdown.wav"), 918).size());
+}
+
+TEST_F(MixerServiceTest, DeviceModeRunsOneTickPerDriverRequestAndQueuesItsBuffer) {
+  audio.reset(new RingAudio());
+  audio->Init();
+  Audio::Install(audio.get());
+  Open(MSM_AUDIO);
+  ASSERT_EQ(audio->GetFirstOutput(), service->GetAudioOut());
+  mixer->StartInstrument(0, &loud, 60, true);
+  audio->driver->OnNewBufferNeeded();
+  audio->driver->OnNewBufferNeeded();
+  EXPECT_EQ(2, ticks.ticks);
+  EXPECT_EQ(std::vector<int16_t>(2 * 918, 31), audio->driver->Take());
+  EXPECT_EQ(2u * 919, audio->driver->Take().size());
+  EXPECT_FALSE(service->RenderOfflineBuffer());  // the device paces this mode
+  EXPECT_FALSE(dir.Exists("mixdown.wav"));
+}
+
+TEST_F(MixerServiceTest, NoOutputMakesInitFail) {
+  service->SetRenderMode(MSM_AUDIO);
+  EXPECT_FALSE(mixer->Init(nullptr));  // no audio system installed
+  mixer->Close();                      // the half-built graph empties safely
+  EXPECT_EQ(nullptr, service->GetAudioOut());
+}
+
+TEST_F(MixerServiceTest, VolumeCommandsStepTheDeviceVolumeWithinZeroToHundred) {
+  audio.reset(new RingAudio());
+  Audio::Install(audio.get());
+  const uint32_t up = FourCC("VLUP"), down = FourCC("VLDN");
+  service->Execute(up, 1.0f);
+  EXPECT_EQ(100, audio->volume);
+  service->Execute(down, 0.5f);  // the button release
+  EXPECT_EQ(100, audio->volume);
+  EXPECT_EQ(1, audio->sets);
+  service->Execute(down, 1.0f);
+  EXPECT_EQ(99, audio->volume);
+  audio->volume = 0;
+  service->Execute(down, 1.0f);
+  EXPECT_EQ(0, audio->volume);
+}
+
+TEST_F(MixerServiceTest, MutedChannelKeepsRenderingButIsNotHeard) {
+  Open(MSM_FILE);
+  mixer->StartInstrument(0, &loud, 60, true);
+  mixer->SetChannelMute(0, true);
+  mixer->OnPlayerStart();
+  Step(1);
+  mixer->OnPlayerStop();
+  EXPECT_EQ(1, loud.renders);
+  EXPECT_EQ(std::vector<int16_t>(2 * 918, 0), Samples(dir.File("mixdown.wav"), 918));
+}
+
+TEST_F(MixerServiceTest, LastInstrumentIsRememberedEvenWhenItsStartFails) {
+  Open(MSM_FILE);
+  RecordingInstrument refusing(LOUD, false);
+  EXPECT_EQ(nullptr, mixer->StartInstrument(2, &refusing, 40, false));
+  EXPECT_EQ(&refusing, mixer->GetInstrument(2));
+  EXPECT_EQ(nullptr, mixer->GetPlayingInstrument(2));
+  EXPECT_EQ(40, mixer->GetLastNote(2));
+
+  EXPECT_EQ(&loud, mixer->StartInstrument(2, &loud, 41, true));
+  EXPECT_EQ(&loud, mixer->StartInstrument(2, &loud, 42, true));  // stops itself first
+  const std::vector<std::string> expected = {"start 2 41 r", "stop 2", "start 2 42 r"};
+  EXPECT_EQ(expected, loud.log);
+  mixer->StopChannel(2);
+  EXPECT_EQ(PLAYER_NO_NOTE, mixer->GetLastNote(2));
+  EXPECT_FALSE(mixer->IsChannelActive(2));
+  EXPECT_EQ(&loud, mixer->GetInstrument(2));  // kept after the note stops
+}
+
+TEST_F(MixerServiceTest, ForgetInstrumentStopsItAndClearsEveryReference) {
+  Open(MSM_FILE);
+  mixer->StartInstrument(1, &loud, 50, true);
+  mixer->StartInstrument(4, &loud, 51, true);
+  mixer->StartInstrument(5, &soft, 52, true);
+  mixer->StopInstrument(4);  // remembered, not sounding
+  loud.log.clear();
+  mixer->ForgetInstrument(&loud);
+  const std::vector<std::string> expected = {"stop 1"};
+  EXPECT_EQ(expected, loud.log);
+  for (int c : {1, 4}) {
+    EXPECT_EQ(nullptr, mixer->GetInstrument(c)) << c;
+    EXPECT_EQ(nullptr, mixer->GetPlayingInstrument(c)) << c;
+  }
+  EXPECT_EQ(&soft, mixer->GetPlayingInstrument(5));
+  Step(1);  // nothing reaches the forgotten instrument any more
+  EXPECT_EQ(0, loud.renders);
+}
+
+TEST_F(MixerServiceTest, PlayedNoteAndOctaveTexts) {
+  Open(MSM_FILE);
+  RecordingInstrument quiet;
+  struct Case {
+    int note;
+    const char *name;
+    const char *octave;
+  } cases[] = {{0, "C ", "-2"}, {13, "C#", "-1"}, {24, "C ", " 0"}, {119, "B ", " 7"}, {127, "G ", " 8"}};
+  for (const Case &c : cases) {
+    mixer->StartInstrument(6, &quiet, static_cast<unsigned char>(c.note), true);
+    EXPECT_STREQ(c.name, mixer->GetPlayedNote(6)) << c.note;
+    EXPECT_STREQ(c.octave, mixer->GetPlayedOctive(6)) << c.note;
+  }
+  mixer->SetChannelMute(6, true);
+  EXPECT_STREQ("--", mixer->GetPlayedOctive(6));
+  mixer->StopInstrument(6);
+  EXPECT_STREQ("  ", mixer->GetPlayedNote(6));
+  EXPECT_STREQ("  ", mixer->GetPlayedOctive(6));
+  mixer->SetChannelMute(6, false);
+}
+
+}  // namespace
