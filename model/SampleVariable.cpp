@@ -32,5 +32,9 @@ void SampleVariable::Update(Observable &o, void *data) {
   const SamplePoolEvent *event = static_cast<const SamplePoolEvent *>(data);
   if (event && event->type == 1 && event->index < index)
     index--;
+  // The selected entry itself was the last one: the index would name
+  // nothing inside the pool.
+  if (index >= SamplePool::GetInstance()->GetNameListSize())
+    index = -1;
   Refresh(index);
 }

@@ -1,5 +1,6 @@
 #include "model/InstrumentBank.h"
 
+#include "foundation/Config.h"
 #include "foundation/Path.h"
 #include "foundation/PersistencyService.h"
 #include "model/MidiInstrument.h"
@@ -277,4 +278,29 @@ TEST_F(InstrumentBankTest, SampleSelectionFollowsThePool) {
   EXPECT_EQ(3, Var(2, "sample")->GetInt());
   EXPECT_STREQ("s04.wav", Var(2, "sample")->GetString());
   EXPECT_EQ(5, Var(2, "sample")->GetListSize());
+
+  // The selected sample was the last entry: nothing is left to name.
+  Var(3, "sample")->SetInt(4, true);
+  SamplePool::GetInstance()->PurgeSample(4);
+  EXPECT_EQ(-1, Var(3, "sample")->GetInt());
+  EXPECT_EQ(-1, Var(0, "sample")->GetInt());
+  EXPECT_EQ(2, Var(1, "sample")->GetInt());
+}
+
+TEST_F(InstrumentBankTest, LegacyDownsamplingOnlyForOldFilesWithTheKey) {
+  MakeBank();
+  SampleInstrument::ResetEngineState();
+  Load(130, "");
+  EXPECT_FALSE(SampleInstrument::IsDownsamplingLegacy());
+  Load(129, "");
+  EXPECT_FALSE(SampleInstrument::IsDownsamplingLegacy());  // no key
+  char arg0[] = "zintor";
+  char arg1[] = "LEGACYDOWNSAMPLING=1";
+  char *argv[] = {arg0, arg1};
+  Config::GetInstance()->ProcessArguments(2, argv);
+  Load(130, "");
+  EXPECT_FALSE(SampleInstrument::IsDownsamplingLegacy());
+  Load(129, "");
+  EXPECT_TRUE(SampleInstrument::IsDownsamplingLegacy());
+  SampleInstrument::ResetEngineState();
 }
