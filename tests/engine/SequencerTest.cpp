@@ -119,6 +119,20 @@ TEST_F(SequencerScenarioTest, PlaysTheArrangement) {
        },
        100,
        {"1:1:61:01:1", "97:1:61:01:1"}},
+      {"chain play starts at the chain cursor's step and loops the chain",
+       [&] {
+         context_->chainRow = 1;
+         SetCell(0, 0, 0);
+         SetChainStep(0, 0, 0);
+         SetChainStep(0, 1, 1);
+         SetNote(0, 0, 40, 1);
+         SetNote(1, 0, 41, 1);
+         PlaceChain(1, 0, 1, 2);
+         SetNote(2, 0, 42, 1);
+       },
+       200,
+       {"1:0:41:01:1", "97:0:40:01:1", "193:0:41:01:1"},
+       PM_CHAIN},
       {"instrument 0xFF replays the channel's last instrument, or instrument 0",
        [&] {
          PlaceChain(0, 0, 0, 0);
@@ -285,6 +299,15 @@ TEST_F(SequencerTest, TempoCommandAcceptsOnly41To399) {
     EXPECT_EQ(c.tempo, SyncMaster::GetInstance()->GetTempo());
     EXPECT_EQ(SyncMaster::TickLength(44100, c.tempo), SyncMaster::GetInstance()->GetSamplesPerTick());
   }
+}
+
+TEST_F(SequencerTest, InitFailsWithoutAnAudioOutput) {
+  player_->Close();
+  MixerService::GetInstance()->SetRenderMode(MSM_AUDIO);  // and no audio system installed
+  EXPECT_FALSE(player_->Init(project_, context_));
+  player_->Close();
+  MixerService::GetInstance()->SetRenderMode(MSM_FILE);
+  ASSERT_TRUE(player_->Init(project_, context_));
 }
 
 TEST_F(SequencerTest, AnnouncesStartTicksAndStopAndPublishesPositions) {
