@@ -10,8 +10,9 @@
 namespace {
 
 // Process-wide, as the platform keeps them: one clock, one battery.
-long clockBase = 0;
-bool clockStarted = false;
+// Set by the first reading, whichever thread makes it (the audio threads
+// read the clock too); 0 until then.
+std::atomic<long> clockBase(0);
 int batteryFd = -1;
 bool batteryMissing = true;
 int batteryLevel = 100;
@@ -36,11 +37,13 @@ uint32_t GPSDLSystem::ClockValue(long seconds, long microseconds, long base) {
 uint32_t GPSDLSystem::GetClock() {
   struct timeval tv;
   gettimeofday(&tv, nullptr);
-  if (!clockStarted) {
-    clockBase = tv.tv_sec;
-    clockStarted = true;
+  long base = clockBase.load(std::memory_order_relaxed);
+  if (base == 0) {
+    long expected = 0;
+    // The first reader's seconds win; a racing second reader takes them.
+    base = clockBase.compare_exchange_strong(expected, tv.tv_sec, std::memory_order_relaxed) ? tv.tv_sec : expected;
   }
-  return ClockValue(tv.tv_sec, tv.tv_usec, clockBase);
+  return ClockValue(tv.tv_sec, tv.tv_usec, base);
 }
 
 int GPSDLSystem::BatteryPercent(unsigned raw) {
