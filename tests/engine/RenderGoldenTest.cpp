@@ -1,0 +1,93 @@
+// Long renders pinned by a checksum of every output value. The values were
+// taken from the straightforward form of the frame loop (a 64-bit product
+// for every step, the ring wrap tested on every frame) and still hold for
+// the shortcuts the loop takes now.
+
+#include "SampleInstrumentFixture.h"
+
+#include <cmath>
+
+namespace {
+
+struct Command {
+  int tick;
+  const char *code;
+  unsigned short param;
+};
+
+struct GoldenCase {
+  const char *what;
+  int channels;
+  std::vector<std::pair<const char *, int>> params;
+  int note;
+  bool legacy;
+  std::vector<Command> commands;
+  uint64_t checksum;
+};
+
+class RenderGoldenTest : public SampleEngineTest {
+protected:
+  static std::vector<short> Tones(int frames, int channels) {
+    std::vector<short> v(static_cast<size_t>(frames) * channels);
+    for (int i = 0; i < frames; ++i)
+      for (int c = 0; c < channels; ++c)
+        v[static_cast<size_t>(i) * channels + c] = static_cast<short>(
+            12000.0 * std::sin(i * (0.031 + 0.01 * c)) + 8000.0 * std::sin(i * 0.0071));
+    return v;
+  }
+
+  // 48 ticks of alternating 918 and 919 frames, table tick every other one.
+  uint64_t Render(const GoldenCase &c) {
+    SampleInstrument::ResetEngineState();
+    if (c.legacy) SampleInstrument::EnableDownsamplingLegacy();
+    MemorySource src(Tones(20000, c.channels), c.channels);
+    auto inst = Make(src, c.params);
+    EXPECT_TRUE(inst->Start(1, static_cast<unsigned char>(c.note)));
+    std::vector<fixed> all;
+    for (int tick = 0; tick < 48; ++tick) {
+      for (const Command &cmd : c.commands)
+        if (cmd.tick == tick) inst->ProcessCommand(1, Cmd(cmd.code), cmd.param);
+      std::vector<fixed> b = RenderFrames(*inst, 1, tick % 2 ? 919 : 918, tick % 2 == 0);
+      all.insert(all.end(), b.begin(), b.end());
+    }
+    return Checksum(all);
+  }
+};
+
+TEST_F(RenderGoldenTest, LongRendersKeepTheirChecksums) {
+  const GoldenCase cases[] = {
+      {"plain", 1, {{"loopmode", 1}}, 63, false, {}, 0x8e0c3a686d333b93ull},
+      {"full",
+       1,
+       {{"loopmode", 1}, {"filter cut", 128}, {"filter res", 64}, {"feedback mix", 64},
+        {"crush", 8}, {"downsample", 2}},
+       63,
+       false,
+       {{0, "VOLM", 0xFF40}, {0, "FCUT", 0xFF10}, {0, "PAN ", 0xFF20}},
+       0x4ff300d1382afc9full},
+      {"stereo scream oscillator",
+       2,
+       {{"loopmode", 2}, {"loopstart", 3000}, {"end", 1000}, {"filter cut", 90}, {"filter res", 200},
+        {"filter type", 100}, {"filter mode", 2}, {"feedback mix", 120}, {"feedback tune", 200},
+        {"interpol", 1}, {"pan", 40}},
+       57,
+       false,
+       {{3, "PFIN", 0x0440}, {9, "FBTN", 0x0810}, {20, "RTRG", 0x0103}},
+       0xf59e70b929fcba74ull},
+      {"stereo bassy legacy",
+       2,
+       {{"loopmode", 1}, {"start", 15000}, {"loopstart", 200}, {"end", 12000}, {"filter mode", 1},
+        {"filter cut", 200}, {"crush", 4}, {"crushdrive", 200}, {"downsample", 3}, {"volume", 220}},
+       70,
+       true,
+       {{0, "ARPG", 0x4700}, {2, "PTCH", 0x20F4}, {5, "FCUT", 0x0440}, {11, "FLTR", 0xA010},
+        {16, "LEGA", 0x1005}, {30, "PLOF", 0x4010}, {35, "FBMX", 0x0280}},
+       0x536dbef8b03ab184ull},
+  };
+  for (const GoldenCase &c : cases) {
+    const uint64_t sum = Render(c);
+    EXPECT_EQ(sum, c.checksum) << c.what << ": 0x" << std::hex << sum;
+  }
+}
+
+}  // namespace
