@@ -150,6 +150,7 @@ protected:
     for (int i = 0; i < INSTRUMENT_COUNT; ++i) {
       bank_[i].table = -1;
       bank_[i].automated = false;
+      bank_[i].OnStart();
     }
     SetUp();
   }

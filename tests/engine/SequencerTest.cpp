@@ -246,6 +246,20 @@ TEST_F(SequencerScenarioTest, PlaysTheArrangement) {
        },
        18,
        {"1:0:60:02:1", "1:0:72:02:0", "7:0:62:02:0", "17:0:74:02:0"}},
+      {"an automated table moves once per note and its position follows the instrument across channels",
+       [&] {
+         bank_[3].table = 5;
+         bank_[3].automated = true;
+         for (int row = 0; row < 4; ++row) SetTableCommand(5, row, CMD_VOLM, static_cast<unsigned short>(row));
+         PlaceChain(0, 0, 0, 0);
+         PlaceChain(0, 1, 1, 1);
+         SetNote(0, 0, 60, 3);
+         SetNote(1, 1, 61, 3);
+         SetNote(0, 2, 62, 3);
+       },
+       16,
+       {"1:0:60:03:1", "1:0:VOLM:0000", "7:1:61:03:1", "7:1:VOLM:0001", "13:0:62:03:1", "13:0:VOLM:0002"},
+       PM_SONG, false, true},
       {"a table HOP onto a KILL row starts the countdown",
        [&] {
          PlaceChain(0, 0, 0, 0);
