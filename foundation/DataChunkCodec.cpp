@@ -45,7 +45,11 @@ size_t DataChunkCodec::DecodeHex(const char *text, uint8_t *dst, size_t capacity
   if (!text) return 0;
   size_t written = 0;
   while (written < capacity && text[0] && text[1]) {
-    dst[written++] = static_cast<uint8_t>((HexValue(text[0]) << 4) + HexValue(text[1]));
+    // Non-digits have negative values; the arithmetic is done unsigned so
+    // that the byte is the same low eight bits without a negative shift.
+    unsigned high = static_cast<unsigned>(HexValue(text[0]));
+    unsigned low = static_cast<unsigned>(HexValue(text[1]));
+    dst[written++] = static_cast<uint8_t>((high << 4) + low);
     text += 2;
   }
   return written;

@@ -1,0 +1,130 @@
+// Writes the seed corpora of the fuzz programs, one folder per program,
+// from the suites' own fixture generators: nothing in a corpus is copied
+// from elsewhere.
+//   fuzz_seed_writer CORPUS_DIR
+#include "engine/SyncMaster.h"
+#include "foundation/Lz77Decoder.h"
+#include "foundation/Path.h"
+#include "foundation/PersistencyService.h"
+#include "model/Groove.h"
+#include "model/Project.h"
+#include "model/Song.h"
+#include "model/TableHolder.h"
+#include "platform/HeadlessPlatform.h"
+#include "samples/SamplePool.h"
+#include "support/TempDir.h"
+#include "support/WavFixture.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string root;
+
+void Seed(const std::string &target, const std::string &name, const std::string &bytes) {
+  std::string dir = root + "/" + target;
+  mkdir(dir.c_str(), 0755);
+  std::string path = dir + "/seed-" + name;
+  FILE *f = fopen(path.c_str(), "wb");
+  if (f == nullptr) return;
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+}
+
+std::string Compressed(const std::string &text, uint8_t marker) {
+  std::vector<uint8_t> out(Lz77Decoder::MaxEncodedSize(text.size()) + 4);
+  uint32_t n = static_cast<uint32_t>(text.size());
+  out[0] = n & 0xFF;
+  out[1] = (n >> 8) & 0xFF;
+  out[2] = (n >> 16) & 0xFF;
+  out[3] = (n >> 24) & 0xFF;
+  size_t encoded = Lz77Decoder::Encode(reinterpret_cast<const uint8_t *>(text.data()), text.size(), marker, out.data() + 4);
+  return std::string(reinterpret_cast<const char *>(out.data()), encoded + 4);
+}
+
+const char *const kSaveFile =
+    "<ZINTOR>\n"
+    "  <PROJECT><PARAMETER NAME=\"tempo\" VALUE=\"138\"/><PARAMETER NAME=\"master\" VALUE=\"90\"/></PROJECT>\n"
+    "  <SONG><SONG><DATA VALUE=\"255\" LENGTH=\"2048\"/></SONG>"
+    "<CHAINS><DATA>000102030405060708090A0B0C0D0E0F</DATA></CHAINS></SONG>\n"
+    "  <TABLES/><GROOVES/><MIXER/>\n"
+    "</ZINTOR>\n";
+
+// A small song saved by the program itself: a chain, a phrase with notes
+// and commands, a table, over a pool of two samples.
+std::string SavedProject() {
+  InstallHeadlessPlatform();
+  PersistencyService::GetInstance();
+  TempDir dir;
+  Path::SetAlias("project", dir.Path().c_str());
+  Path::SetAlias("samples", dir.Path().c_str());
+  WavFixture().Samples16(WavFixture::Ramp16(40, 1, 300)).WriteTo(dir.File("a.wav"));
+  WavFixture().Channels(2).Samples16(WavFixture::Ramp16(30, 2, 700)).WriteTo(dir.File("b.wav"));
+  SamplePool::GetInstance()->Load();
+  Project *project = new Project();
+  Song *song = project->song;
+  song->data[0] = 0;
+  song->chains.data[0] = 0;
+  song->chains.transpose[0] = 12;
+  song->chains.SetUsed(0);
+  song->phrases.note[0] = 60;
+  song->phrases.instr[0] = 0;
+  song->phrases.cmd1[0] = FourCC("VOLM");
+  song->phrases.param1[0] = 0x2040;
+  song->phrases.note[4] = 67;
+  song->phrases.instr[4] = 1;
+  song->phrases.cmd2[4] = CMD_TABLE;
+  song->phrases.param2[4] = 0x0001;
+  song->phrases.SetUsed(0);
+  Table &table = TableHolder::GetInstance()->GetTable(1);
+  table.cmd1[0] = FourCC("PTCH");
+  table.param1[0] = 0x0102;
+  table.cmd1[2] = FourCC("HOP ");
+  table.param1[2] = 0x0000;
+  TableHolder::GetInstance()->SetUsed(1);
+  std::string text;
+  if (PersistencyService::GetInstance()->Save()) text = dir.Read("zntrsav.dat");
+  delete project;
+  SamplePool::GetInstance()->Reset();
+  return text;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (argc < 2) {
+    fprintf(stderr, "usage: %s CORPUS_DIR\n", argv[0]);
+    return 2;
+  }
+  root = argv[1];
+  mkdir(root.c_str(), 0755);
+
+  Seed("WavFuzz", "mono16", WavFixture().Samples16(WavFixture::Ramp16(64, 1, 517)).Bytes());
+  Seed("WavFuzz", "stereo16", WavFixture().Channels(2).Samples16(WavFixture::Ramp16(32, 2, 999)).Bytes());
+  Seed("WavFuzz", "mono8", WavFixture().Bits(8).Samples8({0, 64, 128, 192, 255}).Bytes());
+  Seed("WavFuzz", "odd-list", WavFixture().ChunkBefore("LIST", "abc").Samples16({1, 2, 3}).Bytes());
+  Seed("WavFuzz", "fmt-extra", WavFixture().FmtExtra(std::string(2, '\0')).Samples16({5, -5}).Bytes());
+
+  Seed("Lz77Fuzz", "plain", Compressed(kSaveFile, 0xFE));
+  Seed("Lz77Fuzz", "marker-escape", Compressed(std::string("<A>") + char(0xFE) + "</A><A></A><A></A>", 0xFE));
+  Seed("Lz77Fuzz", "repeat", Compressed(std::string(200, 'x'), 0x01));
+
+  Seed("DataChunkFuzz", "hex", "<CHAINS><DATA>00FF10AB</DATA><DATA VALUE=\"7\" LENGTH=\"100\"/></CHAINS>");
+  Seed("DataChunkFuzz", "runs", "<SONG><DATA VALUE=\"255\" LENGTH=\"64\"/><DATA VALUE=\"1\" LENGTH=\"-3\"/></SONG>");
+
+  Seed("ConfigFuzz", "config", "<CONFIG><ROOTFOLDER value=\"root:songs\"/><RENDER VALUE=\"FILE\"/>"
+                               "<AUDIOBUFFERSIZE value=\"x12\"/></CONFIG>");
+  Seed("ConfigFuzz", "gpconfig", "<GPCONFIG><KEYREPEAT value=\"50\" VALUE=\"60\"/></GPCONFIG>");
+
+  Seed("SaveFileFuzz", "handwritten", kSaveFile);
+  std::string saved = SavedProject();
+  if (!saved.empty()) {
+    Seed("SaveFileFuzz", "saved", saved);
+    Seed("SaveFileFuzz", "saved-compressed", Compressed(saved, 0xFE));
+  }
+  return 0;
+}
