@@ -125,7 +125,7 @@ def texture():
 # -- the song ------------------------------------------------------------------
 
 def build():
-    p = Project(tempo=124, master=100)
+    p = Project(tempo=124, master=78)
     p.add_sample("kick.wav", kick())
     p.add_sample("snare.wav", snare())
     p.add_sample("hat_closed.wav", hat(0.06, 70.0, 5))
@@ -167,12 +167,12 @@ def build():
                 .set(3, 0, "LPOF", 0xE000).set(4, 0, "HOP ", 0x0001))
 
     # Instruments ----------------------------------------------------------
-    p.set_instrument(KICK, Instrument("kick.wav", volume=0xB0))
-    p.set_instrument(SNARE, Instrument("snare.wav", volume=0x78, table=3,
+    p.set_instrument(KICK, Instrument("kick.wav", volume=0x80))
+    p.set_instrument(SNARE, Instrument("snare.wav", volume=0x68, table=3,
                                        table_automation=True))
     p.set_instrument(HAT, Instrument("hat_closed.wav", volume=0x60, table=4))
     p.set_instrument(OHAT, Instrument("hat_open.wav", volume=0x48, pan=0x90))
-    p.set_instrument(BASS, Instrument("bass.wav", volume=0x90, loopmode="oscillator",
+    p.set_instrument(BASS, Instrument("bass.wav", volume=0x68, loopmode="oscillator",
                                       end=256, filter_cut=0xA0, filter_res=0x50,
                                       table=1))
     p.set_instrument(LEAD, Instrument("lead.wav", volume=0x50, loopmode="oscillator",
@@ -180,7 +180,7 @@ def build():
                                       feedback_tune=0xC8, feedback_mix=0x28))
     p.set_instrument(PAD, Instrument("pad.wav", volume=0, loopmode="loop", end=2 * RATE,
                                      root_note=48, filter_cut=0x50, table=2))
-    p.set_instrument(PLUCK, Instrument("pluck.wav", volume=0x40, loopmode="oscillator",
+    p.set_instrument(PLUCK, Instrument("pluck.wav", volume=0x34, loopmode="oscillator",
                                        end=256, pan=0xA8, table=5))
     p.set_instrument(TEXTURE, Instrument("texture.wav", volume=0x58, loopmode="loop",
                                          loopstart=22050, end=26460, filter_mode="bassy",

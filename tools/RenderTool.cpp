@@ -105,6 +105,14 @@ const char *EndText(OfflineRender::End end) {
   return "failed";
 }
 
+// The engine resolves path aliases ("project:", "samples:") in the names it
+// opens. A relative name with a ':' in it ("take:2.wav") is made to start
+// with "./" so that it always means the file of that name.
+std::string LiteralPath(const std::string &path) {
+  if (path.find(':') == std::string::npos || path[0] == '/' || path.compare(0, 2, "./") == 0) return path;
+  return "./" + path;
+}
+
 bool IsDirectory(const std::string &path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -140,6 +148,8 @@ int RunRenderTool(int argc, const char *const *argv, FILE *out, FILE *err, const
   log.Install();
   ApplyConfiguration(options, binFolder);
 
+  options.projectFolder = LiteralPath(options.projectFolder);
+  if (!options.output.empty()) options.output = LiteralPath(options.output);
   HeadlessProject project;
   switch (project.Open(options.projectFolder, log)) {
     case HeadlessProject::OPENED:

@@ -1,0 +1,39 @@
+#!/bin/sh
+# The render benchmark (run by `make bench`): builds zintor-render and the
+# sample engine's benchmark, generates the dense benchmark project (eight
+# channels, a note on every step, 61 s at 125 BPM, looped samples at varied
+# pitches) and prints the real-time factor (audio seconds per CPU second,
+# start-up and loading included) and the peak memory of the render, once for
+# one pass of the song and once for ten minutes of it (memory must not grow
+# with the length), then the sample engine's Render benchmark.
+set -eu
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${BUILD:-$ROOT/build}
+PROJECT=$BUILD/bench/zntr_bench
+JOBS=$(nproc 2>/dev/null || echo 2)
+GENERATOR=
+if command -v ninja >/dev/null 2>&1; then GENERATOR="-G Ninja"; fi
+
+cmake -S "$ROOT" -B "$BUILD" $GENERATOR -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$BUILD" -j "$JOBS" --target zintor-render
+if grep -q 'bench_SampleInstrumentBench' "$BUILD/build.ninja" 2>/dev/null || \
+   [ -f "$BUILD/bench/Makefile" ]; then
+  cmake --build "$BUILD" -j "$JOBS" --target bench_SampleInstrumentBench || true
+fi
+
+rm -rf "$PROJECT"
+python3 "$ROOT/scripts/make_bench.py" "$PROJECT" >/dev/null
+
+echo
+echo "== zintor-render, one pass of the benchmark song =="
+python3 "$ROOT/scripts/measure_render.py" "$BUILD/tools/zintor-render" "$PROJECT" 5
+echo
+echo "== zintor-render, 600 seconds of the same song (memory must stay flat) =="
+python3 "$ROOT/scripts/measure_render.py" "$BUILD/tools/zintor-render" "$PROJECT" 1 600
+
+if [ -x "$BUILD/bench/bench_SampleInstrumentBench" ]; then
+  echo
+  echo "== sample engine: Render benchmark =="
+  "$BUILD/bench/bench_SampleInstrumentBench" --benchmark_filter=Render
+fi
