@@ -162,7 +162,7 @@ int InstrumentBank::Clone(int index) {
   I_Instrument *source = instruments_[index];
   if (instruments_[target]->GetType() != source->GetType()) {
     Replace(target, source->GetType());
-  } else {
+  } else if (source->GetType() == IT_SAMPLE) {
     // The free instrument selects no sample, so nothing sounds from it; a
     // Stop only clears the running flag an earlier (silent) start may have
     // left, so that the copied sample is taken at once instead of at the

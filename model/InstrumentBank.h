@@ -25,6 +25,12 @@ public:
 
 // The 144 instruments of a project (128 sample instruments, then 16 MIDI
 // instruments on channels 0-15), saved as "INSTRUMENTBANK".
+//
+// Threads: main thread only. An instrument object is replaced (Clone across
+// kinds, a load that changes a kind) under the mixer lock, so the audio
+// thread sees the old object alive or the new one; Clone copies into an
+// instrument of the same kind in place, as the views call it with the mixer
+// lock held.
 class InstrumentBank : public Persistent {
 public:
   InstrumentBank();
