@@ -11,7 +11,7 @@ set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${BUILD:-$ROOT/build}
 PROJECT=$BUILD/bench/zntr_bench
-JOBS=$(nproc 2>/dev/null || echo 2)
+JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 GENERATOR=
 if command -v ninja >/dev/null 2>&1; then GENERATOR="-G Ninja"; fi
 

@@ -9,7 +9,7 @@ set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${BUILD:-$ROOT/build}
 DEMO=$ROOT/demo/zntr_demo
-JOBS=$(nproc 2>/dev/null || echo 2)
+JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 PACKAGES="build-essential cmake ninja-build pkg-config python3 libsdl1.2-dev libtinyxml-dev \
 libgtest-dev libgmock-dev libbenchmark-dev"
