@@ -198,13 +198,16 @@ def build():
 
     sn = lambda *cmds: S(note("C4"), SNARE, *cmds)  # noqa: E731
     oh = lambda: S(note("C4"), OHAT, "VOLM", 0x0040)  # noqa: E731
-    snare_main = p.add_phrase({2: oh(), 4: sn(), 6: oh(), 10: oh(), 12: sn(), 14: oh()})
+    # "KILL" on the downbeat ends a roll carried over from the bar before.
+    choke = lambda: S(cmd1="KILL", param1=0)  # noqa: E731
+    snare_main = p.add_phrase({0: choke(), 2: oh(), 4: sn(), 6: oh(), 10: oh(), 12: sn(),
+                               14: oh()})
     # "RTRG" loops the last few table ticks of the hit: a roll.
     snare_fill = p.add_phrase({2: oh(), 4: sn(), 10: oh(), 12: sn("RTRG", 0x0003),
                                14: sn("RTRG", 0x0002)})
     snare_intro = p.add_phrase({12: sn("RTRG", 0x0004), 14: sn("RTRG", 0x0002)})
     # a ghost note pushed three ticks late by "DLAY"
-    snare_break = p.add_phrase({4: sn(), 12: sn(),
+    snare_break = p.add_phrase({0: choke(), 4: sn(), 12: sn(),
                                 14: S(note("C4"), SNARE, "DLAY", 0x0003, "VOLM", 0x0030)})
 
     def hats(every, swing=False, roll=False):
