@@ -11,6 +11,7 @@
 #include "model/Project.h"
 #include "model/SampleInstrument.h"
 #include "model/TableHolder.h"
+#include "model/VariableText.h"
 #include "samples/SamplePool.h"
 
 #include <algorithm>
@@ -241,7 +242,7 @@ void InstrumentBank::RestoreContent(TiXmlElement *element) {
       }
       Variable *variable = instrument->FindVariable(name);
       if (variable)
-        variable->SetString(value, true);
+        SetVariableFromText(*variable, value);
     }
 
     // A table number the file made up would send the table runner past the

@@ -11,6 +11,7 @@
 #include "model/PhraseBank.h"
 #include "model/Song.h"
 #include "model/TableHolder.h"
+#include "model/VariableText.h"
 #include "platform/System.h"
 #include "samples/SamplePool.h"
 
@@ -256,15 +257,22 @@ void Project::RestoreContent(TiXmlElement *element) {
     if (!name || !value)
       continue;
     Variable *variable = FindVariable(name);
-    if (variable)
-      variable->SetString(value, true);
+    if (!variable)
+      continue;
+    if (variable == tempo_) {
+      // Observers hear only the tempo that will be played.
+      Variable stored("tempo", 0, 0);
+      stored.SetString(value, false);
+      int tempo = stored.GetInt();
+      if (tempo < LOADED_TEMPO_MIN)
+        tempo = LOADED_TEMPO_MIN;
+      if (tempo > PROJECT_TEMPO_MAX)
+        tempo = PROJECT_TEMPO_MAX;
+      tempo_->SetInt(tempo, true);
+      continue;
+    }
+    SetVariableFromText(*variable, value);
   }
-
-  const int tempo = tempo_->GetInt();
-  if (tempo < LOADED_TEMPO_MIN)
-    tempo_->SetInt(LOADED_TEMPO_MIN, true);
-  else if (tempo > PROJECT_TEMPO_MAX)
-    tempo_->SetInt(PROJECT_TEMPO_MAX, true);
 }
 
 void Project::Update(Observable &o, void *data) {

@@ -190,6 +190,17 @@ TEST_F(InstrumentBankTest, SamplesAreStoredByNameAndComeBackWithTheirLoopPoints)
   EXPECT_STREQ("oscillator", Var(4, "loopmode")->GetString());
   EXPECT_TRUE(bank->GetInstrument(4)->IsInitialized());
 
+  // Names that differ only in case each find their own sample.
+  ASSERT_TRUE(WavFixture().Samples16(WavFixture::Ramp16(4, 1)).WriteTo(dir.File("S02.wav")));
+  bank.reset();
+  SamplePool::GetInstance()->Load();
+  ASSERT_STREQ("S02.wav", SamplePool::GetInstance()->GetNames()[0]);
+  MakeBank();
+  Load(130, "<INSTRUMENT ID='04' TYPE='Sample'><PARAM NAME='sample' VALUE='s02.wav'/></INSTRUMENT>"
+            "<INSTRUMENT ID='05' TYPE='Sample'><PARAM NAME='sample' VALUE='S02.wav'/></INSTRUMENT>");
+  EXPECT_STREQ("s02.wav", Var(4, "sample")->GetString());
+  EXPECT_STREQ("S02.wav", Var(5, "sample")->GetString());
+
   // A sample the pool no longer has selects none.
   MakeBank();
   Load(130, "<INSTRUMENT ID='04' TYPE='Sample'><PARAM NAME='sample' VALUE='gone.wav'/></INSTRUMENT>");
