@@ -6,6 +6,7 @@
 
 #include "audio/MixerService.h"
 #include "engine/Player.h"
+#include "engine/SyncMaster.h"
 #include "platform/HeadlessPlatform.h"
 #include "support/TempDir.h"
 #include "support/WavFixture.h"
@@ -48,9 +49,11 @@ Exec RunRender(const std::vector<std::string> &args) {
 }
 
 // A song that ends itself: two channels over two rows, notes with filter,
-// feedback and pan moves, and a "STOP" on the second row.
+// feedback and pan moves, and a "STOP" on the second row. At 138 BPM a tick
+// is 798.9 frames, so the buffers alternate in length and the file depends
+// on the output's frame remainder being 0 when the song starts.
 ProjectFixture EndingSong() {
-  ProjectFixture p(125);
+  ProjectFixture p(138);
   p.Sample("ramp.wav", WavFixture().Samples16(WavFixture::Ramp16(2000, 1, 53)).Bytes());
   p.Sample("tone.wav", ProjectFixture::ConstantWav(1200, 500));
   p.Instrument(0, "ramp.wav", {{"loopmode", "loop"}, {"filter cut", "120"}, {"filter res", "90"}});
@@ -164,8 +167,17 @@ TEST(Cli, OutputEqualsTheApplicationFileMode) {
   std::string cli = dir.Read("cli.wav");
   EXPECT_EQ(cli.size(), app.size());
   EXPECT_TRUE(cli == app);
-  // Two phrases (192 ticks) on row 0, then "STOP" at step 12 of row 1.
-  EXPECT_EQ(cli.size(), 44u + 4u * (192u + 72u) * 882u);
+  // Two phrases (192 ticks) on row 0, then "STOP" at step 12 of row 1: the
+  // buffer lengths of 264 ticks with the remainder carried from 0.
+  float tick = SyncMaster::TickLength(44100, 138), remainder = 0.0f;
+  size_t frames = 0;
+  for (int i = 0; i < 192 + 72; i++) {
+    float t = remainder + tick;
+    int n = static_cast<int>(t);
+    remainder = t - n;
+    frames += n;
+  }
+  EXPECT_EQ(cli.size(), 44u + 4u * frames);
 }
 
 TEST(Cli, TwoRunsWriteTheSameBytes) {
