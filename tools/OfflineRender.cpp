@@ -188,7 +188,7 @@ bool OfflineRender::Run(HeadlessProject &project, const Request &request, Result
         int row = -1;
         for (int c = 0; c < CHANNELS && row < 0; c++)
           if (mixer->IsChannelActive(c)) row = context->songPlayRow[c];
-        progress->OnProgress(meter_.Frames(), row);
+        progress->OnProgress(meter_.Frames(), meter_.Buffers(), row);
       }
     }
   } else {

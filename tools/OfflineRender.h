@@ -63,7 +63,7 @@ public:
   class Progress {
   public:
     virtual ~Progress() {}
-    virtual void OnProgress(int64_t frames, int songRow) = 0;
+    virtual void OnProgress(int64_t frames, int64_t ticks, int songRow) = 0;
   };
 
   OfflineRender();

@@ -43,14 +43,14 @@ public:
 
   ~ProgressBar() { Clear(); }
 
-  virtual void OnProgress(int64_t frames, int songRow) {
+  virtual void OnProgress(int64_t frames, int64_t ticks, int songRow) {
     double fraction = 0.0;
     switch (options_.limit) {
       case RenderOptions::LIMIT_SECONDS:
         fraction = Seconds(frames) / options_.seconds;
         break;
       case RenderOptions::LIMIT_TICKS:
-        fraction = 0.0;  // drawn from the ticks below
+        fraction = static_cast<double>(ticks) / options_.ticks;
         break;
       case RenderOptions::LIMIT_PASS:
         fraction = songRow >= 0 ? static_cast<double>(songRow) / passRows_ : 1.0;
@@ -65,11 +65,8 @@ public:
     bar[width] = '\0';
     double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     double speed = elapsed > 0.0 ? Seconds(frames) / elapsed : 0.0;
-    if (options_.limit == RenderOptions::LIMIT_TICKS)
-      std::fprintf(err_, "\r  row %02X  %7.1f s  %6.0fx real time ", songRow < 0 ? 0 : songRow, Seconds(frames), speed);
-    else
-      std::fprintf(err_, "\r[%s] row %02X  %7.1f s  %6.0fx real time ", bar, songRow < 0 ? 0 : songRow,
-                   Seconds(frames), speed);
+    std::fprintf(err_, "\r[%s] row %02X  %7.1f s  %6.0fx real time ", bar, songRow < 0 ? 0 : songRow,
+                 Seconds(frames), speed);
     std::fflush(err_);
     drawn_ = true;
   }
