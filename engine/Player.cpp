@@ -5,6 +5,7 @@
 #include "engine/CommandList.h"
 #include "engine/PlayerEvent.h"
 #include "engine/SyncMaster.h"
+#include "foundation/TimeService.h"
 #include "foundation/Variable.h"
 #include "midi/MidiService.h"
 #include "model/Groove.h"
@@ -12,7 +13,6 @@
 #include "model/InstrumentBank.h"
 #include "model/Project.h"
 #include "model/Song.h"
-#include "foundation/TimeService.h"
 #include "ui/ViewContext.h"
 
 #include <cstdio>
@@ -40,7 +40,7 @@ Player::Player()
       playMode(PM_SONG), running(false), startTime(0), lastTickTime(0), cachedBufferPercentage(0),
       cachedTickGroup(0), lastStartRow(0), firstTick(false), songRowChanged(false), startStreamTime(0.0),
       queueAllPending(false), queueAllRow(0), tickCount_(0), instrumentSource_(nullptr),
-      tempoVariable_(nullptr) {
+      tempoVariable_(nullptr), releaseWatcher_(*this) {
   for (int c = 0; c < PLAYER_CHANNELS; ++c) {
     instrumentText[c][0] = ' ';
     instrumentText[c][1] = ' ';
@@ -53,6 +53,33 @@ Player::Player()
     retrigger_[c] = -1;
     tableRunners[c].SetChannel(c);
   }
+  InstrumentBank::AddReleaseListener(&releaseWatcher_);
+}
+
+void Player::ReleaseWatcher::OnInstrumentRelease(I_Instrument *instrument) {
+  player_.ForgetInstrument(instrument);
+}
+
+void Player::ForgetInstrument(I_Instrument *instrument) {
+  mixer->Lock();
+  for (int c = 0; c < PLAYER_CHANNELS; ++c) tableRunners[c].Forget(instrument);
+  mixer->Unlock();
+}
+
+void Player::ResetPlaybackState() {
+  mixer->Lock();
+  for (int c = 0; c < PLAYER_CHANNELS; ++c) {
+    instrumentText[c][0] = ' ';
+    instrumentText[c][1] = ' ';
+    queuedRow[c] = 0;
+    queueMode[c] = QM_NONE;
+    queuedChainPos[c] = 0;
+    killCount[c] = 0;
+    noteDelay[c] = 0;
+    tableRunners[c].Clear();
+  }
+  queueAllPending = false;
+  mixer->Unlock();
 }
 
 bool Player::Init(Project *p, ViewContext *context) {

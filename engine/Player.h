@@ -4,6 +4,7 @@
 #include "engine/TableRunner.h"
 #include "foundation/Observable.h"
 #include "foundation/T_Singleton.h"
+#include "model/InstrumentBank.h"
 
 #include <cstdint>
 
@@ -114,6 +115,11 @@ public:
   void StartStreaming(const Path &path);
   void StopStreaming();
 
+  // Forgets the per-channel state of the previous playback (queues, kill
+  // and delay countdowns, instrument texts, table runners). The window calls
+  // it when a project is opened or closed, while the player is stopped.
+  void ResetPlaybackState();
+
   // The table runner of a channel (the table view shows its play marker).
   const TableRunner &GetTableRunner(int channel) const;
 
@@ -125,7 +131,19 @@ public:
   void SetInstrumentSource(I_PlayerInstrumentSource *source);
 
 private:
+  // Told by the instrument bank before it deletes an instrument, so that no
+  // table runner keeps playing a deleted object.
+  class ReleaseWatcher : public I_InstrumentReleaseListener {
+  public:
+    explicit ReleaseWatcher(Player &player) : player_(player) {}
+    virtual void OnInstrumentRelease(I_Instrument *instrument);
+
+  private:
+    Player &player_;
+  };
+
   I_Instrument *BankInstrument(int index);
+  void ForgetInstrument(I_Instrument *instrument);
 
   void StepChannels();
   void StartQueuedChannels();
@@ -176,4 +194,5 @@ private:
   unsigned int tickCount_;
   I_PlayerInstrumentSource *instrumentSource_;
   Variable *tempoVariable_;  // the project's "tempo", found once at Init
+  ReleaseWatcher releaseWatcher_;
 };

@@ -51,6 +51,16 @@ void TableRunner::SetTable(I_Instrument *instrument, int table, bool automated) 
 
 bool TableRunner::IsAutomated() const { return automated_; }
 
+void TableRunner::Forget(I_Instrument *instrument) {
+  if (instrument && instrument == instrument_) Clear();
+}
+
+void TableRunner::Clear() {
+  FullReset(nullptr, false);
+  table_ = nullptr;
+  tableNumber_ = -1;
+}
+
 int TableRunner::GetTableNumber() const { return table_ ? tableNumber_ : -1; }
 
 int TableRunner::GetLastRow(int column) const {

@@ -41,6 +41,13 @@ public:
 
   bool IsAutomated() const;
 
+  // Drops the instrument (and with it the table) when it is `instrument`:
+  // called before that instrument object is deleted.
+  void Forget(I_Instrument *instrument);
+
+  // Back to the state after construction: no table, no instrument.
+  void Clear();
+
   // One sequencer tick. killCount is the channel's kill countdown, set when
   // a "KILL" row is reached; retrigger is set to the note offset of an
   // "IRTG" row (the caller passes -1 and keeps it when nothing sets it).

@@ -324,6 +324,33 @@ TEST_F(SequencerTest, InitFailsWithoutAnAudioOutput) {
   ASSERT_TRUE(player_->Init(project_, context_));
 }
 
+TEST_F(SequencerTest, TableRunnersLetGoOfAnInstrumentTheBankDeletes) {
+  player_->SetInstrumentSource(nullptr);  // the project's own instruments
+  InstrumentBank *bank = project_->GetInstrumentBank();
+  bank->GetInstrument(0)->FindVariable("table")->SetInt(3);
+  Table &table = TableHolder::GetInstance()->GetTable(3);
+  for (int row = 0; row < 16; ++row) {
+    table.cmd1[row] = CMD_VOLM;
+    table.param1[row] = 0x0010;
+  }
+  PlaceChain(0, 0, 0, 0);
+  SetNote(0, 0, 60, 0);
+  player_->OnStartButton(PM_SONG, false);
+  Ticks(2);
+  ASSERT_EQ(bank->GetInstrument(0), player_->GetTableRunner(0).GetInstrument());
+  // No instrument has a sample: the clone of MIDI instrument 0x80 goes to
+  // 0x00, whose sample instrument object is deleted for a MIDI one.
+  I_Instrument *old = bank->GetInstrument(0);
+  ASSERT_EQ(0, bank->Clone(0x80));
+  ASSERT_NE(old, bank->GetInstrument(0));
+  EXPECT_EQ(nullptr, player_->GetTableRunner(0).GetInstrument());
+  EXPECT_EQ(-1, player_->GetTableRunner(0).GetTableNumber());
+  Ticks(3);  // nothing reaches the deleted object (the sanitizer build checks)
+  player_->Stop();
+  player_->ResetPlaybackState();
+  EXPECT_EQ(QM_NONE, player_->GetQueueMode(0));
+}
+
 TEST_F(SequencerTest, AnnouncesStartTicksAndStopAndPublishesPositions) {
   PlayerEventRecorder recorder;
   player_->AddObserver(&recorder);
