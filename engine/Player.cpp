@@ -228,6 +228,8 @@ void Player::Start(PlayMode mode, bool fromLastPosition) {
   SyncMaster::GetInstance()->Reset();
 
   firstTick = true;
+  // A jump requested just before the previous stop belongs to that run.
+  queueAllPending = false;
   playMode = static_cast<PlayMode>(viewContext->playMode);
   mixer->OnPlayerStart();
   MidiService *midi = MidiService::GetInstance();
