@@ -5,6 +5,7 @@
 #include "audio/PlayerMixer.h"
 #include "engine/Player.h"
 #include "engine/PlayerEvent.h"
+#include "model/Groove.h"
 #include "model/Project.h"
 #include "model/Song.h"
 #include "tools/HeadlessProject.h"
@@ -43,7 +44,7 @@ long FileSize(const std::string &path) {
 
 OfflineRender::OfflineRender() : project_(nullptr), mode_(ONE_PASS), passEnded_(false) {
   for (int c = 0; c < CHANNELS; c++) {
-    played_[c] = left_[c] = done_[c] = false;
+    played_[c] = done_[c] = false;
     startRow_[c] = 0;
   }
 }
@@ -77,12 +78,13 @@ bool OfflineRender::SongStartsAt(const Song &song, int row) {
 void OfflineRender::Update(Observable &, void *data) {
   const PlayerEvent *event = static_cast<const PlayerEvent *>(data);
   if (!event || event->kind != PET_UPDATE) return;
-  if (mode_ == ONE_PASS && !passEnded_) CheckPass();
+  if (mode_ == ONE_PASS && !passEnded_) CheckPass(event->tickCount);
 }
 
-void OfflineRender::CheckPass() {
+void OfflineRender::CheckPass(unsigned int tickCount) {
   ViewContext *context = project_->GetViewContext();
   PlayerMixer *mixer = PlayerMixer::GetInstance();
+  Groove *groove = Groove::GetInstance();
   bool all = true;
   for (int c = 0; c < CHANNELS; c++) {
     if (!played_[c] || done_[c]) continue;
@@ -90,13 +92,17 @@ void OfflineRender::CheckPass() {
       done_[c] = true;
       continue;
     }
+    // Positions move on the first tick of a step, never on the first tick
+    // after the start. Landing on the start position then means the song
+    // row has looped back to it, even when nothing else changed (a song of
+    // one step on one row).
+    bool stepped = tickCount > 1 && groove->IsStepTick(c);
     bool atStart = context->songPlayRow[c] == startRow_[c] && context->chainPlayRow[c] == 0 &&
                    context->phrasePlayRow[c] == 0;
-    if (!atStart)
-      left_[c] = true;
-    else if (left_[c])
+    if (stepped && atStart)
       done_[c] = true;
-    if (!done_[c]) all = false;
+    else
+      all = false;
   }
   if (!all) return;
   // This tick belongs to the next pass: close the files before the buffer
@@ -151,7 +157,7 @@ bool OfflineRender::Run(HeadlessProject &project, const Request &request, Result
   ViewContext *context = project.GetViewContext();
   for (int c = 0; c < CHANNELS; c++) {
     played_[c] = mixer->IsChannelActive(c);
-    left_[c] = done_[c] = false;
+    done_[c] = false;
     startRow_[c] = context->songPlayRow[c];
   }
 

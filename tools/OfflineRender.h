@@ -24,7 +24,7 @@ class Song;
 // - in one-pass mode, before the tick in which the last of the channels
 //   that played at the start either has gone silent or has come back to
 //   the position it started from (its song row, chain step 0, phrase step
-//   0), or after `capSeconds`;
+//   0: only a song row that loops back leads there), or after `capSeconds`;
 // - in seconds mode, at the first tick boundary at or after that many
 //   seconds; in ticks mode, after exactly that many ticks.
 // Either way the files end exactly at the end of the last tick written.
@@ -87,13 +87,12 @@ private:
   OfflineRender(const OfflineRender &) = delete;
   OfflineRender &operator=(const OfflineRender &) = delete;
 
-  void CheckPass();
+  void CheckPass(unsigned int tickCount);
 
   static const int CHANNELS = 8;
   HeadlessProject *project_;
   Mode mode_;
   bool played_[CHANNELS];
-  bool left_[CHANNELS];
   bool done_[CHANNELS];
   int startRow_[CHANNELS];
   bool passEnded_;

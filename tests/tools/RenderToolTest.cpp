@@ -35,9 +35,18 @@ ProjectFixture StopSong() {
   return p;
 }
 
+// One step on one row: step 1 holds "HOP ", so after six ticks the chain
+// ends, the song row loops back to itself and the position is the start
+// position again, without having visibly changed.
+ProjectFixture OneStepSong() {
+  ProjectFixture p = PassSong();
+  p.Command(0, 1, 1, "HOP ", 0).Cell(0, 1, 0xFF).Cell(1, 1, 0xFF);
+  return p;
+}
+
 struct StopCase {
   const char *name;
-  bool stopSong;
+  ProjectFixture (*song)();
   std::vector<std::string> args;
   int ticks;
 };
@@ -47,7 +56,7 @@ class StopRuleTest : public ::testing::TestWithParam<StopCase> {};
 TEST_P(StopRuleTest, FileEndsOnTheExpectedTick) {
   const StopCase &c = GetParam();
   TempDir dir;
-  ASSERT_TRUE((c.stopSong ? StopSong() : PassSong()).WriteTo(dir.Path()));
+  ASSERT_TRUE(c.song().WriteTo(dir.Path()));
   std::vector<std::string> args = c.args;
   args.push_back("--quiet");
   args.push_back(dir.Path());
@@ -61,15 +70,16 @@ TEST_P(StopRuleTest, FileEndsOnTheExpectedTick) {
 
 INSTANTIATE_TEST_SUITE_P(
     Render, StopRuleTest,
-    ::testing::Values(StopCase{"OnePassIsTheLongestChannel", false, {}, 192},
-                      StopCase{"StopCommand", true, {}, 144},
-                      StopCase{"SecondsOnATickBoundary", false, {"--seconds", "1"}, 50},
-                      StopCase{"SecondsRoundUpToTheTick", false, {"--seconds", "1.01"}, 51},
-                      StopCase{"SecondsGoPastOnePass", false, {"--seconds", "5"}, 250},
-                      StopCase{"Ticks", false, {"--ticks", "7"}, 7},
-                      StopCase{"TicksGoPastOnePass", false, {"--ticks", "300"}, 300},
-                      StopCase{"StopEndsSecondsEarly", true, {"--seconds", "10"}, 144},
-                      StopCase{"StopEndsTicksEarly", true, {"--ticks", "1000"}, 144}),
+    ::testing::Values(StopCase{"OnePassIsTheLongestChannel", PassSong, {}, 192},
+                      StopCase{"OnePassOfASingleStep", OneStepSong, {}, 6},
+                      StopCase{"StopCommand", StopSong, {}, 144},
+                      StopCase{"SecondsOnATickBoundary", PassSong, {"--seconds", "1"}, 50},
+                      StopCase{"SecondsRoundUpToTheTick", PassSong, {"--seconds", "1.01"}, 51},
+                      StopCase{"SecondsGoPastOnePass", PassSong, {"--seconds", "5"}, 250},
+                      StopCase{"Ticks", PassSong, {"--ticks", "7"}, 7},
+                      StopCase{"TicksGoPastOnePass", PassSong, {"--ticks", "300"}, 300},
+                      StopCase{"StopEndsSecondsEarly", StopSong, {"--seconds", "10"}, 144},
+                      StopCase{"StopEndsTicksEarly", StopSong, {"--ticks", "1000"}, 144}),
     [](const ::testing::TestParamInfo<StopCase> &info) { return std::string(info.param.name); });
 
 // Values by hand, for a constant mono sample s at its root note (speed
