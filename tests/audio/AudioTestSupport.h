@@ -138,3 +138,93 @@ public:
 private:
   bool interlaced_;
 };
+
+#include "audio/AudioEvent.h"
+#include "audio/AudioOut.h"
+#include "foundation/Config.h"
+#include "midi/MidiOutDevice.h"
+
+#include <atomic>
+
+// Buffer b, value i: both bytes equal to 1 + (37b + i) mod 126, so that no
+// byte of the rendered stream is zero and silence stands out.
+class NumberedSource : public AudioModule {
+public:
+  bool Render(fixed *buffer, int frames) override {
+    for (int i = 0; i < 2 * frames; ++i) {
+      const int byte = 1 + (37 * count + i) % 126;
+      const int16_t value = static_cast<int16_t>(byte * 0x0101);
+      buffer[i] = value << 15;
+      expected.push_back(static_cast<char>(value & 0xFF));
+      expected.push_back(static_cast<char>((value >> 8) & 0xFF));
+    }
+    starts.push_back(expected.size() - 4 * static_cast<size_t>(frames));
+    count++;
+    return true;
+  }
+  int count = 0;
+  std::string expected;        // the PCM bytes, in render order
+  std::vector<size_t> starts;  // where each buffer begins in it
+};
+
+// What the MixerService does on a request, without the player.
+class Renderer : public I_Observer {
+public:
+  explicit Renderer(AudioOut &out) : out_(out) {}
+  void Update(Observable &, void *data) override {
+    if (static_cast<AudioEvent *>(data)->type != AET_NEW_BUFFER) return;
+    out_.Trigger();
+    cycles++;
+  }
+  std::atomic<int> cycles{0};
+
+private:
+  AudioOut &out_;
+};
+
+class CountingMidiOut : public MidiOutDevice {
+public:
+  CountingMidiOut() : MidiOutDevice("Counter") {}
+  bool Init() override { return true; }
+  void Close() override {}
+  bool Start() override { return true; }
+  void Stop() override {}
+  void SendQueue(const MidiMessage *, int) override { flushes++; }
+  void SendMessage(const MidiMessage &) override {}
+  std::atomic<int> flushes{0};
+};
+
+inline void SetConfig(const char *argument) {
+  char program[] = "test";
+  std::string copy(argument);
+  char *argv[] = {program, &copy[0]};
+  Config::GetInstance()->ProcessArguments(2, argv);
+}
+
+
+#include <gtest/gtest.h>
+
+// What reached a device: silence (at least the four 500-frame pre-buffers),
+// then exactly the start of what `source` rendered, without a gap, then
+// silence. Returns the number of rendered bytes that were played.
+inline size_t CheckPlayedStream(const std::string &bytes, const NumberedSource &source) {
+  const size_t first = bytes.find_first_not_of('\0');
+  EXPECT_NE(std::string::npos, first);
+  if (first == std::string::npos) return 0;
+  EXPECT_EQ(0u, first % 4);
+  EXPECT_GE(first, 4u * 2000);
+  const size_t end = bytes.find_last_not_of('\0') + 1;
+  const size_t played = end - first;
+  EXPECT_LE(played, source.expected.size());
+  EXPECT_TRUE(bytes.compare(first, played, source.expected, 0, played) == 0)
+      << "the played stream differs from the rendered one";
+  return played;
+}
+
+// How many rendered buffers began within the first `played` bytes.
+inline int BuffersStarted(const NumberedSource &source, size_t played) {
+  int started = 0;
+  for (size_t at : source.starts)
+    if (at < played) started++;
+  return started;
+}

@@ -18,61 +18,6 @@
 
 namespace {
 
-// Buffer b, value i: both bytes equal to 1 + (37b + i) mod 126, so that no
-// byte of the rendered stream is zero and silence stands out.
-class NumberedSource : public AudioModule {
-public:
-  bool Render(fixed *buffer, int frames) override {
-    for (int i = 0; i < 2 * frames; ++i) {
-      const int byte = 1 + (37 * count + i) % 126;
-      const int16_t value = static_cast<int16_t>(byte * 0x0101);
-      buffer[i] = value << 15;
-      expected.push_back(static_cast<char>(value & 0xFF));
-      expected.push_back(static_cast<char>((value >> 8) & 0xFF));
-    }
-    starts.push_back(expected.size() - 4 * static_cast<size_t>(frames));
-    count++;
-    return true;
-  }
-  int count = 0;
-  std::string expected;        // the PCM bytes, in render order
-  std::vector<size_t> starts;  // where each buffer begins in it
-};
-
-// What the MixerService does on a request, without the player.
-class Renderer : public I_Observer {
-public:
-  explicit Renderer(AudioOut &out) : out_(out) {}
-  void Update(Observable &, void *data) override {
-    if (static_cast<AudioEvent *>(data)->type != AET_NEW_BUFFER) return;
-    out_.Trigger();
-    cycles++;
-  }
-  std::atomic<int> cycles{0};
-
-private:
-  AudioOut &out_;
-};
-
-class CountingMidiOut : public MidiOutDevice {
-public:
-  CountingMidiOut() : MidiOutDevice("Counter") {}
-  bool Init() override { return true; }
-  void Close() override {}
-  bool Start() override { return true; }
-  void Stop() override {}
-  void SendQueue(const MidiMessage *, int) override { flushes++; }
-  void SendMessage(const MidiMessage &) override {}
-  std::atomic<int> flushes{0};
-};
-
-void SetConfig(const char *argument) {
-  char program[] = "test";
-  std::string copy(argument);
-  char *argv[] = {program, &copy[0]};
-  Config::GetInstance()->ProcessArguments(2, argv);
-}
-
 TEST(SDLAudioDriverTest, DiskDeviceReceivesTheRenderedBuffersInOrderAfterThePreBuffers) {
   InstallHeadlessPlatform();
   TempDir dir;
@@ -113,25 +58,12 @@ TEST(SDLAudioDriverTest, DiskDeviceReceivesTheRenderedBuffersInOrderAfterThePreB
   ASSERT_GE(renderer.cycles, 30);
   EXPECT_GT(out.GetStreamTime(), 0.0);
 
-  const std::string bytes = ReadBytes(raw);
-  const size_t first = bytes.find_first_not_of('\0');
-  ASSERT_NE(std::string::npos, first);
-  EXPECT_EQ(0u, first % 4);
-  EXPECT_GE(first, 4u * 2000);  // four silent pre-buffers of 500 frames
-  size_t end = bytes.find_last_not_of('\0') + 1;
-  end += (4 - end % 4) % 4;  // a last sample with a zero byte cannot occur
-  const size_t played = end - first;
-  ASSERT_LE(played, source.expected.size());
+  const size_t played = CheckPlayedStream(ReadBytes(raw), source);
   EXPECT_GE(played, 20u * 918 * 4);
-  // No gap, no reordering: the played part is exactly the start of what was
-  // rendered.
-  EXPECT_TRUE(bytes.compare(first, played, source.expected, 0, played) == 0);
 
   // One MIDI flush per rendered buffer that started playing (the last one
   // may still have been on its way to the notifier thread).
-  int started = 0;
-  for (size_t at : source.starts)
-    if (at < played) started++;
+  const int started = BuffersStarted(source, played);
   EXPECT_LE(port->flushes.load(), started);
   EXPECT_GE(port->flushes.load(), started - 1);
 }
