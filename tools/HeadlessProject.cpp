@@ -1,5 +1,6 @@
 #include "tools/HeadlessProject.h"
 
+#include "engine/Player.h"
 #include "foundation/Path.h"
 #include "foundation/PersistencyService.h"
 #include "foundation/WatchedVariable.h"
@@ -61,6 +62,7 @@ HeadlessProject::Status HeadlessProject::Open(const std::string &folder, LogCapt
   // Persistent attaches to the service that exists when it is built.
   PersistencyService::GetInstance();
   SampleInstrument::ResetEngineState();
+  Player::GetInstance()->ResetPlaybackState();
 
   Path::SetAlias("project", folder.c_str());
   Path::SetAlias("samples", "project:samples");
@@ -102,6 +104,7 @@ void HeadlessProject::Close() {
   if (viewContext_ || project_) {
     SamplePool::GetInstance()->Reset();
     TableHolder::GetInstance()->Reset();
+    Player::GetInstance()->ResetPlaybackState();
   }
   viewContext_ = nullptr;
   project_ = nullptr;

@@ -8,7 +8,7 @@ class Project;
 class ViewContext;
 
 // A project folder opened without a screen, the way the program's window
-// opens one: the aliases "project" (the folder) and "samples"
+// opens one: the player's per-channel playback state reset, the aliases "project" (the folder) and "samples"
 // ("project:samples"), the sample pool, a new Project, the save file
 // through the PersistencyService (or, without a save file, sample i for
 // instrument i), and every instrument initialised with the watched-variable
