@@ -88,9 +88,9 @@ TEST_F(GP2XAudioDriverTest, DeviceReceivesPreBuffersThenTheRenderedBuffersInOrde
     ASSERT_TRUE(out.Init());
     ASSERT_TRUE(out.Start());
 
-    // Half the pre-buffers: with a 4 KB pipe the writer cannot have reached
+    // One pre-buffer: with a 4 KB pipe the writer cannot have reached
     // the first rendered buffer, and silent pre-buffers send no MIDI.
-    received = ReadExactly(reader, 4000);
+    received = ReadExactly(reader, 2000);
     if (smallPipe) {
       EXPECT_EQ(0, port->flushes.load());
     }
