@@ -1,5 +1,6 @@
 #include "model/SampleInstrument.h"
 
+#include "audio/Audio.h"
 #include "engine/RenderKernel.h"
 #include "engine/SafeArith.h"
 #include "engine/SyncMaster.h"
@@ -86,9 +87,11 @@ int PanIndex(int pan) {
 }
 
 float OutputRate() {
-  // The Audio object's rate; the engine and the sync master both assume
-  // the handheld's fixed output rate.
-  return 44100.0f;
+  // The installed Audio object's rate; 44100 (the handheld's) before one
+  // is installed, as the sync master assumes too.
+  Audio *audio = Audio::GetInstance();
+  const int rate = audio ? audio->GetSampleRate() : 44100;
+  return static_cast<float>(rate > 0 ? rate : 44100);
 }
 
 float SamplesPerTableTick() { return SyncMaster::GetInstance()->GetSamplesPerTableTick(); }
