@@ -62,7 +62,7 @@ def build():
         frames = looped_tone(seconds, partials, 31 + number)
         p.add_sample(name, frames)
         # Loop the second half of each sample, pan the channels apart.
-        p.set_instrument(number, Instrument(name, volume=0x50, loopmode="loop",
+        p.set_instrument(number, Instrument(name, volume=0x38, loopmode="loop",
                                             loopstart=len(frames) // 2,
                                             end=len(frames),
                                             pan=16 + number * 32))
