@@ -470,7 +470,7 @@ bool SampleInstrument::Render(int channel, fixed *buffer, int size, bool tableTi
   if (!source_ || rs.finished || !rs.sampleData) return false;
   if (size < 0) size = 0;
 
-  std::memset(buffer, 0, sizeof(fixed) * 2 * static_cast<size_t>(size));
+  if (size > 0) std::memset(buffer, 0, sizeof(fixed) * 2 * static_cast<size_t>(size));
   const int filterType = filterType_->GetInt();
   const int filterMode = filterMode_->GetInt();
   const bool bassy = filterMode == FILTER_BASSY;
