@@ -240,6 +240,11 @@ void SampleInstrument::Purge() {
   I_Iterator<Variable> *it = GetIterator();
   for (it->Begin(); !it->IsDone(); it->Next()) it->CurrentItem()->Reset();
   delete it;
+  // "sample" is back to none, so the source goes too: the samples no
+  // instrument uses are deleted from the pool right after a purge, and a
+  // later note must not reach into a deleted one.
+  source_ = nullptr;
+  sampleChanged_ = false;
 }
 
 int SampleInstrument::GetTable() { return table_->GetInt(); }

@@ -55,6 +55,8 @@ public:
   virtual InstrumentType GetType();
   virtual const char *GetName();
   virtual void ProcessCommand(int channel, uint32_t cmd, unsigned short param);
+  // Every variable back to its default without notification; the source
+  // is dropped with the sample choice.
   virtual void Purge();
   virtual int GetTable();
   virtual bool GetTableAutomation();

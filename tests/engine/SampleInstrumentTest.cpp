@@ -193,6 +193,22 @@ TEST_F(SampleInstrumentPoolTest, InitAfterALoadOnlyFetchesTheSource) {
   EXPECT_EQ(inst.GetRenderState(0).loopEnd, 6);
 }
 
+TEST_F(SampleInstrumentPoolTest, PurgeLetsGoOfTheSampleItPlayed) {
+  // Purged instruments' samples may be deleted from the pool next: the
+  // instrument must not keep playing or reading them.
+  SampleInstrument inst;
+  Set(inst, "sample", 1);
+  ASSERT_TRUE(inst.Start(0, 60));
+  inst.Stop(0);
+  inst.Purge();
+  EXPECT_TRUE(inst.IsEmpty());
+  EXPECT_FALSE(inst.IsInitialized());
+  pool->PurgeSample(1);
+  EXPECT_FALSE(inst.Start(0, 60));
+  std::vector<fixed> b(8);
+  EXPECT_FALSE(inst.Render(0, b.data(), 4, true));
+}
+
 TEST_F(SampleInstrumentPoolTest, WithoutASourceNothingSounds) {
   SampleInstrument inst;
   EXPECT_FALSE(inst.Start(0, 60));
