@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <memory>
 
 namespace {
@@ -26,7 +28,7 @@ const fixed SOFT = 16 << 15;
 class TickCounter : public I_Observer {
 public:
   void Update(Observable &, void *) override { ticks++; }
-  int ticks = 0;
+  std::atomic<int> ticks{0};
 };
 
 // An audio system with one output on a ring driver the test drains.
@@ -65,9 +67,9 @@ protected:
     Audio::Install(nullptr);
   }
   // Opens the mixer in `mode`, stepped by the test.
-  void Open(int mode) {
+  void Open(int mode, bool threaded = false) {
     service->SetRenderMode(mode);
-    service->SetOfflineThread(false);
+    service->SetOfflineThread(threaded);
     ASSERT_TRUE(mixer->Init(nullptr));
     mixer->AddObserver(&ticks);
     mixer->Start();
@@ -129,6 +131,35 @@ TEST_F(MixerServiceTest, FileSplitModeWritesEveryChannelFileSilentOnesIncluded) 
     EXPECT_EQ(std::vector<int16_t>(2 * 3675, expected), Samples(dir.File(name), 3675)) << name;
   }
   EXPECT_FALSE(dir.Exists("mixdown.wav"));
+}
+
+TEST_F(MixerServiceTest, RenderThreadWritesWhatPlaysBetweenStartAndStop) {
+  Open(MSM_FILE, true);
+  EXPECT_FALSE(service->RenderOfflineBuffer());  // the thread does the stepping
+  service->Lock();
+  mixer->StartInstrument(0, &loud, 60, true);
+  mixer->StartInstrument(1, &soft, 60, true);
+  service->Unlock();
+  while (ticks.ticks < 3)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  service->Lock();
+  mixer->OnPlayerStart();
+  const int startTick = ticks.ticks;
+  service->Unlock();
+  while (ticks.ticks < startTick + 20)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  service->Lock();
+  mixer->OnPlayerStop();
+  const int buffers = ticks.ticks - startTick;
+  service->Unlock();
+  mixer->Stop();
+  // The frame remainder starts at 0 with the file: whole groups of four
+  // ticks of 3675 frames, then 918, 919, 919.
+  const int lengths[4] = {918, 919, 919, 919};
+  uint32_t frames = 3675 * (buffers / 4);
+  for (int i = 0; i < buffers % 4; ++i)
+    frames += lengths[i];
+  EXPECT_EQ(std::vector<int16_t>(2 * frames, 47), Samples(dir.File("mixdown.wav"), frames));
 }
 
 TEST_F(MixerServiceTest, EachPlayerStartOverwritesTheFileAndEachStopFinalisesIt) {
