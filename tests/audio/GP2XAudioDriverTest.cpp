@@ -54,6 +54,28 @@ TEST_F(GP2XAudioDriverTest, MissingDeviceMakesInitFailAndCreatesNothing) {
   EXPECT_FALSE(dir.Exists("dsp"));
 }
 
+// Every write to /dev/full fails: the failure is logged once and the writer
+// keeps the pace of the fragments it could not play, so the sequencer runs
+// at about real time instead of as fast as the processor goes.
+TEST_F(GP2XAudioDriverTest, FailingWritesAreLoggedOnceAndDoNotRunTheSequencerFlatOut) {
+  CapturingLogger log;
+  SetConfig("GP2X_DSP=/dev/full");
+  AudioOutDriver out(new GP2XAudioDriver(AudioSettings()));
+  NumberedSource source;
+  out.Insert(&source);
+  Renderer renderer(out);
+  out.AddObserver(&renderer);
+  ASSERT_TRUE(out.Init());
+  ASSERT_TRUE(out.Start());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  out.Stop();
+  out.Close();
+  // About 15 ticks play in 300 ms; unpaced, it would be tens of thousands.
+  EXPECT_LT(renderer.cycles, 300);
+  EXPECT_GE(renderer.cycles, 2);
+  EXPECT_EQ(1, log.Count("Failed to write to the audio device"));
+}
+
 // The DSP is a FIFO the test reads, so the bytes the writer thread sends are
 // seen exactly, paced by the reader as a device would pace them.
 TEST_F(GP2XAudioDriverTest, DeviceReceivesPreBuffersThenTheRenderedBuffersInOrder) {

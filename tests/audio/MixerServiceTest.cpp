@@ -7,6 +7,7 @@
 #include "audio/PlayerMixer.h"
 #include "engine/SyncMaster.h"
 #include "foundation/Path.h"
+#include "model/InstrumentBank.h"
 #include "model/PhraseBank.h"
 #include "platform/HeadlessPlatform.h"
 #include "support/TempDir.h"
@@ -260,6 +261,19 @@ TEST_F(MixerServiceTest, ForgetInstrumentStopsItAndClearsEveryReference) {
   EXPECT_EQ(&soft, mixer->GetPlayingInstrument(5));
   Step(1);  // nothing reaches the forgotten instrument any more
   EXPECT_EQ(0, loud.renders);
+}
+
+TEST_F(MixerServiceTest, DeletingABankLeavesNoPointerToItsInstrumentsInTheMixer) {
+  Open(MSM_FILE);
+  InstrumentBank *bank = new InstrumentBank();
+  I_Instrument *instrument = bank->GetInstrument(0x80);
+  ASSERT_NE(nullptr, instrument);
+  mixer->StartInstrument(2, instrument, 60, true);
+  ASSERT_EQ(instrument, mixer->GetInstrument(2));
+  delete bank;
+  EXPECT_EQ(nullptr, mixer->GetInstrument(2));
+  EXPECT_EQ(nullptr, mixer->GetPlayingInstrument(2));
+  Step(1);  // the channel renders nothing that was freed
 }
 
 TEST_F(MixerServiceTest, PlayedNoteAndOctaveTexts) {
