@@ -8,6 +8,7 @@
 #include "model/Project.h"
 #include "model/SampleInstrument.h"
 #include "model/TableHolder.h"
+#include "platform/HeadlessPlatform.h"
 #include "samples/SamplePool.h"
 #include "tools/LogCapture.h"
 #include "ui/ViewContext.h"
@@ -57,6 +58,7 @@ HeadlessProject::Status HeadlessProject::Open(const std::string &folder, LogCapt
     return NO_FOLDER;
   }
   size_t mark = log.Mark();
+  InstallHeadlessPlatform();
 
   // The persistency service must exist before the project's parts: each
   // Persistent attaches to the service that exists when it is built.

@@ -14,6 +14,9 @@ class ViewContext;
 // instrument i), and every instrument initialised with the watched-variable
 // notifications off.
 //
+// The headless platform objects (file system, system) are installed by the
+// first Open if nothing has installed them yet.
+//
 // Only one project is open at a time (the pool, the tables and the grooves
 // are process-wide). Close (or the destructor) gives everything back, so
 // that another project can be opened in the same process; opening also

@@ -180,6 +180,19 @@ TEST(Cli, OutputEqualsTheApplicationFileMode) {
   EXPECT_EQ(cli.size(), 44u + 4u * frames);
 }
 
+// Names given on the command line are names, not path aliases: a relative
+// "samples:mix.wav" is a file in the working folder, not a new sample in
+// the project's "samples" folder.
+TEST(Cli, OutputNameWithAColonIsTakenLiterally) {
+  TempDir dir;
+  ASSERT_TRUE(EndingSong().WriteTo(dir.File("proj")));
+  Exec e = RunCommand("cd " + Quote(dir.Path()) + " && " + Quote(ZINTOR_RENDER_PATH) +
+                      " --quiet --ticks 5 -o samples:mix.wav proj");
+  ASSERT_EQ(e.status, 0) << e.output;
+  EXPECT_TRUE(dir.Exists("samples:mix.wav"));
+  EXPECT_FALSE(dir.Exists("proj/samples/mix.wav"));
+}
+
 TEST(Cli, TwoRunsWriteTheSameBytes) {
   TempDir dir;
   ASSERT_TRUE(EndingSong().WriteTo(dir.Path()));

@@ -4,7 +4,11 @@
 #include "ProjectFixture.h"
 #include "RenderHarness.h"
 
+#include "platform/HeadlessPlatform.h"
 #include "support/TempDir.h"
+#include "tools/HeadlessProject.h"
+#include "tools/LogCapture.h"
+#include "tools/OfflineRender.h"
 #include "support/WavFixture.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +85,31 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"StopEndsSecondsEarly", StopSong, {"--seconds", "10"}, 144},
                       StopCase{"StopEndsTicksEarly", StopSong, {"--ticks", "1000"}, 144}),
     [](const ::testing::TestParamInfo<StopCase> &info) { return std::string(info.param.name); });
+
+// The 600-second cap of a one-pass render, with a cap of one second: a song
+// whose pass is four minutes long (rows 0-9, sixteen bars each).
+TEST(RenderOutput, OnePassStopsAtTheCap) {
+  TempDir dir;
+  ProjectFixture p = PassSong();
+  for (int step = 0; step < 16; step++) p.ChainStep(3, step, 0);
+  for (int row = 0; row < 10; row++) p.Cell(row, 2, 3);
+  ASSERT_TRUE(p.WriteTo(dir.Path()));
+
+  InstallHeadlessPlatform();
+  LogCapture log;
+  log.Install();
+  HeadlessProject project;
+  ASSERT_EQ(project.Open(dir.Path(), log), HeadlessProject::OPENED) << project.GetError();
+  OfflineRender render;
+  OfflineRender::Request request;
+  request.capSeconds = 1.0;
+  request.output = dir.File("capped.wav");
+  OfflineRender::Result result;
+  ASSERT_TRUE(render.Run(project, request, result)) << result.error;
+  EXPECT_EQ(result.end, OfflineRender::END_CAP);
+  EXPECT_EQ(result.ticks, 50);
+  EXPECT_EQ(ReadRendered(dir.File("capped.wav")).Frames(), 50u * TICK);
+}
 
 // Values by hand, for a constant mono sample s at its root note (speed
 // exactly one frame per frame), volume 128, pan 127, filter and feedback
