@@ -188,4 +188,45 @@ TEST_F(RenderSafetyTest, OutOfRangeParametersFromAFileStayDefined) {
   EXPECT_EQ(RenderFrames(*again, CH, 919), b);  // and deterministic
 }
 
+// Random parameters, loop points and commands, inside and far outside their
+// ranges: under the sanitizer build any read past the sample fails here.
+TEST_F(RenderSafetyTest, RandomSettingsAndCommandsKeepEveryReadInside) {
+  uint32_t seed = 12345;
+  auto next = [&seed](int lo, int hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + static_cast<int>((seed >> 8) % static_cast<uint32_t>(hi - lo + 1));
+  };
+  const char *const codes[] = {"ARPG", "CRSH", "FBMX", "FBTN", "FCUT", "FLTR", "FRES", "LEGA",
+                               "LPOF", "PAN ", "PFIN", "PLOF", "PTCH", "RTRG", "VOLM"};
+  for (int round = 0; round < 1000; ++round) {
+    SampleInstrument::ResetEngineState();
+    if (next(0, 3) == 0) SampleInstrument::EnableDownsamplingLegacy();
+    const int channels = next(1, 2);
+    const int frames = next(1, 300);
+    MemorySource src(MemorySource::Ramp(frames, channels), channels, next(0, 4) ? 44100 : next(0, 200000));
+    if (next(0, 4) == 0) {
+      src.multi = true;
+      src.zoneLoopStart = next(-2, 2 * frames);
+      src.zoneLoopEnd = next(-2, 2 * frames);
+    }
+    auto inst = Make(src, {{"loopmode", next(0, 3)}, {"downsample", next(0, 8)}, {"interpol", next(0, 1)},
+                           {"crush", next(1, 16)}, {"filter cut", next(0, 255)}, {"filter res", next(0, 255)},
+                           {"filter mode", next(0, 2)}, {"filter type", next(0, 255)},
+                           {"feedback mix", next(0, 255)}, {"feedback tune", next(0, 255)},
+                           {"root note", next(0, 127)}, {"fine tune", next(0, 255)}, {"pan", next(0, 254)}});
+    Set(*inst, "start", next(-100, 3 * frames));
+    Set(*inst, "loopstart", next(-100, 3 * frames));
+    Set(*inst, "end", next(-100, 3 * frames));
+    const int channel = next(0, 7);
+    for (int tick = 0; tick < 8; ++tick) {
+      if (tick % 3 == 0) inst->Start(channel, static_cast<unsigned char>(next(0, 127)), next(0, 1) == 1);
+      for (int c = next(0, 3); c > 0; --c)
+        inst->ProcessCommand(channel, Cmd(codes[next(0, 14)]), static_cast<unsigned short>(next(0, 0xFFFF)));
+      RenderFrames(*inst, channel, next(0, 1) ? 919 : 918, next(0, 1) == 1);
+    }
+    const float p = inst->GetRenderState(channel).position;
+    ASSERT_TRUE(p == p) << "round " << round;
+  }
+}
+
 }  // namespace
