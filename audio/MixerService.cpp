@@ -35,6 +35,11 @@ MixerService::MixerService()
 MixerService::~MixerService() {}
 
 void MixerService::SetRenderMode(int mode) {
+  // Close must see the mode Init saw: it decides who owns the output.
+  if (out_) {
+    Trace::Error("Render mode change refused while the audio output is open");
+    return;
+  }
   if (mode < MSM_AUDIO || mode > MSM_FILESPLITRT) mode = MSM_AUDIO;
   renderMode_ = mode;
 }
