@@ -64,6 +64,15 @@ TEST_F(SequencerScenarioTest, PlaysTheArrangement) {
        12,
        {"1:0:60:01:1", "7:0:DLAY:0003", "7:0:VOLM:0011", "10:0:62:01:1"},
        PM_SONG, false, true},
+      {"with DLAY in both columns the second one counts",
+       [&] {
+         PlaceChain(0, 0, 0, 0);
+         SetNote(0, 0, 60, 1);
+         SetCommand(0, 0, 0, CMD_DLAY, 0x01);
+         SetCommand(0, 0, 1, CMD_DLAY, 0x13);  // only the low nibble counts
+       },
+       6,
+       {"4:0:60:01:1"}},
       {"HOP 04 on step 8 moves the chain on and starts the next phrase at step 4",
        [&] {
          SetCell(0, 0, 0);
