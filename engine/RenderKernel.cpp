@@ -70,8 +70,13 @@ void RunFrames(RenderKernel &k, int n) {
       const int32_t s1 = a1[c];
       fixed x;
       // A sample carried as s * 32768 times a 15-bit weight, floored, is
-      // exactly s * weight: no 64-bit product is needed here.
-      if constexpr (LINEAR) x = s0 * (32768 - frac) + s1 * frac;
+      // exactly s * weight, so the two floored products sum to
+      // s0 * (32768 - frac) + s1 * frac = s0 * 32768 + (s1 - s0) * frac:
+      // one small product per value. The sum is exact; only its middle
+      // term may leave the int32 range, so it is formed modulo 2^32.
+      if constexpr (LINEAR)
+        x = static_cast<fixed>(static_cast<uint32_t>(s0) * 32768u +
+                               static_cast<uint32_t>(s1 - s0) * static_cast<uint32_t>(frac));
       else x = (frac > 0x4000 ? s1 : s0) * 32768;
       if constexpr (FEEDBACK) {
         const fixed q = fp_mul(ClampFeedback(read[c]), amount);

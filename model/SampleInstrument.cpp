@@ -475,7 +475,8 @@ bool SampleInstrument::Render(int channel, fixed *buffer, int size, bool tableTi
   if (!source_ || rs.finished || !rs.sampleData) return false;
   if (size < 0) size = 0;
 
-  if (size > 0) std::memset(buffer, 0, sizeof(fixed) * 2 * static_cast<size_t>(size));
+  // The buffer is cleared where the loop below does not store: every frame
+  // up to the end of the note is stored, the rest stays zero.
   const int filterType = filterType_->GetInt();
   const int filterMode = filterMode_->GetInt();
   const bool bassy = filterMode == FILTER_BASSY;
@@ -591,6 +592,8 @@ bool SampleInstrument::Render(int channel, fixed *buffer, int size, bool tableTi
     ringFill[channel] = fill < RING ? fill : RING;
     i += n;
   }
+
+  if (i < size) std::memset(buffer + 2 * i, 0, sizeof(fixed) * 2 * static_cast<size_t>(size - i));
 
   rs.reverse = reverse ? 1 : 0;
   const int64_t f = k.pos >> 15;
