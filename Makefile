@@ -25,14 +25,14 @@ test: test-normal test-sanitize
 # Threaded tests under ThreadSanitizer (clang).
 tsan:
 	CXX=clang++ cmake -S . -B build-tsan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DZINTOR_TSAN=ON -DZINTOR_BENCH=OFF
-	cmake --build build-tsan -j $(JOBS)
-	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest $(CTEST_FLAGS) -L 'audio|platform'
+	cmake --build build-tsan -j $(JOBS) --target tests_audio tests_platform tests_midi
+	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest $(CTEST_FLAGS) -L 'audio|platform|midi'
 
 # Every fuzz target for SECONDS seconds each (clang, libFuzzer).
 SECONDS ?= 10
 fuzz:
 	CXX=clang++ cmake -S . -B build-fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZINTOR_FUZZ=ON -DZINTOR_TESTS=OFF -DZINTOR_BENCH=OFF
-	cmake --build build-fuzz -j $(JOBS)
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_all
 	tests/fuzz/run.sh build-fuzz $(SECONDS)
 
 clean:

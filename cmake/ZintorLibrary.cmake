@@ -24,9 +24,13 @@ endfunction()
 function(zintor_tests folder)
   cmake_parse_arguments(ZT "" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  # tests_<folder> builds just this folder's suites (the thread-sanitizer
+  # run builds only the threaded ones).
+  add_custom_target(tests_${folder})
   foreach(src ${sources})
     get_filename_component(stem ${src} NAME_WE)
     set(target test_${folder}_${stem})
+    add_dependencies(tests_${folder} ${target})
     add_executable(${target} ${src})
     target_link_libraries(${target} PRIVATE ${ZT_LIBS} zintor_test_support GTest::gmock GTest::gtest_main)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60

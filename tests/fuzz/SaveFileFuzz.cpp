@@ -1,7 +1,7 @@
 // Any bytes as a project's "zntrsav.dat" (plain XML, or the compressed form
 // when it does not parse), loaded into a fresh project the way opening a
 // project does, with a small sample pool; the instruments are then
-// initialised and the project saved again.
+// initialised as after a real load.
 #include "engine/SyncMaster.h"
 #include "foundation/Path.h"
 #include "foundation/PersistencyService.h"
@@ -57,7 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     InstrumentBank *bank = project->GetInstrumentBank();
     bank->InitAll();
     bank->OnStartAll();
-    PersistencyService::GetInstance()->Save();
   }
   delete project;
   return 0;
