@@ -11,6 +11,7 @@
 #include "model/PhraseBank.h"
 #include "platform/HeadlessPlatform.h"
 #include "support/TempDir.h"
+#include "support/WavFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,34 @@ TEST_F(MixerServiceTest, FileSplitModeWritesEveryChannelFileSilentOnesIncluded) 
     EXPECT_EQ(std::vector<int16_t>(2 * 3675, expected), Samples(dir.File(name), 3675)) << name;
   }
   EXPECT_FALSE(dir.Exists("mixdown.wav"));
+}
+
+// Pre-listening plays on bus 8: heard in the mix, never in a channel file.
+TEST_F(MixerServiceTest, PreListenReachesTheMixdownButNoChannelFile) {
+  const std::string wav = dir.File("pre.wav");
+  ASSERT_TRUE(WavFixture().Samples16(std::vector<int16_t>(5000, 400)).WriteTo(wav));
+  for (int mode : {MSM_FILE, MSM_FILESPLIT}) {
+    Open(mode);
+    mixer->StartStreaming(Path(wav));
+    mixer->OnPlayerStart();
+    Step(4);
+    mixer->OnPlayerStop();
+    mixer->StopStreaming();
+    Step(1);  // the streamer lets go of the file
+    mixer->RemoveObserver(&ticks);
+    mixer->Stop();
+    mixer->Close();
+    if (mode == MSM_FILE) {
+      // 400 attenuated by the pre-listen shift (two bits by default).
+      EXPECT_EQ(std::vector<int16_t>(2 * 3675, 100), Samples(dir.File("mixdown.wav"), 3675));
+    } else {
+      for (int c = 0; c < 8; ++c) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "channel%d.wav", c);
+        EXPECT_EQ(std::vector<int16_t>(2 * 3675, 0), Samples(dir.File(name), 3675)) << name;
+      }
+    }
+  }
 }
 
 TEST_F(MixerServiceTest, RenderThreadWritesWhatPlaysBetweenStartAndStop) {
