@@ -45,6 +45,10 @@ void MixerService::SetRenderMode(int mode) {
 }
 
 bool MixerService::Init() {
+  // An earlier Init that was never closed (its caller gave up on a failure)
+  // must not leave the buses in the graph twice.
+  if (out_) Close();
+  master_.Empty();
   out_ = nullptr;
   if (OwnsOutput()) {
     out_ = new DummyAudioOut(offlineThread_);

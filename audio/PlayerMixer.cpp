@@ -35,6 +35,9 @@ PlayerMixer::~PlayerMixer() {
 }
 
 bool PlayerMixer::Init(Project *project) {
+  // The channels re-attach to their buses on the first buffer.
+  for (int i = 0; i < PLAYER_CHANNEL_COUNT; ++i)
+    channels_[i]->Reset();
   MixerService *service = MixerService::GetInstance();
   if (!service->Init()) return false;
   service->GetBus(MIXER_PRELISTEN_BUS)->Insert(&streamer_);

@@ -221,6 +221,18 @@ TEST_F(MixerServiceTest, DeviceModeRunsOneTickPerDriverRequestAndQueuesItsBuffer
   EXPECT_FALSE(dir.Exists("mixdown.wav"));
 }
 
+TEST_F(MixerServiceTest, InitAgainWithoutCloseDoesNotDoubleTheGraph) {
+  Open(MSM_FILE);
+  mixer->Stop();
+  ASSERT_TRUE(mixer->Init(nullptr));
+  mixer->Start();
+  mixer->StartInstrument(0, &loud, 60, true);
+  mixer->OnPlayerStart();
+  Step(1);
+  mixer->OnPlayerStop();
+  EXPECT_EQ(std::vector<int16_t>(2 * 918, 31), Samples(dir.File("mixdown.wav"), 918));
+}
+
 TEST_F(MixerServiceTest, NoOutputMakesInitFail) {
   service->SetRenderMode(MSM_AUDIO);
   EXPECT_FALSE(mixer->Init(nullptr));  // no audio system installed
