@@ -4,9 +4,19 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 CTEST_FLAGS := --output-on-failure --no-tests=error -j $(JOBS)
 
-.PHONY: all build test test-normal test-sanitize tsan fuzz clean
+.PHONY: all build demo bench test test-normal test-sanitize tsan fuzz clean
 
 all: build
+
+# Installs what is missing (as root or through sudo), builds the headless
+# renderer, generates the demo project and renders it to a WAV file.
+demo:
+	sh scripts/demo.sh
+
+# Renders the generated dense benchmark project and prints the real-time
+# factor and peak memory, then the sample engine's Render benchmark.
+bench:
+	sh scripts/bench.sh
 
 build:
 	cmake -S . -B build $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
