@@ -444,6 +444,33 @@ TEST_F(RenderTest, LegatoGlidesFromThePreviousNoteAtConstantRatio) {
   EXPECT_EQ(rs.speed, 60080);
 }
 
+TEST_F(RenderTest, PitchSlideStepsLinearlyFromTheNotesSpeed) {
+  MemorySource src(MemorySource::Constant(40000, 1000));
+  auto inst = Make(src);
+  ASSERT_TRUE(inst->Start(CH, 60));
+  inst->ProcessCommand(CH, Cmd("PTCH"), 0x08F4);  // down an octave at speed 8
+  const RenderState &rs = inst->GetRenderState(CH);
+  EXPECT_EQ(rs.pitchRamp.target, 0x4000);
+  EXPECT_EQ(rs.pitchRamp.current, 0x8000);
+  EXPECT_EQ(rs.pitchRamp.step, 326);  // 1.0 * 255 / 8 / 100 / 32
+  RenderFrames(*inst, CH, 919);
+  EXPECT_EQ(rs.speed, 0x8000 - 10 * 326);
+}
+
+TEST_F(RenderTest, FinePitchContinuesFromWhereItsRampIs) {
+  MemorySource src(MemorySource::Constant(40000, 1000));
+  auto inst = Make(src);
+  ASSERT_TRUE(inst->Start(CH, 60));
+  inst->ProcessCommand(CH, Cmd("PFIN"), 0x0040);  // +0.5 semitone at once
+  RenderFrames(*inst, CH, 10);
+  const RenderState &rs = inst->GetRenderState(CH);
+  EXPECT_EQ(rs.speed, 33728);
+  inst->ProcessCommand(CH, Cmd("PFIN"), 0x04C0);  // 192/128 - 2: -0.5 semitone
+  EXPECT_EQ(rs.finePitchRamp.current, 33728);
+  EXPECT_EQ(rs.finePitchRamp.target, 31835);
+  EXPECT_EQ(rs.finePitchRamp.step, 29127);  // 1 / (1 + 0.5 / 4), falling
+}
+
 // --- Linear ramps through commands ---
 
 TEST_F(RenderTest, VolumeRampStepFollowsTheTickLength) {
