@@ -1,5 +1,7 @@
 # Thin wrapper around CMake. `make test` builds and runs the whole suite
-# twice: a normal build and an address+undefined sanitizer build.
+# twice (a normal build and an address+undefined sanitizer build), then the
+# threaded suites under ThreadSanitizer and every fuzz target for a short
+# while.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 CTEST_FLAGS := --output-on-failure --no-tests=error -j $(JOBS)
@@ -30,7 +32,11 @@ test-sanitize:
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest $(CTEST_FLAGS)
 
-test: test-normal test-sanitize
+# Seconds per fuzz target inside `make test` (five targets: about a minute).
+TEST_FUZZ_SECONDS ?= 12
+
+test: test-normal test-sanitize tsan
+	$(MAKE) fuzz SECONDS=$(TEST_FUZZ_SECONDS)
 
 # Threaded tests under ThreadSanitizer (clang).
 tsan:
