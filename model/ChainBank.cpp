@@ -1,5 +1,7 @@
 #include "model/ChainBank.h"
 
+#include "model/AllocationFlags.h"
+
 #include <cstring>
 
 ChainBank::ChainBank() {
@@ -8,19 +10,8 @@ ChainBank::ChainBank() {
   ClearAllocation();
 }
 
-int ChainBank::GetNext() {
-  for (int i = 0; i < CHAIN_COUNT; ++i) {
-    if (!isUsed[i]) {
-      isUsed[i] = 1;
-      return i;
-    }
-  }
-  return NO_MORE_CHAIN;
-}
+int ChainBank::GetNext() { return TakeFreeFlag(isUsed, CHAIN_COUNT, NO_MORE_CHAIN); }
 
-void ChainBank::SetUsed(int index) {
-  if (index >= 0 && index < CHAIN_COUNT)
-    isUsed[index] = 1;
-}
+void ChainBank::SetUsed(int index) { SetFlag(isUsed, CHAIN_COUNT, index); }
 
 void ChainBank::ClearAllocation() { memset(isUsed, 0, sizeof(isUsed)); }

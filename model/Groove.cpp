@@ -75,7 +75,7 @@ bool Groove::Trigger(GrooveState &state, bool tableMode) {
     return true;
   }
 
-  state.ticks++;  // 8-bit, wraps like the original counter
+  state.ticks++;  // 8-bit: wraps after 255
   if (state.groove >= GROOVE_COUNT) {
     // No groove: every call triggers.
     if (state.ticks == 1) {

@@ -1,5 +1,7 @@
 #include "model/PhraseBank.h"
 
+#include "model/AllocationFlags.h"
+
 #include <cstring>
 
 PhraseBank::PhraseBank() {
@@ -22,19 +24,8 @@ void PhraseBank::ClearPhrase(int index) {
   }
 }
 
-int PhraseBank::GetNext() {
-  for (int i = 0; i < PHRASE_COUNT; ++i) {
-    if (!isUsed[i]) {
-      isUsed[i] = 1;
-      return i;
-    }
-  }
-  return NO_MORE_PHRASE;
-}
+int PhraseBank::GetNext() { return TakeFreeFlag(isUsed, PHRASE_COUNT, NO_MORE_PHRASE); }
 
-void PhraseBank::SetUsed(int index) {
-  if (index >= 0 && index < PHRASE_COUNT)
-    isUsed[index] = 1;
-}
+void PhraseBank::SetUsed(int index) { SetFlag(isUsed, PHRASE_COUNT, index); }
 
 void PhraseBank::ClearAllocation() { memset(isUsed, 0, sizeof(isUsed)); }

@@ -2,7 +2,7 @@
 
 #include "foundation/Status.h"
 #include "foundation/Trace.h"
-#include "foundation/DataChunkCodec.h"
+#include "model/SavedArray.h"
 #include "model/TableHolder.h"
 
 #include <cstring>
@@ -18,40 +18,31 @@ Song::Song() : Persistent("SONG") { memset(data, EMPTY_VALUE, sizeof(data)); }
 
 Song::~Song() {}
 
+void Song::Arrays(SavedArray (&arrays)[SONG_ARRAY_COUNT]) {
+  arrays[0] = SavedArray("SONG", data, sizeof(data));
+  arrays[1] = SavedArray("CHAINS", chains.data, sizeof(chains.data));
+  arrays[2] = SavedArray("TRANSPOSES", chains.transpose, sizeof(chains.transpose));
+  arrays[3] = SavedArray("NOTES", phrases.note, sizeof(phrases.note));
+  arrays[4] = SavedArray("INSTRUMENTS", phrases.instr, sizeof(phrases.instr));
+  arrays[5] = SavedArray("COMMAND1", phrases.cmd1, STEP_COUNT);
+  arrays[6] = SavedArray("PARAM1", phrases.param1, STEP_COUNT);
+  arrays[7] = SavedArray("COMMAND2", phrases.cmd2, STEP_COUNT);
+  arrays[8] = SavedArray("PARAM2", phrases.param2, STEP_COUNT);
+}
+
 void Song::SaveContent(TiXmlNode *node) {
-  DataChunkCodec::Save(node, "SONG", data, sizeof(data));
-  DataChunkCodec::Save(node, "CHAINS", chains.data, sizeof(chains.data));
-  DataChunkCodec::Save(node, "TRANSPOSES", chains.transpose, sizeof(chains.transpose));
-  DataChunkCodec::Save(node, "NOTES", phrases.note, sizeof(phrases.note));
-  DataChunkCodec::Save(node, "INSTRUMENTS", phrases.instr, sizeof(phrases.instr));
-  DataChunkCodec::SaveCommands(node, "COMMAND1", phrases.cmd1, STEP_COUNT);
-  DataChunkCodec::SaveParams(node, "PARAM1", phrases.param1, STEP_COUNT);
-  DataChunkCodec::SaveCommands(node, "COMMAND2", phrases.cmd2, STEP_COUNT);
-  DataChunkCodec::SaveParams(node, "PARAM2", phrases.param2, STEP_COUNT);
+  SavedArray arrays[SONG_ARRAY_COUNT];
+  Arrays(arrays);
+  SaveArrays(node, arrays, SONG_ARRAY_COUNT);
 }
 
 void Song::RestoreContent(TiXmlElement *element) {
-  for (TiXmlElement *child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
-    const std::string &name = child->ValueStr();
-    if (name == "SONG")
-      DataChunkCodec::Restore(child, data, sizeof(data));
-    else if (name == "CHAINS")
-      DataChunkCodec::Restore(child, chains.data, sizeof(chains.data));
-    else if (name == "TRANSPOSES")
-      DataChunkCodec::Restore(child, chains.transpose, sizeof(chains.transpose));
-    else if (name == "NOTES")
-      DataChunkCodec::Restore(child, phrases.note, sizeof(phrases.note));
-    else if (name == "INSTRUMENTS")
-      DataChunkCodec::Restore(child, phrases.instr, sizeof(phrases.instr));
-    else if (name == "COMMAND1")
-      DataChunkCodec::RestoreCommands(child, phrases.cmd1, STEP_COUNT);
-    else if (name == "PARAM1")
-      DataChunkCodec::RestoreParams(child, phrases.param1, STEP_COUNT);
-    else if (name == "COMMAND2")
-      DataChunkCodec::RestoreCommands(child, phrases.cmd2, STEP_COUNT);
-    else if (name == "PARAM2")
-      DataChunkCodec::RestoreParams(child, phrases.param2, STEP_COUNT);
-  }
+  SavedArray arrays[SONG_ARRAY_COUNT];
+  Arrays(arrays);
+  // Other names are ignored; an array whose element is missing keeps what
+  // it had.
+  for (TiXmlElement *child = element->FirstChildElement(); child; child = child->NextSiblingElement())
+    RestoreArray(child, arrays, SONG_ARRAY_COUNT);
   RestoreAllocation();
 }
 

@@ -7,6 +7,8 @@
 static const int SONG_ROW_COUNT = 256;
 static const int SONG_CHANNEL_COUNT = 8;
 
+struct SavedArray;
+
 // The arrangement of one project: the song grid (256 rows by 8 channels of
 // chain numbers, cell of row r and channel c at r * 8 + c, 0xFF empty), the
 // chains and the phrases. Saved as "SONG".
@@ -31,6 +33,10 @@ public:
   PhraseBank phrases;
 
 private:
+  // The nine arrays of the "SONG" element, in the order they are saved.
+  static const int SONG_ARRAY_COUNT = 9;
+  void Arrays(SavedArray (&arrays)[SONG_ARRAY_COUNT]);
+
   // Rebuilds the chain, phrase and table flags from the loaded arrays.
   void RestoreAllocation();
 };

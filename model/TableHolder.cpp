@@ -1,8 +1,9 @@
 #include "model/TableHolder.h"
 
-#include "foundation/DataChunkCodec.h"
+#include "model/AllocationFlags.h"
 #include "model/HexId.h"
 #include "model/PhraseBank.h"
+#include "model/SavedArray.h"
 
 #include <cstdio>
 #include <cstring>
@@ -27,10 +28,7 @@ Table &TableHolder::GetTable(int index) {
   return tables_[index];
 }
 
-void TableHolder::SetUsed(int index) {
-  if (index >= 0 && index < TABLE_COUNT)
-    isUsed_[index] = 1;
-}
+void TableHolder::SetUsed(int index) { SetFlag(isUsed_, TABLE_COUNT, index); }
 
 bool TableHolder::IsUsed(int index) const {
   return index >= 0 && index < TABLE_COUNT && isUsed_[index] != 0;
@@ -72,21 +70,33 @@ void TableHolder::Reset() {
   memset(isUsed_, 0, sizeof(isUsed_));
 }
 
+namespace {
+
+const int TABLE_ARRAY_COUNT = 6;
+
+// The six columns of a "TABLE" element, in the order they are saved.
+void TableArrays(Table &table, SavedArray (&arrays)[TABLE_ARRAY_COUNT]) {
+  arrays[0] = SavedArray("CMD1", table.cmd1, TABLE_STEPS);
+  arrays[1] = SavedArray("PARAM1", table.param1, TABLE_STEPS);
+  arrays[2] = SavedArray("CMD2", table.cmd2, TABLE_STEPS);
+  arrays[3] = SavedArray("PARAM2", table.param2, TABLE_STEPS);
+  arrays[4] = SavedArray("CMD3", table.cmd3, TABLE_STEPS);
+  arrays[5] = SavedArray("PARAM3", table.param3, TABLE_STEPS);
+}
+
+}  // namespace
+
 void TableHolder::SaveContent(TiXmlNode *node) {
   for (int i = 0; i < TABLE_COUNT; ++i) {
-    const Table &table = tables_[i];
-    if (IsEmpty(table))
+    if (IsEmpty(tables_[i]))
       continue;
     char id[3];
     FormatHexId(i, id);
     TiXmlElement element("TABLE");
     element.SetAttribute("ID", id);
-    DataChunkCodec::SaveCommands(&element, "CMD1", table.cmd1, TABLE_STEPS);
-    DataChunkCodec::SaveParams(&element, "PARAM1", table.param1, TABLE_STEPS);
-    DataChunkCodec::SaveCommands(&element, "CMD2", table.cmd2, TABLE_STEPS);
-    DataChunkCodec::SaveParams(&element, "PARAM2", table.param2, TABLE_STEPS);
-    DataChunkCodec::SaveCommands(&element, "CMD3", table.cmd3, TABLE_STEPS);
-    DataChunkCodec::SaveParams(&element, "PARAM3", table.param3, TABLE_STEPS);
+    SavedArray arrays[TABLE_ARRAY_COUNT];
+    TableArrays(tables_[i], arrays);
+    SaveArrays(&element, arrays, TABLE_ARRAY_COUNT);
     node->InsertEndChild(element);
   }
 }
@@ -97,22 +107,10 @@ void TableHolder::RestoreContent(TiXmlElement *element) {
     int index = 0;
     if (!ParseHexId(child->Attribute("ID"), TABLE_COUNT, &index))
       continue;
-    Table &table = tables_[index];
-    for (TiXmlElement *column = child->FirstChildElement(); column; column = column->NextSiblingElement()) {
-      const std::string &name = column->ValueStr();
-      if (name == "CMD1")
-        DataChunkCodec::RestoreCommands(column, table.cmd1, TABLE_STEPS);
-      else if (name == "PARAM1")
-        DataChunkCodec::RestoreParams(column, table.param1, TABLE_STEPS);
-      else if (name == "CMD2")
-        DataChunkCodec::RestoreCommands(column, table.cmd2, TABLE_STEPS);
-      else if (name == "PARAM2")
-        DataChunkCodec::RestoreParams(column, table.param2, TABLE_STEPS);
-      else if (name == "CMD3")
-        DataChunkCodec::RestoreCommands(column, table.cmd3, TABLE_STEPS);
-      else if (name == "PARAM3")
-        DataChunkCodec::RestoreParams(column, table.param3, TABLE_STEPS);
-    }
-    isUsed_[index] = IsEmpty(table) ? 0 : 1;
+    SavedArray arrays[TABLE_ARRAY_COUNT];
+    TableArrays(tables_[index], arrays);
+    for (TiXmlElement *column = child->FirstChildElement(); column; column = column->NextSiblingElement())
+      RestoreArray(column, arrays, TABLE_ARRAY_COUNT);
+    isUsed_[index] = IsEmpty(tables_[index]) ? 0 : 1;
   }
 }
