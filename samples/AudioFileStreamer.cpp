@@ -17,9 +17,10 @@ bool AudioFileStreamer::StartStreaming(const Path &path) {
   path_ = path;
   const char *attenuation = Config::GetInstance()->GetValue("PRELISTENATTENUATION");
   int shift = attenuation ? atoi(attenuation) : 1;
-  // The value is a shift amount: keep it where shifting a 16-bit sample is
-  // defined (the render adds one more and stops at 31).
-  if (shift < 0) shift = 0;
+  // The value is a shift amount: the render shifts by one more, so -1 plays
+  // at full scale and nothing below it is a defined shift; past 30 every
+  // sample is shifted out anyway.
+  if (shift < -1) shift = -1;
   if (shift > 30) shift = 30;
   shift_ = shift;
   Trace::Debug("Streaming shift is %d", shift_);

@@ -2,6 +2,7 @@
 
 #include "foundation/Config.h"
 #include "foundation/Path.h"
+#include "foundation/Status.h"
 #include "foundation/Trace.h"
 #include "platform/FileSystem.h"
 #include "samples/WavFile.h"
@@ -128,6 +129,9 @@ bool SamplePool::AddWav(const Path &path, bool ownFile) {
   if (count_ >= MAX_SAMPLES) return false;
   std::string name = BaseName(path.GetPath());
   Trace::Log("SAMPLEPOOL", "Loading %s", name.c_str());
+  // Shown on the status line: the window is busy loading and shows nothing
+  // else meanwhile.
+  Status::Print("Loading %s", name.c_str());
 
   WavFile *wav = WavFile::Open(path);
   if (!wav) {

@@ -3,6 +3,7 @@
 #include "engine/SyncMaster.h"
 #include "foundation/Path.h"
 #include "foundation/PersistencyService.h"
+#include "foundation/Status.h"
 #include "midi/MidiService.h"
 #include "model/Groove.h"
 #include "model/InstrumentBank.h"
@@ -33,6 +34,15 @@ public:
   bool Start() override { return true; }
   void Stop() override {}
   void SendMessage(const MidiMessage &) override {}
+};
+
+// The status line, which shows what a project load is doing.
+class StatusCapture : public Status {
+public:
+  StatusCapture() { Status::Install(this); }
+  ~StatusCapture() override { Status::Install(nullptr); }
+  void Print(const std::string &text) override { lines.push_back(text); }
+  std::vector<std::string> lines;
 };
 
 class ProjectTest : public ::testing::Test {
@@ -156,6 +166,18 @@ TEST_F(ProjectTest, NewProjectSavesExactlyItsDefaults) {
        e = e->NextSiblingElement())
     ++instruments;
   EXPECT_EQ(16, instruments);
+}
+
+TEST_F(ProjectTest, OpeningAProjectShowsEachLoadingStepOnTheStatusLine) {
+  ASSERT_TRUE(WavFixture().Samples16({1, 2}).WriteTo(dir.File("hat.wav")));
+  ASSERT_TRUE(dir.Write("zntrsav.dat", "<ZINTOR><SONG/></ZINTOR>"));
+  StatusCapture status;
+  SamplePool::GetInstance()->Load();
+  project.reset(new Project());
+  ASSERT_TRUE(PersistencyService::GetInstance()->Load());
+  EXPECT_EQ((std::vector<std::string>{"Loading hat.wav", "All instrument loaded", "About to load project",
+                                      "Restoring allocation"}),
+            status.lines);
 }
 
 TEST_F(ProjectTest, VersionDecidesTheTableRatio) {

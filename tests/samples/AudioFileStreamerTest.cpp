@@ -70,6 +70,10 @@ TEST_F(AudioFileStreamerTest, StereoKeepsItsChannelsAndTheShiftFollowsTheConfigu
       {nullptr, (16384 >> 2) << 15, -(4096 << 15), -(1 << 15), 0},
       {"PRELISTENATTENUATION=0", 8192 << 15, -(8192 << 15), -(2 << 15), 1 << 15},
       {"PRELISTENATTENUATION=3", 1024 << 15, -(1024 << 15), -(1 << 15), 0},
+      // -1 is a shift of nothing: full scale. Below it there is no shift
+      // to make, and the same full scale is played.
+      {"PRELISTENATTENUATION=-1", 16384 << 15, -(16384 << 15), -(3 << 15), 3 << 15},
+      {"PRELISTENATTENUATION=-9", 16384 << 15, -(16384 << 15), -(3 << 15), 3 << 15},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.setting ? c.setting : "default");
