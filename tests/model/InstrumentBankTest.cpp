@@ -79,7 +79,7 @@ TEST_F(InstrumentBankTest, NewBankWithoutSamplesSavesTheSixteenMidiInstruments) 
   bank->SaveContent(&element);
   int count = 0;
   for (const TiXmlElement *e = element.FirstChildElement(); e; e = e->NextSiblingElement(), ++count) {
-    char id[8];
+    char id[16];
     snprintf(id, sizeof(id), "%02X", 0x80 + count);
     EXPECT_STREQ(id, e->Attribute("ID"));
     EXPECT_STREQ("Midi", e->Attribute("TYPE"));
