@@ -2,11 +2,25 @@
 
 #include "foundation/Path.h"
 #include "foundation/Trace.h"
+#include "foundation/XmlNesting.h"
 
 #include <tinyxml.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+
+namespace {
+
+// The whole file as it stands; false when it cannot be read.
+bool ReadAll(FILE *file, std::string *text) {
+  char block[4096];
+  size_t n;
+  while ((n = fread(block, 1, sizeof(block), file)) > 0) text->append(block, n);
+  return !ferror(file);
+}
+
+} // namespace
 
 Config::Config() { Load("bin:config.xml"); }
 
@@ -19,8 +33,17 @@ void Config::Load(const char *pathText) {
   std::string resolved = path.GetPath();
   Trace::Log("CONFIG", "Got config path=%s", resolved.c_str());
 
+  // The file is measured before the XML library sees it (a deeply nested
+  // one would overflow the stack), then handed to the library as a file so
+  // that it reads it exactly as it reads any other.
   TiXmlDocument document(resolved.c_str());
-  if (!document.LoadFile() || document.Error()) {
+  FILE *file = fopen(resolved.c_str(), "rb");
+  std::string text;
+  bool loaded = file && ReadAll(file, &text);
+  if (loaded && !XmlNesting::Acceptable(text.data(), text.size(), resolved.c_str())) loaded = false;
+  if (loaded) loaded = document.LoadFile(file) && !document.Error();
+  if (file) fclose(file);
+  if (!loaded) {
     Trace::Log("CONFIG", "No (bad?) config.xml");
     return;
   }

@@ -3,6 +3,7 @@
 #include "foundation/Lz77Decoder.h"
 #include "foundation/Path.h"
 #include "foundation/Trace.h"
+#include "foundation/XmlNesting.h"
 #include "platform/FileSystem.h"
 
 #include <cstdlib>
@@ -95,6 +96,11 @@ bool PersistencyService::LoadFrom(const std::string &path) {
   if (!ReadWholeFile(path, &buffer)) return false;
   const size_t fileSize = buffer.size() - 1;
 
+  // The library parses nested elements recursively: a text nested deeper
+  // than any real save file is refused before it can overflow the stack.
+  // The scan stops at the first zero byte, as the library does, so a
+  // compressed file (whose size field holds one) passes it.
+  if (!XmlNesting::Acceptable(buffer.data(), fileSize, path.c_str())) return false;
   PersistencyDocument document(path.c_str());
   document.Parse(buffer.data());
   if (document.Error()) {
@@ -122,6 +128,7 @@ bool PersistencyService::LoadFrom(const std::string &path) {
       return false;
     }
     text[written] = 0;
+    if (!XmlNesting::Acceptable(reinterpret_cast<const char *>(text.data()), written, path.c_str())) return false;
     document.Parse(reinterpret_cast<const char *>(text.data()));
     // A text that does not parse either leaves a partial tree: nothing of it
     // is restored.

@@ -117,3 +117,27 @@ TEST_F(ConfigTest, SingletonReadsBinConfig) {
   EXPECT_STREQ(c->GetValue("VOLUME"), "70");
   EXPECT_EQ(Config::GetInstance(), c);
 }
+
+// The XML library parses nesting recursively: a file nested far deeper
+// than any configuration would overflow the stack and must be refused
+// before it is parsed. Nesting up to the limit is read as usual.
+TEST_F(ConfigTest, DeeplyNestedFileIsRefusedBeforeParsing) {
+  auto nested = [](int levels) {
+    std::string xml = "<CONFIG><VOLUME value=\"70\"/>";
+    for (int i = 1; i < levels; i++) xml += "<a>";
+    for (int i = 1; i < levels; i++) xml += "</a>";
+    return xml + "</CONFIG>";
+  };
+  Config *fits = Read(nested(256));
+  EXPECT_STREQ(fits->GetValue("VOLUME"), "70");
+  delete fits;
+
+  for (int levels : {257, 100000}) {
+    log_.lines.clear();
+    Config *c = Read(nested(levels));
+    EXPECT_EQ(c->Size(), 0) << levels;
+    EXPECT_TRUE(log_.Saw("[*ERROR*] " + dir_.File("config.xml") + " is nested more than 256 levels deep")) << levels;
+    EXPECT_TRUE(log_.Saw("[CONFIG] No (bad?) config.xml")) << levels;
+    delete c;
+  }
+}

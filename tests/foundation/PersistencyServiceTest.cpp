@@ -188,6 +188,31 @@ TEST_F(PersistencyTest, CompressedTextThatDoesNotParseRestoresNothing) {
   EXPECT_EQ(log_.lines.back(), "[*ERROR*] could not find master node");
 }
 
+// A save file nested deep enough to overflow the XML library's recursive
+// parser is refused before parsing, plain or compressed.
+TEST_F(PersistencyTest, DeeplyNestedSaveFileIsRefused) {
+  Part song("SONG", "");
+  auto nested = [](int levels) {
+    std::string xml = "<ZINTOR><SONG v=\"s\"/>";
+    for (int i = 1; i < levels; i++) xml += "<a>";
+    for (int i = 1; i < levels; i++) xml += "</a>";
+    return xml + "</ZINTOR>";
+  };
+  dir_.Write("zntrsav.dat", nested(256));
+  EXPECT_TRUE(service_->Load());
+  EXPECT_EQ(song.restored, (std::vector<std::string>{"s"}));
+
+  song.restored.clear();
+  const std::string refused = "[*ERROR*] " + dir_.File("zntrsav.dat") + " is nested more than 256 levels deep";
+  for (const std::string &file : {nested(257), nested(100000), Compress(nested(100000), '#')}) {
+    log_.lines.clear();
+    dir_.Write("zntrsav.dat", file);
+    EXPECT_FALSE(service_->Load());
+    EXPECT_EQ(log_.lines, (std::vector<std::string>{refused}));
+  }
+  EXPECT_TRUE(song.restored.empty());
+}
+
 namespace {
 
 // A file system that fails on demand, otherwise the real one.

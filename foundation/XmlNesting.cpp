@@ -1,0 +1,94 @@
+#include "foundation/XmlNesting.h"
+
+#include "foundation/Trace.h"
+
+#include <cstring>
+
+namespace {
+
+// The text as the library sees it: up to `end` or the first zero byte.
+struct Cursor {
+  const char *p;
+  const char *end;
+  bool AtEnd() const { return p >= end || *p == 0; }
+  bool StartsWith(const char *token) const {
+    const size_t n = strlen(token);
+    for (size_t i = 0; i < n; i++)
+      if (p + i >= end || p[i] != token[i]) return false;
+    return true;
+  }
+  // Moves past the next occurrence of the token, or to the end.
+  void SkipPast(const char *token) {
+    const size_t n = strlen(token);
+    while (!AtEnd()) {
+      if (StartsWith(token)) {
+        p += n;
+        return;
+      }
+      p++;
+    }
+  }
+};
+
+// The library takes "<" followed by a letter, '_' or any byte of a
+// multi-byte character as an element; anything else is markup it skips.
+bool StartsElementName(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80;
+}
+
+} // namespace
+
+int XmlNesting::Depth(const char *text, size_t size, int limit) {
+  if (!text) return 0;
+  Cursor c = {text, text + size};
+  int depth = 0;
+  int deepest = 0;
+  while (!c.AtEnd()) {
+    if (*c.p != '<') {
+      c.p++;
+      continue;
+    }
+    c.p++;
+    if (c.StartsWith("/")) {
+      if (depth > 0) depth--;
+      c.SkipPast(">");
+    } else if (c.StartsWith("!--")) {
+      c.SkipPast("-->");
+    } else if (c.StartsWith("![CDATA[")) {
+      c.SkipPast("]]>");
+    } else if (c.AtEnd() || !StartsElementName(static_cast<unsigned char>(*c.p))) {
+      // Declarations, "<!" markup and anything unknown end at the first '>'.
+      c.SkipPast(">");
+    } else {
+      // A start tag: it ends at the first '>' outside a quoted value and
+      // opens a level unless it closes itself with "/>".
+      char previous = 0;
+      bool closed = false;
+      while (!c.AtEnd()) {
+        const char ch = *c.p++;
+        if (ch == '"' || ch == '\'') {
+          while (!c.AtEnd() && *c.p != ch) c.p++;
+          if (!c.AtEnd()) c.p++;
+          previous = ch;
+          continue;
+        }
+        if (ch == '>') {
+          closed = true;
+          break;
+        }
+        previous = ch;
+      }
+      if (closed && previous == '/') continue;
+      depth++;
+      if (depth > deepest) deepest = depth;
+      if (deepest > limit) return limit + 1;
+    }
+  }
+  return deepest;
+}
+
+bool XmlNesting::Acceptable(const char *text, size_t size, const char *name) {
+  if (Depth(text, size) <= MAX_DEPTH) return true;
+  Trace::Error("%s is nested more than %d levels deep", name ? name : "", MAX_DEPTH);
+  return false;
+}
