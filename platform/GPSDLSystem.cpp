@@ -17,7 +17,6 @@ int batteryFd = -1;
 bool batteryMissing = true;
 int batteryLevel = 100;
 unsigned batteryStamp = 0;
-bool batteryRead = false;
 unsigned (*stepCounter)() = nullptr;
 void (*quitHandler)() = nullptr;
 std::atomic<bool> quitRequested(false);
@@ -54,13 +53,14 @@ int GPSDLSystem::BatteryPercent(unsigned raw) {
 
 int GPSDLSystem::GetBatteryLevel() {
   if (batteryMissing || batteryFd < 0) return batteryLevel;
+  // At most one reading per sequencer step, none while the count stands
+  // still (the stamp starts at 0, as the count does).
   unsigned step = stepCounter ? stepCounter() : 0;
-  if (stepCounter && batteryRead && step == batteryStamp) return batteryLevel;
+  if (step == batteryStamp) return batteryLevel;
   unsigned short v = 0;
   if (read(batteryFd, &v, sizeof(v)) != static_cast<ssize_t>(sizeof(v))) v = 0;
   batteryLevel = BatteryPercent(v);
   batteryStamp = step;
-  batteryRead = true;
   return batteryLevel;
 }
 
@@ -94,7 +94,6 @@ bool GPSDLSystem::QuitRequested() { return quitRequested.load(); }
 void GPSDLSystem::SetBatteryDevice(int fd, bool primaryMissing) {
   batteryFd = fd;
   batteryMissing = primaryMissing;
-  batteryRead = false;
 }
 
 void GPSDLSystem::SetStepCounter(unsigned (*counter)()) { stepCounter = counter; }

@@ -29,8 +29,9 @@ public:
 
   // The battery device opened at start-up: its descriptor (or -1) and
   // whether the primary device was missing, in which case the level is
-  // never read. `stepCounter`, when given, is the sequencer's step count:
-  // the device is read at most once per step.
+  // never read. `stepCounter` is the sequencer's step count: the device is
+  // read at most once per step, and not at all while the count equals the
+  // step of the last reading (0 at start; with no counter the count is 0).
   static void SetBatteryDevice(int fd, bool primaryMissing);
   static void SetStepCounter(unsigned (*stepCounter)());
   // 650..700 raw maps onto 0..100 %, clamped.

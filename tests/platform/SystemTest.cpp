@@ -50,9 +50,12 @@ TEST(GPSDLSystemTest, BatteryLevelFromTheRawValue) {
   const unsigned short values[2] = {675, 700};
   ASSERT_EQ(write(fd, values, sizeof(values)), static_cast<ssize_t>(sizeof(values)));
   lseek(fd, 0, SEEK_SET);
-  static unsigned step = 1;
+  static unsigned step = 0;
   GPSDLSystem::SetStepCounter([] { return step; });
   GPSDLSystem::SetBatteryDevice(fd, false);
+  EXPECT_EQ(system.GetBatteryLevel(), 100); // the count stands at 0: not read yet
+  EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 0);
+  step = 1;
   EXPECT_EQ(system.GetBatteryLevel(), 50);
   EXPECT_EQ(system.GetBatteryLevel(), 50); // same step: not read again
   step = 2;
