@@ -113,49 +113,61 @@ size_t DataChunkCodec::Restore(const TiXmlElement *element, uint8_t *dst, size_t
   return pos;
 }
 
-void DataChunkCodec::SaveCommands(TiXmlNode *parent, const char *name, const uint32_t *codes, size_t count) {
+namespace {
+
+// The file's byte order of command codes (their four characters in reading
+// order) and 16-bit parameters (low byte first), whatever the host.
+std::vector<uint8_t> PackCommands(const uint32_t *codes, size_t count) {
   std::vector<uint8_t> bytes(count * 4);
+  for (size_t i = 0; i < count; i++)
+    for (size_t k = 0; k < 4; k++) bytes[4 * i + k] = static_cast<uint8_t>(codes[i] >> (8 * k));
+  return bytes;
+}
+
+void UnpackCommands(const std::vector<uint8_t> &bytes, uint32_t *codes, size_t count) {
   for (size_t i = 0; i < count; i++) {
-    bytes[4 * i] = codes[i] & 0xFF;
-    bytes[4 * i + 1] = (codes[i] >> 8) & 0xFF;
-    bytes[4 * i + 2] = (codes[i] >> 16) & 0xFF;
-    bytes[4 * i + 3] = (codes[i] >> 24) & 0xFF;
+    codes[i] = 0;
+    for (size_t k = 0; k < 4; k++) codes[i] |= static_cast<uint32_t>(bytes[4 * i + k]) << (8 * k);
   }
+}
+
+std::vector<uint8_t> PackParams(const uint16_t *params, size_t count) {
+  std::vector<uint8_t> bytes(count * 2);
+  for (size_t i = 0; i < count; i++) {
+    bytes[2 * i] = static_cast<uint8_t>(params[i] & 0xFF);
+    bytes[2 * i + 1] = static_cast<uint8_t>(params[i] >> 8);
+  }
+  return bytes;
+}
+
+void UnpackParams(const std::vector<uint8_t> &bytes, uint16_t *params, size_t count) {
+  for (size_t i = 0; i < count; i++) params[i] = static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+}
+
+} // namespace
+
+void DataChunkCodec::SaveCommands(TiXmlNode *parent, const char *name, const uint32_t *codes, size_t count) {
+  const std::vector<uint8_t> bytes = PackCommands(codes, count);
   Save(parent, name, bytes.data(), bytes.size());
 }
 
+// The destination is packed first so that the bytes the element does not
+// reach keep their previous values.
 size_t DataChunkCodec::RestoreCommands(const TiXmlElement *element, uint32_t *codes, size_t count) {
-  std::vector<uint8_t> bytes(count * 4);
-  for (size_t i = 0; i < count; i++) {
-    bytes[4 * i] = codes[i] & 0xFF;
-    bytes[4 * i + 1] = (codes[i] >> 8) & 0xFF;
-    bytes[4 * i + 2] = (codes[i] >> 16) & 0xFF;
-    bytes[4 * i + 3] = (codes[i] >> 24) & 0xFF;
-  }
-  size_t written = Restore(element, bytes.data(), bytes.size());
-  for (size_t i = 0; i < count; i++)
-    codes[i] = static_cast<uint32_t>(bytes[4 * i]) | static_cast<uint32_t>(bytes[4 * i + 1]) << 8 |
-               static_cast<uint32_t>(bytes[4 * i + 2]) << 16 | static_cast<uint32_t>(bytes[4 * i + 3]) << 24;
+  std::vector<uint8_t> bytes = PackCommands(codes, count);
+  const size_t written = Restore(element, bytes.data(), bytes.size());
+  UnpackCommands(bytes, codes, count);
   return written;
 }
 
 void DataChunkCodec::SaveParams(TiXmlNode *parent, const char *name, const uint16_t *params, size_t count) {
-  std::vector<uint8_t> bytes(count * 2);
-  for (size_t i = 0; i < count; i++) {
-    bytes[2 * i] = params[i] & 0xFF;
-    bytes[2 * i + 1] = (params[i] >> 8) & 0xFF;
-  }
+  const std::vector<uint8_t> bytes = PackParams(params, count);
   Save(parent, name, bytes.data(), bytes.size());
 }
 
 size_t DataChunkCodec::RestoreParams(const TiXmlElement *element, uint16_t *params, size_t count) {
-  std::vector<uint8_t> bytes(count * 2);
-  for (size_t i = 0; i < count; i++) {
-    bytes[2 * i] = params[i] & 0xFF;
-    bytes[2 * i + 1] = (params[i] >> 8) & 0xFF;
-  }
-  size_t written = Restore(element, bytes.data(), bytes.size());
-  for (size_t i = 0; i < count; i++)
-    params[i] = static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+  std::vector<uint8_t> bytes = PackParams(params, count);
+  const size_t written = Restore(element, bytes.data(), bytes.size());
+  UnpackParams(bytes, params, count);
   return written;
 }

@@ -131,10 +131,7 @@ bool Path::IsDirectory() {
 }
 
 bool Path::Matches(const char *pattern) const {
-  std::string name = GetName();
-  for (std::string::size_type i = 0; i < name.size(); i++)
-    if (name[i] >= 'A' && name[i] <= 'Z') name[i] = name[i] - 'A' + 'a';
-  return WildcardMatch(pattern, name.c_str());
+  return WildcardMatchFolded(pattern, GetName());
 }
 
 int Path::Compare(const Path &other) const { return strcmp(path_.c_str(), other.path_.c_str()); }

@@ -83,3 +83,10 @@ bool WildcardMatch(const char *pattern, const char *text) {
   while (*p == '*') p++;
   return *p == 0;
 }
+
+bool WildcardMatchFolded(const char *pattern, const std::string &name) {
+  std::string folded(name);
+  for (std::string::size_type i = 0; i < folded.size(); i++)
+    if (folded[i] >= 'A' && folded[i] <= 'Z') folded[i] = static_cast<char>(folded[i] - 'A' + 'a');
+  return WildcardMatch(pattern, folded.c_str());
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // Matches a whole text against a shell-style pattern:
 //   ?       any one character
 //   *       any run of characters, including none
@@ -10,3 +12,8 @@
 //   other   itself, exactly (case-sensitive: callers fold the text).
 // Runs in O(pattern x text) time whatever the pattern: no recursion.
 bool WildcardMatch(const char *pattern, const char *text);
+
+// A file name folded to lower case (the ASCII letters) against the pattern
+// as it stands, the way folder listings and Path::Matches compare names:
+// the program's own patterns ("*.wav", "*.sf2") are written in small letters.
+bool WildcardMatchFolded(const char *pattern, const std::string &name);

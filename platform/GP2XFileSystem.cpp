@@ -123,10 +123,7 @@ void GP2XDir::GetContent(const char *pattern) {
   const bool slashEnded = !path_.empty() && path_[path_.size() - 1] == '/';
   while (struct dirent *entry = readdir(dir)) {
     // Names of any length are handled whole (no fixed copy buffer).
-    std::string folded(entry->d_name);
-    for (std::string::size_type i = 0; i < folded.size(); i++)
-      if (folded[i] >= 'A' && folded[i] <= 'Z') folded[i] = folded[i] - 'A' + 'a';
-    if (!WildcardMatch(pattern ? pattern : "*", folded.c_str())) continue;
+    if (!WildcardMatchFolded(pattern ? pattern : "*", entry->d_name)) continue;
     std::string full = path_;
     if (!slashEnded) full += '/';
     full += entry->d_name;

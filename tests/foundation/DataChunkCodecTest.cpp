@@ -72,6 +72,45 @@ TEST(DataChunkCodecTest, CommandsAndParamsTravelInFileOrder) {
   EXPECT_EQ(codesBack[0], codes[0]);
   EXPECT_EQ(codesBack[1], codes[1]);
   EXPECT_EQ(paramsBack[1], 0x1234);
+
+  // A short element leaves the rest as it was, down to the byte: one byte
+  // of data replaces only the low byte of the first parameter.
+  TiXmlDocument doc;
+  doc.Parse("<P><DATA>85</DATA></P><C><DATA>54</DATA></C>");
+  uint16_t kept[2] = {0x1234, 0x5678};
+  EXPECT_EQ(DataChunkCodec::RestoreParams(doc.FirstChildElement("P"), kept, 2), 1u);
+  EXPECT_EQ(kept[0], 0x1285);
+  EXPECT_EQ(kept[1], 0x5678);
+  uint32_t codeKept[1] = {0x2D2D2D2Du};
+  EXPECT_EQ(DataChunkCodec::RestoreCommands(doc.FirstChildElement("C"), codeKept, 1), 1u);
+  EXPECT_EQ(codeKept[0], 0x2D2D2D54u);
+}
+
+// Attributes from the file are read as their leading integer and kept
+// inside the int range.
+TEST(DataChunkCodecTest, IntAttributeTakesTheLeadingNumberSaturated) {
+  struct Case {
+    const char *xml;
+    bool found;
+    int value;
+  };
+  const Case cases[] = {
+      {"<T ID=\"42\"/>", true, 42},
+      {"<T ID=\"12abc\"/>", true, 12},
+      {"<T ID=\"-7\"/>", true, -7},
+      {"<T ID=\"99999999999999999999\"/>", true, 2147483647},
+      {"<T ID=\"-99999999999\"/>", true, -2147483647 - 1},
+      {"<T ID=\"abc\"/>", false, -1},
+      {"<T ID=\"\"/>", false, -1},
+      {"<T/>", false, -1},
+  };
+  for (const Case &c : cases) {
+    TiXmlDocument doc;
+    doc.Parse(c.xml);
+    int value = -1;
+    EXPECT_EQ(DataChunkCodec::IntAttribute(doc.RootElement(), "ID", &value), c.found) << c.xml;
+    EXPECT_EQ(value, c.value) << c.xml;
+  }
 }
 
 // Reading comes from the file: every form stays inside the destination.
