@@ -71,6 +71,27 @@ protected:
   std::unique_ptr<InstrumentBank> bank;
 };
 
+// The attributes of an element as (name, value) pairs in document order.
+typedef std::vector<std::pair<std::string, std::string>> Attributes;
+
+Attributes AttributesOf(const TiXmlElement *element) {
+  Attributes attributes;
+  for (const TiXmlAttribute *a = element->FirstAttribute(); a; a = a->Next())
+    attributes.push_back({a->Name(), a->Value()});
+  return attributes;
+}
+
+// The attributes of every child of an "INSTRUMENT" element, which must all
+// be "PARAM" elements.
+std::vector<Attributes> Params(const TiXmlElement *instrument) {
+  std::vector<Attributes> params;
+  for (const TiXmlElement *p = instrument->FirstChildElement(); p; p = p->NextSiblingElement()) {
+    EXPECT_EQ(std::string("PARAM"), p->ValueStr());
+    params.push_back(AttributesOf(p));
+  }
+  return params;
+}
+
 }  // namespace
 
 TEST_F(InstrumentBankTest, NewBankWithoutSamplesSavesTheSixteenMidiInstruments) {
@@ -81,12 +102,16 @@ TEST_F(InstrumentBankTest, NewBankWithoutSamplesSavesTheSixteenMidiInstruments) 
   for (const TiXmlElement *e = element.FirstChildElement(); e; e = e->NextSiblingElement(), ++count) {
     char id[16];
     snprintf(id, sizeof(id), "%02X", 0x80 + count);
-    EXPECT_STREQ(id, e->Attribute("ID"));
-    EXPECT_STREQ("Midi", e->Attribute("TYPE"));
-    const TiXmlElement *param = e->FirstChildElement("PARAM");
-    ASSERT_TRUE(param);
-    EXPECT_STREQ("channel", param->Attribute("NAME"));
-    EXPECT_EQ(std::to_string(count), param->Attribute("VALUE"));
+    EXPECT_EQ(std::string("INSTRUMENT"), e->ValueStr());
+    EXPECT_EQ((Attributes{{"ID", id}, {"TYPE", "Midi"}}), AttributesOf(e));
+    const std::vector<Attributes> expected = {
+        {{"NAME", "channel"}, {"VALUE", std::to_string(count)}},
+        {{"NAME", "note length"}, {"VALUE", "0"}},
+        {{"NAME", "volume"}, {"VALUE", "255"}},
+        {{"NAME", "table"}, {"VALUE", "-1"}},
+        {{"NAME", "table automation"}, {"VALUE", "false"}},
+    };
+    EXPECT_EQ(expected, Params(e)) << id;
   }
   EXPECT_EQ(16, count);
   EXPECT_STREQ("MIDI CH 16", bank->GetInstrument(0x8F)->GetName());
@@ -173,9 +198,21 @@ TEST_F(InstrumentBankTest, SamplesAreStoredByNameAndComeBackWithTheirLoopPoints)
   bank->SaveContent(&element);
   const TiXmlElement *first = element.FirstChildElement();
   ASSERT_TRUE(first);
-  EXPECT_STREQ("04", first->Attribute("ID"));
-  EXPECT_STREQ("Sample", first->Attribute("TYPE"));
-  EXPECT_STREQ("s02.wav", first->FirstChildElement("PARAM")->Attribute("VALUE"));
+  EXPECT_EQ((Attributes{{"ID", "04"}, {"TYPE", "Sample"}}), AttributesOf(first));
+  // Every parameter in container order; those not set here keep their
+  // defaults.
+  const char *const texts[][2] = {
+      {"sample", "s02.wav"}, {"volume", "128"}, {"interpol", "linear"}, {"crush", "16"},
+      {"crushdrive", "255"}, {"downsample", "0"}, {"root note", "60"}, {"fine tune", "127"},
+      {"pan", "127"}, {"filter cut", "255"}, {"filter res", "0"}, {"filter type", "0"},
+      {"filter mode", "original"}, {"start", "3"}, {"loopmode", "oscillator"}, {"loopstart", "5"},
+      {"end", "9"}, {"table", "-1"}, {"table automation", "false"}, {"feedback tune", "176"},
+      {"feedback mix", "0"},
+  };
+  std::vector<Attributes> expected;
+  for (const auto &t : texts)
+    expected.push_back({{"NAME", t[0]}, {"VALUE", t[1]}});
+  EXPECT_EQ(expected, Params(first));
 
   MakeBank();
   PersistencyDocument doc;

@@ -155,8 +155,14 @@ TEST_F(ProjectTest, NewProjectSavesExactlyItsDefaults) {
   for (TiXmlElement *p = element->FirstChildElement(); p; p = p->NextSiblingElement(), ++n) {
     EXPECT_EQ(std::string("PARAMETER"), p->ValueStr());
     ASSERT_LT(n, expected.size());
-    EXPECT_EQ(expected[n].first, p->Attribute("NAME"));
-    EXPECT_EQ(expected[n].second, p->Attribute("VALUE"));
+    // Exactly NAME, then VALUE.
+    const TiXmlAttribute *name = p->FirstAttribute();
+    ASSERT_TRUE(name && name->Next());
+    EXPECT_STREQ("NAME", name->Name());
+    EXPECT_EQ(expected[n].first, name->Value());
+    EXPECT_STREQ("VALUE", name->Next()->Name());
+    EXPECT_EQ(expected[n].second, name->Next()->Value());
+    EXPECT_EQ(nullptr, name->Next()->Next());
   }
   EXPECT_EQ(expected.size(), n);
 
