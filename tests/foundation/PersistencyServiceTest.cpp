@@ -220,37 +220,63 @@ class FailingFileSystem : public GP2XFileSystem {
 public:
   enum Failure { NONE, SHORT_WRITE, CLOSE_ERROR, RENAME };
   Failure failure = NONE;
+  // What the writer did, in order.
+  std::vector<std::string> events;
 
   class File : public I_File {
   public:
-    File(I_File *real, Failure f) : real_(real), failure_(f) {}
+    File(I_File *real, Failure f, std::vector<std::string> *events) : real_(real), failure_(f), events_(events) {}
     ~File() override { delete real_; }
     int Read(void *b, int s, int c) override { return real_->Read(b, s, c); }
     int Write(const void *b, int s, int c) override {
+      events_->push_back("write");
       if (failure_ == SHORT_WRITE) return real_->Write(b, s, c / 2) > 0 ? c / 2 : 0;
       return real_->Write(b, s, c);
     }
     int Printf(const char *, ...) override { return 0; }
     int Seek(long o, int origin) override { return real_->Seek(o, origin); }
     long Tell() override { return real_->Tell(); }
-    void Close() override { real_->Close(); }
+    void Close() override {
+      events_->push_back("close");
+      real_->Close();
+    }
     bool HasError() override { return failure_ == CLOSE_ERROR || real_->HasError(); }
 
   private:
     I_File *real_;
     Failure failure_;
+    std::vector<std::string> *events_;
   };
 
   I_File *Open(const char *path, const char *mode) override {
+    events.push_back(std::string("open ") + mode + " " + path);
     I_File *real = GP2XFileSystem::Open(path, mode);
-    return real ? new File(real, mode[0] == 'w' ? failure : NONE) : nullptr;
+    return real ? new File(real, mode[0] == 'w' ? failure : NONE, &events) : nullptr;
   }
   bool Rename(const char *from, const char *to) override {
+    events.push_back(std::string("rename ") + from + " " + to);
     return failure == RENAME ? false : GP2XFileSystem::Rename(from, to);
   }
 };
 
 } // namespace
+
+// The new save is complete and on the device (Close flushes and syncs)
+// before it replaces the old one, and the replacement is one rename within
+// the project folder.
+TEST_F(PersistencyTest, SaveWritesASideFileClosesItThenRenamesIt) {
+  Part project("PROJECT", "new");
+  FileSystem *real = FileSystem::GetInstance();
+  FailingFileSystem recording;
+  FileSystem::Install(&recording);
+  const bool saved = service_->Save();
+  FileSystem::Install(real);
+  ASSERT_TRUE(saved);
+  const std::string target = dir_.File("zntrsav.dat");
+  EXPECT_EQ(recording.events, (std::vector<std::string>{"open w " + target + ".new", "write", "close",
+                                                         "rename " + target + ".new " + target}));
+  EXPECT_TRUE(log_.lines.empty());
+}
 
 TEST_F(PersistencyTest, FailedSaveKeepsThePreviousSave) {
   Part project("PROJECT", "new");
