@@ -1,5 +1,6 @@
 #include "audio/AudioMixer.h"
 
+#include "audio/BlockMath.h"
 #include "audio/WavFileWriter.h"
 
 #include <cstdlib>
@@ -40,20 +41,13 @@ bool AudioMixer::Render(fixed *buffer, int samplecount) {
       scratch_ = grown;
       scratchFrames_ = samplecount;
     }
-    if (child->Render(scratch_, samplecount)) {
-      // The sum wraps around on purpose: saturation happens only at the
-      // 16-bit conversion, so a loud sum that a later volume brings back
-      // into range is not clipped on the way.
-      for (int i = 0; i < values; ++i)
-        buffer[i] = static_cast<fixed>(static_cast<uint32_t>(buffer[i]) + static_cast<uint32_t>(scratch_[i]));
-    }
+    // The sum wraps around on purpose: saturation happens only at the
+    // 16-bit conversion, so a loud sum that a later volume brings back
+    // into range is not clipped on the way.
+    if (child->Render(scratch_, samplecount)) BlockMath::Add(buffer, scratch_, values);
   }
 
-  if (got && volume_ != FIXED_ONE) {
-    const fixed volume = volume_;
-    for (int i = 0; i < values; ++i)
-      buffer[i] = fp_mul(buffer[i], volume);
-  }
+  if (got && volume_ != FIXED_ONE) BlockMath::Scale(buffer, values, volume_);
 
   if (renderEnabled_ && writer_) {
     if (!got) std::memset(buffer, 0, sizeof(fixed) * static_cast<size_t>(values));

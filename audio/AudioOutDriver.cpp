@@ -1,6 +1,7 @@
 #include "audio/AudioOutDriver.h"
 
 #include "audio/AudioDriver.h"
+#include "audio/BlockMath.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -41,16 +42,13 @@ bool AudioOutDriver::Start() {
 void AudioOutDriver::Stop() { driver_->Stop(); }
 
 void AudioOutDriver::ConvertToPcm(const fixed *mix, short *pcm, int frames, bool interlaced, bool &clipped) {
+  if (interlaced) {
+    if (frames > 0 && BlockMath::ToPcm16(mix, pcm, 2 * frames)) clipped = true;
+    return;
+  }
   for (int i = 0; i < frames; ++i) {
-    const short left = FixedToPcm16(mix[2 * i], clipped);
-    const short right = FixedToPcm16(mix[2 * i + 1], clipped);
-    if (interlaced) {
-      pcm[2 * i] = left;
-      pcm[2 * i + 1] = right;
-    } else {
-      pcm[i] = left;
-      pcm[frames + i] = right;
-    }
+    pcm[i] = FixedToPcm16(mix[2 * i], clipped);
+    pcm[frames + i] = FixedToPcm16(mix[2 * i + 1], clipped);
   }
 }
 

@@ -1,6 +1,6 @@
 #include "audio/WavFileWriter.h"
 
-#include "audio/AudioOut.h"
+#include "audio/BlockMath.h"
 #include "foundation/Path.h"
 #include "foundation/Trace.h"
 #include "platform/FileSystem.h"
@@ -100,14 +100,9 @@ void WavFileWriter::AddBuffer(const fixed *buffer, int frames) {
     convCapacity_ = static_cast<int>(count);
   }
   const uint32_t values = count * 2;
-  bool clipped = false;  // the file keeps no clip flag
-  for (uint32_t i = 0; i < values; ++i) {
-    // Little-endian whatever the host: the file format says so.
-    const uint16_t s = static_cast<uint16_t>(FixedToPcm16(buffer[i], clipped));
-    unsigned char *p = reinterpret_cast<unsigned char *>(convBuffer_ + i);
-    p[0] = static_cast<unsigned char>(s & 0xFF);
-    p[1] = static_cast<unsigned char>(s >> 8);
-  }
+  // The output's conversion, little-endian whatever the host: the file
+  // format says so.
+  BlockMath::ToPcm16LE(buffer, convBuffer_, static_cast<int>(values));
   const uint32_t before = dataBytes_;
   WriteBytes(convBuffer_, values * 2);
   framesWritten_ += (dataBytes_ - before) / 4;

@@ -1,6 +1,7 @@
 #include "tools/OutputMeter.h"
 
 #include "audio/AudioMixer.h"
+#include "audio/BlockMath.h"
 
 namespace {
 // The output's 16-bit conversion: above this saturates to 32767 ...
@@ -32,11 +33,7 @@ bool OutputMeter::Render(fixed *buffer, int samplecount) {
   // The output applies its own volume after this node; it stays at unity
   // (nothing in the program changes it), so these are the values converted.
   fixed lo = 0, hi = 0;
-  for (int i = 0; i < 2 * samplecount; i++) {
-    fixed v = buffer[i];
-    if (v < lo) lo = v;
-    if (v > hi) hi = v;
-  }
+  BlockMath::Range(buffer, 2 * samplecount, lo, hi);
   if (hi > CLIP_HIGH || lo < CLIP_LOW) clipped_ = true;
   int top = hi > CLIP_HIGH ? 32767 : static_cast<int>(hi >> 15);
   int bottom = lo < CLIP_LOW ? 32768 : -static_cast<int>(lo >> 15);
