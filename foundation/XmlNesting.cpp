@@ -30,10 +30,11 @@ struct Cursor {
   }
 };
 
-// The library takes "<" followed by a letter, '_' or any byte of a
-// multi-byte character as an element; anything else is markup it skips.
+// The library takes "<" followed by a letter, '_' or any byte from 127 up
+// (its test for letters lets every byte above ASCII through, and DEL with
+// them) as an element; anything else is markup it skips.
 bool StartsElementName(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80;
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x7F;
 }
 
 } // namespace
@@ -53,15 +54,19 @@ int XmlNesting::Depth(const char *text, size_t size, int limit) {
       if (depth > 0) depth--;
       c.SkipPast(">");
     } else if (c.StartsWith("!--")) {
+      // The end is looked for after the opening: "<!-->" opens a comment.
+      c.p += 3;
       c.SkipPast("-->");
     } else if (c.StartsWith("![CDATA[")) {
+      c.p += 8;
       c.SkipPast("]]>");
     } else if (c.AtEnd() || !StartsElementName(static_cast<unsigned char>(*c.p))) {
       // Declarations, "<!" markup and anything unknown end at the first '>'.
       c.SkipPast(">");
     } else {
-      // A start tag: it ends at the first '>' outside a quoted value and
-      // opens a level unless it closes itself with "/>".
+      // A start tag: it ends at the first '>' outside a quoted value. The
+      // element is one level below the open ones; it stays open unless it
+      // closes itself with "/>".
       char previous = 0;
       bool closed = false;
       while (!c.AtEnd()) {
@@ -78,10 +83,9 @@ int XmlNesting::Depth(const char *text, size_t size, int limit) {
         }
         previous = ch;
       }
-      if (closed && previous == '/') continue;
-      depth++;
-      if (depth > deepest) deepest = depth;
+      if (depth + 1 > deepest) deepest = depth + 1;
       if (deepest > limit) return limit + 1;
+      if (!(closed && previous == '/')) depth++;
     }
   }
   return deepest;

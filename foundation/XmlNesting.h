@@ -18,9 +18,9 @@ class XmlNesting {
 public:
   static const int MAX_DEPTH = 256;
 
-  // The deepest element nesting in the first `size` bytes of `text` (or up
-  // to the first zero byte), counting stops once `limit` is passed: the
-  // result is then limit + 1.
+  // The deepest element nesting (a root element alone is 1) in the first
+  // `size` bytes of `text`, or up to the first zero byte. Counting stops
+  // once `limit` is passed: the result is then limit + 1.
   static int Depth(const char *text, size_t size, int limit = MAX_DEPTH);
 
   // Whether the text nests no deeper than MAX_DEPTH; when it does, the
