@@ -60,6 +60,7 @@ TEST(VariableTest, SettersConvertIntoEachType) {
       {"int from letters", Variable("x", 0, 9), [](Variable &v) { v.SetString("abc"); }, "0", 0},
       {"float from int", Variable("x", 0, 0.0f), [](Variable &v) { v.SetInt(3); }, "3.000000", 3},
       {"float from text", Variable("x", 0, 0.0f), [](Variable &v) { v.SetString("0.5"); }, "0.500000", 0},
+      {"float from bool", Variable("x", 0, 0.0f), [](Variable &v) { v.SetBool(true); }, "1.000000", 1},
       {"bool from int 0", Variable("x", 0, true), [](Variable &v) { v.SetInt(0); }, "false", 0},
       {"bool from FALSE", Variable("x", 0, false), [](Variable &v) { v.SetString("FALSE"); }, "true", 1},
       {"bool from 0 text", Variable("x", 0, false), [](Variable &v) { v.SetString("0"); }, "true", 1},
@@ -74,6 +75,9 @@ TEST(VariableTest, SettersConvertIntoEachType) {
        -1},
       {"list from int past end", Variable("x", 0, kModes, 4, 0), [](Variable &v) { v.SetInt(5); }, "(null)", 5},
       {"list from bool", Variable("x", 0, kModes, 4, 3), [](Variable &v) { v.SetBool(true); }, "Loop", 1},
+      {"list from float truncates", Variable("x", 0, kModes, 4, 0), [](Variable &v) { v.SetFloat(2.9f); }, "ping pong",
+       2},
+      {"list from negative int", Variable("x", 0, kModes, 4, 0), [](Variable &v) { v.SetInt(-2); }, "(null)", -2},
   };
   for (Row &r : rows) {
     SCOPED_TRACE(r.what);
