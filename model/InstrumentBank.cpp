@@ -171,6 +171,11 @@ int InstrumentBank::Clone(int index) {
     for (int c = 0; c < SampleInstrument::CHANNEL_COUNT; ++c)
       instruments_[target]->Stop(c);
   }
+  // A copy made in place stands for a new instrument, whose table runner
+  // starts from the top: no hop counts or rows of an earlier use carry over.
+  TableSaveState fresh;
+  fresh.Clear();
+  instruments_[target]->SetTableState(fresh);
   CopyVariables(source, instruments_[target]);
   return target;
 }

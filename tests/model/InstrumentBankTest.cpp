@@ -269,8 +269,14 @@ TEST_F(InstrumentBankTest, CloneCopiesIntoTheLowestFreeSampleInstrument) {
   Var(0x10, "end")->SetInt(7, true);
   Var(0x10, "loopmode")->SetString("loop", true);
   Var(0x10, "filter mode")->SetString("scream", true);
-  // The free instrument played a (silent) note once: it is marked running.
+  // The free instrument played a (silent) note once: it is marked running,
+  // and its table runner left a state behind.
   bank->GetInstrument(0x20)->Start(0, 60, true);
+  TableSaveState used;
+  used.Clear();
+  used.hopCount[3][1] = 2;
+  used.position[2] = 7;
+  bank->GetInstrument(0x20)->SetTableState(used);
 
   I_Instrument *target = bank->GetInstrument(0x20);
   EXPECT_EQ(0x20, bank->Clone(0x10));
@@ -283,6 +289,11 @@ TEST_F(InstrumentBankTest, CloneCopiesIntoTheLowestFreeSampleInstrument) {
     EXPECT_EQ(it->CurrentItem()->GetInt(), copy->GetInt()) << it->CurrentItem()->GetName();
   }
   delete it;
+  // As new: the table runner starts from the top.
+  TableSaveState state;
+  bank->GetInstrument(0x20)->GetTableState(state);
+  EXPECT_EQ(0, state.hopCount[3][1]);
+  EXPECT_EQ(0, state.position[2]);
   // The copied start and end hold at the next note.
   EXPECT_TRUE(bank->GetInstrument(0x20)->Start(0, 60, true));
   EXPECT_EQ(4, Var(0x20, "start")->GetInt());
