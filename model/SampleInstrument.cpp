@@ -61,6 +61,10 @@ fixed feedbackRings[CHANNELS][RING][2];
 // moment feedback is first switched on, which is the only time it could be
 // read before being overwritten.
 int ringFill[CHANNELS];
+// The render state whose note start last reset each ring. Only that state
+// writes the ring from frame 0 on, as ringFill counts; any other state that
+// renders on the channel afterwards must find the ring cleared first.
+const RenderState *ringOwner[CHANNELS];
 unsigned char previousNotes[CHANNELS] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 bool legacyDownsampling = false;
 
@@ -270,6 +274,7 @@ void SampleInstrument::ResetEngineState() {
     channelFilters[c].Clear();
     std::memset(feedbackRings[c], 0, sizeof(feedbackRings[c]));
     ringFill[c] = RING;
+    ringOwner[c] = nullptr;
     previousNotes[c] = 0xFF;
   }
   legacyDownsampling = false;
@@ -305,6 +310,7 @@ bool SampleInstrument::Start(int channel, unsigned char note, bool retrigger) {
 
   RenderState &rs = states_[channel];
   const int n = note;
+  rs.note = note;
   const short *data = source_->GetSampleBuffer(n);
   const int channels = data ? source_->GetChannelCount(n) : 0;
   const int size = data ? source_->GetSize(n) : 0;
@@ -319,7 +325,6 @@ bool SampleInstrument::Start(int channel, unsigned char note, bool retrigger) {
   // otherwise be whatever the state was built with.
   if (!rs.prepared) retrigger = true;
 
-  rs.note = note;
   rs.sampleData = data;
   rs.channelCount = channels;
   rs.sampleSize = size;
@@ -398,6 +403,7 @@ bool SampleInstrument::Start(int channel, unsigned char note, bool retrigger) {
 
   rs.finished = 0;
   ringFill[channel] = 0;
+  ringOwner[channel] = &rs;
   rs.fbWritePos = 0;
   rs.fbMode = 0;
   rs.baseFbTune = rs.fbTune = UnitFromByte(feedbackTune_->GetInt());
@@ -482,6 +488,13 @@ bool SampleInstrument::Render(int channel, fixed *buffer, int size, bool tableTi
   const bool bassy = filterMode == FILTER_BASSY;
   ChannelFilter &filter = channelFilters[channel];
   filter.Setup(rs.cut, rs.res, filterType, bassy);
+
+  // Another instrument's note started on this channel since this state's
+  // own: that start cleared the ring, apart from what its note wrote.
+  if (ringOwner[channel] != &rs) {
+    ValidateRing(channel);
+    ringOwner[channel] = &rs;
+  }
 
   if (tableTick) {
     if (rs.activeCount > 0) ApplyUpdaters(rs, true);

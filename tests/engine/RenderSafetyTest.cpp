@@ -134,7 +134,8 @@ TEST_F(RenderSafetyTest, DegenerateSpeedsAndLoopsDoNotHang) {
 TEST_F(RenderSafetyTest, EmptySampleCannotStartAndIgnoresPlayOffset) {
   MemorySource empty(std::vector<short>{});
   auto inst = Make(empty);
-  EXPECT_FALSE(inst->Start(CH, 60));
+  EXPECT_FALSE(inst->Start(CH, 61));
+  EXPECT_EQ(inst->GetRenderState(CH).note, 61);  // the note is taken before the data is asked for
   inst->ProcessCommand(CH, Cmd("PLOF"), 0x0101);
   bool ok = true;
   RenderFrames(*inst, CH, 16, true, &ok);

@@ -350,6 +350,20 @@ TEST_F(RenderTest, NoteStartHidesWhatAnEarlierNoteLeftInTheRing) {
   EXPECT_EQ(l[1751], (32768000 + 16448000) / 2);
 }
 
+TEST_F(RenderTest, AnotherInstrumentsNoteOnTheChannelClearsTheRingForTheFirst) {
+  MemorySource loud(MemorySource::Constant(8000, 1000));
+  auto first = Make(loud, {{"pan", 254}, {"feedback mix", 64}});
+  ASSERT_TRUE(first->Start(CH, 60));
+  RenderFrames(*first, CH, 3600);  // the ring is full of the first note's echoes
+  auto second = Make(loud, {{"pan", 254}});
+  ASSERT_TRUE(second->Start(CH, 60));
+  RenderFrames(*second, CH, 100);
+  // The first note writes on at frame 100 and reads 1751 frames back, where
+  // the second note's start left silence.
+  std::vector<fixed> l = Lefts(RenderFrames(*first, CH, 4));
+  EXPECT_EQ(l, std::vector<fixed>(4, 16384000));
+}
+
 // --- Retrigger ---
 
 TEST_F(RenderTest, RetriggerRepeatsTheLastTableTicks) {
