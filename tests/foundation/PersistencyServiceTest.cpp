@@ -176,6 +176,14 @@ TEST_F(PersistencyTest, MaliciousCompressedFilesAreRefused) {
       EXPECT_EQ(log_.lines.back(), c.logged) << c.what;
     }
   }
+
+  // A file larger than any save file is refused before it is read: a sparse
+  // file makes one without writing it.
+  log_.lines.clear();
+  dir_.Write("zntrsav.dat", "<ZINTOR>");
+  ASSERT_EQ(truncate(dir_.File("zntrsav.dat").c_str(), 64l * 1024 * 1024 + 1), 0);
+  EXPECT_FALSE(service_->Load());
+  EXPECT_EQ(log_.lines, (std::vector<std::string>{"[*ERROR*] could not allocate space for 67108866 bytes"}));
   EXPECT_TRUE(song.restored.empty());
 }
 
