@@ -142,12 +142,9 @@ void Project::PurgeInstruments(bool removeSamples) {
   for (int i = 0; i < INSTRUMENT_COUNT; ++i) {
     if (used[i])
       continue;
-    I_Instrument *instrument = instrumentBank->GetInstrument(i);
-    instrument->Purge();
-    // Purge resets the variables without telling the instrument, which
-    // would keep the source of its former sample: a source the pool is
-    // about to delete below. Init takes the source of "no sample".
-    instrument->Init();
+    // A sample instrument lets go of its sample source along with the
+    // sample choice, so none of the samples removed below stays in use.
+    instrumentBank->GetInstrument(i)->Purge();
   }
 
   if (!removeSamples)

@@ -297,8 +297,18 @@ TEST_F(ProjectTest, PurgeInstrumentsResetsTheUnusedAndRemovesTheirSamples) {
   InstrumentVar(2, "sample")->SetInt(3, true);
   InstrumentVar(2, "volume")->SetInt(7, true);
   InstrumentVar(6, "sample")->SetInt(1, true);
+  // An unused MIDI instrument has nothing to reset: its settings and its
+  // table state stay.
+  InstrumentVar(0x83, "volume")->SetInt(99, true);
+  TableSaveState midiState;
+  midiState.Clear();
+  midiState.position[1] = 5;
+  project->GetInstrumentBank()->GetInstrument(0x83)->SetTableState(midiState);
 
   project->PurgeInstruments(false);
+  EXPECT_EQ(99, InstrumentVar(0x83, "volume")->GetInt());
+  project->GetInstrumentBank()->GetInstrument(0x83)->GetTableState(midiState);
+  EXPECT_EQ(5, midiState.position[1]);
   EXPECT_EQ(-1, InstrumentVar(1, "sample")->GetInt());
   EXPECT_EQ(128, InstrumentVar(1, "volume")->GetInt());
   EXPECT_EQ(-1, InstrumentVar(6, "sample")->GetInt());
