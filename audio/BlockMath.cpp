@@ -1,18 +1,12 @@
 #include "audio/BlockMath.h"
 
+#include "audio/TargetClones.h"
+
 // Every loop below walks its buffer in blocks of BLOCK values with a fixed
 // inner trip count: at the build's optimisation level the compiler only
 // vectorises loops whose vector form needs no scalar rest, and a constant
 // count that is a multiple of any vector width gives it that. The few
 // values after the last whole block take the scalar form.
-#if defined(__x86_64__) && defined(__linux__) && defined(__has_attribute) && !defined(ZINTOR_NO_CLONES)
-#if __has_attribute(target_clones)
-#define ZINTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
-#endif
-#ifndef ZINTOR_CLONES
-#define ZINTOR_CLONES
-#endif
 
 namespace {
 const int BLOCK = 16;

@@ -1,5 +1,7 @@
 #include "engine/RenderKernel.h"
 
+#include "audio/BlockMath.h"
+#include "audio/TargetClones.h"
 #include "engine/SafeArith.h"
 
 #include <type_traits>
@@ -118,6 +120,147 @@ void RunFrames(RenderKernel &k, int n) {
   k.out = out;
 }
 
+// --- The blocked form of the unfiltered, feedback-free loop ---
+//
+// Without the filter and the feedback nothing a frame computes depends on
+// an earlier frame, so the loop splits in two: the reads and the
+// interpolation, frame by frame (every read is a different address), then
+// drive, crush, gain and pan over a whole block at once, where the compiler
+// can use vector instructions. Run takes this form only when drive, gain
+// and both pan values lie in 0..0x8000, where the rounded product has an
+// exact 32-bit form (BlockMath::MulSplit); the values are the same as the
+// frame loop's, to the bit.
+
+const int CHUNK = 256;  // frames per block: 1 KB per source channel, on the stack
+const int LANES = 8;    // a fixed inner count lets the compiler vectorise
+
+// out and ring get, per frame, fp_mul(fp_mul(x, gain), panA) then the same
+// with panB.
+ZINTOR_CLONES void GainPanMono(const fixed *__restrict x, int n, fixed gain, fixed panA, fixed panB,
+                               fixed *__restrict out, fixed *__restrict ring) {
+  int j = 0;
+  for (; j + LANES <= n; j += LANES) {
+    for (int t = 0; t < LANES; ++t) {
+      const fixed v = BlockMath::MulSplit(x[j + t], gain);
+      const fixed l = BlockMath::MulSplit(v, panA);
+      const fixed r = BlockMath::MulSplit(v, panB);
+      out[2 * (j + t)] = l;
+      out[2 * (j + t) + 1] = r;
+      ring[2 * (j + t)] = l;
+      ring[2 * (j + t) + 1] = r;
+    }
+  }
+  for (; j < n; ++j) {
+    const fixed v = BlockMath::MulSplit(x[j], gain);
+    const fixed l = BlockMath::MulSplit(v, panA);
+    const fixed r = BlockMath::MulSplit(v, panB);
+    out[2 * j] = l;
+    out[2 * j + 1] = r;
+    ring[2 * j] = l;
+    ring[2 * j + 1] = r;
+  }
+}
+
+// The left value comes from the last source channel (x1), the right one
+// from the first (x0).
+ZINTOR_CLONES void GainPanStereo(const fixed *__restrict x0, const fixed *__restrict x1, int n, fixed gain,
+                                 fixed panA, fixed panB, fixed *__restrict out, fixed *__restrict ring) {
+  int j = 0;
+  for (; j + LANES <= n; j += LANES) {
+    for (int t = 0; t < LANES; ++t) {
+      const fixed l = BlockMath::MulSplit(BlockMath::MulSplit(x1[j + t], gain), panA);
+      const fixed r = BlockMath::MulSplit(BlockMath::MulSplit(x0[j + t], gain), panB);
+      out[2 * (j + t)] = l;
+      out[2 * (j + t) + 1] = r;
+      ring[2 * (j + t)] = l;
+      ring[2 * (j + t) + 1] = r;
+    }
+  }
+  for (; j < n; ++j) {
+    const fixed l = BlockMath::MulSplit(BlockMath::MulSplit(x1[j], gain), panA);
+    const fixed r = BlockMath::MulSplit(BlockMath::MulSplit(x0[j], gain), panB);
+    out[2 * j] = l;
+    out[2 * j + 1] = r;
+    ring[2 * j] = l;
+    ring[2 * j + 1] = r;
+  }
+}
+
+// x = fp_mul(x, drive) & mask.
+ZINTOR_CLONES void DriveCrush(fixed *__restrict x, int n, fixed drive, int32_t mask) {
+  int j = 0;
+  for (; j + LANES <= n; j += LANES)
+    for (int t = 0; t < LANES; ++t) x[j + t] = BlockMath::MulSplit(x[j + t], drive) & mask;
+  for (; j < n; ++j) x[j] = BlockMath::MulSplit(x[j], drive) & mask;
+}
+
+// The reads and the interpolation of m frames from position p (advanced),
+// one value per source channel into x[c].
+template <int CH, bool LINEAR, int INDEX>
+void Interpolate(const RenderKernel &k, int64_t &position, int m, fixed (*__restrict x)[CHUNK]) {
+  const short *const data = k.data;
+  const int32_t inc = k.inc;
+  const int64_t startFrame = k.startFrame;
+  const int64_t heldMask = k.downsampleMask;
+  int64_t p = position;
+  for (int j = 0; j < m; ++j) {
+    const int32_t frac = static_cast<int32_t>(p & 0x7FFF);
+    const short *a0;
+    const short *a1;
+    if constexpr (INDEX == INDEX_DIRECT) {
+      a0 = data + (p >> 15) * CH;
+      a1 = a0 + CH;
+    } else if constexpr (INDEX == INDEX_HELD) {
+      const int64_t f = p >> 15;
+      a0 = data + (startFrame + ((f - startFrame) & heldMask)) * CH;
+      a1 = a0 + CH;
+    } else {
+      const int64_t r0 = k.ReadFrame(p >> 15);
+      a0 = data + r0 * CH;
+      a1 = r0 < k.lastFrame ? a0 + CH : a0;
+    }
+    for (int c = 0; c < CH; ++c) {
+      const int32_t s0 = a0[c];
+      const int32_t s1 = a1[c];
+      // As in the frame loop: s0 * 32768 + (s1 - s0) * frac, formed
+      // modulo 2^32.
+      if constexpr (LINEAR)
+        x[c][j] = static_cast<fixed>(static_cast<uint32_t>(s0) * 32768u +
+                                     static_cast<uint32_t>(s1 - s0) * static_cast<uint32_t>(frac));
+      else x[c][j] = (frac > 0x4000 ? s1 : s0) * 32768;
+    }
+    p += inc;
+  }
+  position = p;
+}
+
+template <int CH, bool LINEAR, bool SHAPE, int INDEX>
+void RunBlocked(RenderKernel &k, int n) {
+  fixed *const ringStart = &k.ring[0][0];
+  const fixed *const ringEnd = ringStart + 2 * RenderKernel::RING_FRAMES;
+  fixed *write = ringStart + 2 * k.writePos;
+  fixed *out = k.out;
+  int64_t p = k.pos;
+  fixed x[CH][CHUNK];
+  for (int done = 0; done < n;) {
+    const int m = n - done < CHUNK ? n - done : CHUNK;
+    Interpolate<CH, LINEAR, INDEX>(k, p, m, x);
+    if constexpr (SHAPE)
+      for (int c = 0; c < CH; ++c) DriveCrush(x[c], m, k.drive, k.crushMask);
+    if constexpr (CH == 1) GainPanMono(x[0], m, k.gain, k.panA, k.panB, out, write);
+    else GainPanStereo(x[0], x[1], m, k.gain, k.panA, k.panB, out, write);
+    out += 2 * m;
+    write += 2 * m;
+    done += m;
+  }
+  k.pos = p;
+  // Run never lets a run cross the end of the ring: wrap only here.
+  if (write == ringEnd) write = ringStart;
+  k.writePos = static_cast<int>((write - ringStart) / 2);
+  k.readPos = static_cast<int>((k.readPos + n) % RenderKernel::RING_FRAMES);
+  k.out = out;
+}
+
 typedef void (*RunFunction)(RenderKernel &, int);
 
 // The table of loop variants, indexed by the run's properties.
@@ -160,6 +303,24 @@ RunFunction PickChannels(bool linear, bool shape, int filter, bool feedback, int
   return shape ? PickFilter<CH, false, true>(filter, feedback, index)
                : PickFilter<CH, false, false>(filter, feedback, index);
 }
+
+template <int CH, bool LINEAR, bool SHAPE>
+RunFunction PickBlocked(int index) {
+  switch (index) {
+    case INDEX_DIRECT: return RunBlocked<CH, LINEAR, SHAPE, INDEX_DIRECT>;
+    case INDEX_HELD: return RunBlocked<CH, LINEAR, SHAPE, INDEX_HELD>;
+    default: return RunBlocked<CH, LINEAR, SHAPE, INDEX_CHECKED>;
+  }
+}
+
+template <int CH>
+RunFunction PickBlockedChannels(bool linear, bool shape, int index) {
+  if (linear)
+    return shape ? PickBlocked<CH, true, true>(index) : PickBlocked<CH, true, false>(index);
+  return shape ? PickBlocked<CH, false, true>(index) : PickBlocked<CH, false, false>(index);
+}
+
+inline bool InUnitRange(fixed g) { return g >= 0 && g <= FIXED_ONE; }
 
 }  // namespace
 
@@ -212,8 +373,13 @@ void RenderKernel::Run(int n) {
     if (kind == FILTER_PLAIN) kind = FILTER_PLAIN_UNMIXED;
     else if (kind == FILTER_SCREAM) kind = FILTER_SCREAM_UNMIXED;
   }
-  RunFunction run = channels == 2 ? PickChannels<2>(linear, shape, kind, feedback, index)
-                                  : PickChannels<1>(linear, shape, kind, feedback, index);
+  RunFunction run;
+  if (kind == FILTER_OFF && !feedback && InUnitRange(gain) && InUnitRange(panA) && InUnitRange(panB) &&
+      (!shape || InUnitRange(drive)))
+    run = channels == 2 ? PickBlockedChannels<2>(linear, shape, index) : PickBlockedChannels<1>(linear, shape, index);
+  else
+    run = channels == 2 ? PickChannels<2>(linear, shape, kind, feedback, index)
+                        : PickChannels<1>(linear, shape, kind, feedback, index);
   // Runs stop at the end of the ring, so that the loop never tests for
   // the wrap.
   while (n > 0) {

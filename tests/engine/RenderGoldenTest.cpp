@@ -90,4 +90,42 @@ TEST_F(RenderGoldenTest, LongRendersKeepTheirChecksums) {
   }
 }
 
+// The unfiltered, feedback-free variants, which the loop renders in blocks:
+// every channel count, both interpolations, drive and crush, both kinds of
+// downsampling, a reversed loop and ramps moving the gain and the pan on
+// every update. Each checksum was taken from the frame-by-frame form.
+TEST_F(RenderGoldenTest, UnfilteredRendersKeepTheirChecksums) {
+  const GoldenCase cases[] = {
+      {"mono plain, off centre", 1, {{"loopmode", 1}, {"pan", 40}, {"volume", 255}}, 63, false, {}, 0x9bc02c0aaef3ba7full},
+      {"stereo plain", 2, {{"loopmode", 1}, {"pan", 200}, {"volume", 200}}, 51, false, {}, 0xf70781825196636cull},
+      {"mono nearest, drive and crush",
+       1,
+       {{"loopmode", 1}, {"interpol", 1}, {"crush", 6}, {"crushdrive", 180}},
+       75,
+       false,
+       {},
+       0x32e2be7e0eef869full},
+      {"stereo drive only, full volume", 2, {{"loopmode", 1}, {"crushdrive", 90}, {"volume", 255}}, 60, false, {}, 0x349750c9217298faull},
+      {"mono downsampled, reversed loop",
+       1,
+       {{"loopmode", 1}, {"start", 15000}, {"loopstart", 12000}, {"end", 2000}, {"downsample", 2}},
+       66,
+       false,
+       {},
+       0x22f54a0e9449b06full},
+      {"stereo legacy downsampling", 2, {{"loopmode", 2}, {"downsample", 3}, {"crush", 12}}, 58, true, {}, 0x1070196103c11415ull},
+      {"ramps on gain and pan",
+       2,
+       {{"loopmode", 1}, {"volume", 10}, {"pan", 0}},
+       64,
+       false,
+       {{0, "VOLM", 0x04FF}, {0, "PAN ", 0x03FE}, {6, "PTCH", 0x10F0}, {20, "VOLM", 0x0200}},
+       0x3b78caeef543104eull},
+  };
+  for (const GoldenCase &c : cases) {
+    const uint64_t sum = Render(c);
+    EXPECT_EQ(sum, c.checksum) << c.what << ": 0x" << std::hex << sum;
+  }
+}
+
 }  // namespace
