@@ -233,6 +233,7 @@ TEST_F(RenderTest, DownsamplingHoldsFramesFromTheStartFrame) {
       // ...2^(ds-2) stereo frames, so downsample 2 does nothing on stereo...
       {"legacy stereo 2", true, 2, 2, 1, 20, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
       {"legacy stereo 3", true, 2, 3, 1, 20, {0, 2, 2, 4, 4, 6, 6, 8, 8, 10}},
+      {"legacy mono reverse", true, 1, 2, 9, 0, {8, 8, 6, 6, 4, 4, 2, 2, 0, 0}},
       {"legacy stereo reverse", true, 2, 3, 9, 0, {8, 8, 6, 6, 4, 4, 2, 2, 0, 0}},
   };
   for (const Case &c : cases) {
