@@ -94,6 +94,19 @@ void AudioDriver::FreeQueued(char *pcm) {
   if (pcm) std::free(BlockOf(pcm));
 }
 
+void AudioDriver::QueuePreBuffers() {
+  static const int PRE_BUFFER_FRAMES = 500;
+  static const short silence[PRE_BUFFER_FRAMES * 2] = {};
+  for (int i = 0; i < PRE_BUFFER_COUNT; ++i)
+    AddBuffer(silence, PRE_BUFFER_FRAMES);
+}
+
+int AudioDriver::PlayedPercentage(int fill, int readPos, int unit) {
+  const int span = fill - unit;
+  if (span <= 0) return 0;
+  return 100 - 100 * (fill - readPos - unit) / span;
+}
+
 void AudioDriver::ClearPool() {
   for (int i = 0; i < AUDIO_POOL_SIZE; ++i)
     FreeQueued(pool_[i].exchange(nullptr, std::memory_order_acq_rel));

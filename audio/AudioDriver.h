@@ -62,6 +62,21 @@ protected:
   // does not run.
   void ClearPool();
 
+  // Queues the silent buffers every device run starts with (4 of 500
+  // frames, about 45 ms): the device has something to play while the first
+  // tick renders, and the drivers hold the MIDI of the rendered ticks back
+  // by as many buffers.
+  static const int PRE_BUFFER_COUNT = 4;
+  void QueuePreBuffers();
+
+  // How much of the staged data the device side has played:
+  // 100 - 100 * (fill - readPos - unit) / (fill - unit), in integer
+  // division, with `unit` the bytes the device takes at a time; 0 when
+  // fill <= unit (nothing staged beyond one unit).
+  static int PlayedPercentage(int fill, int readPos, int unit);
+  // Seconds of 44100 Hz 16-bit stereo in `bytes`: (bytes / 4) / 44100.
+  static double StreamSeconds(long long bytes) { return static_cast<double>(bytes / 4) / 44100.0; }
+
   AudioSettings settings_;
 
 private:

@@ -19,8 +19,6 @@
 namespace {
 
 const int DEFAULT_FRAG_SIZE = 128;  // what 0x80007 asks for
-const int PRE_BUFFERS = 4;
-const int PRE_BUFFER_FRAMES = 500;
 const int BYTES_PER_SECOND = 44100 * 4;
 
 const char *ConfigOr(const char *key, const char *fallback) {
@@ -235,13 +233,11 @@ void GP2XAudioDriver::CloseDriver() {
 
 bool GP2XAudioDriver::StartDriver() {
   if (!threadsStarted_ || !staging_) return false;
-  preBufferCountdown_ = PRE_BUFFERS;
+  preBufferCountdown_ = PRE_BUFFER_COUNT;
   readPos_.store(0);
   fill_.store(0);
   writeFailed_ = false;
-  static short silentFrames[PRE_BUFFER_FRAMES * 2];  // zero-initialised
-  for (int i = 0; i < PRE_BUFFERS; ++i)
-    AddBuffer(silentFrames, PRE_BUFFER_FRAMES);
+  QueuePreBuffers();
   bytesWritten_.store(0);
   // Published by the sequentially consistent store: the writer reads the
   // state above only after it sees `paused_` clear.
@@ -262,16 +258,10 @@ void GP2XAudioDriver::StopDriver() {
 }
 
 int GP2XAudioDriver::GetPlayedBufferPercentage() {
-  const int fill = fill_.load(std::memory_order_relaxed);
-  const int readPos = readPos_.load(std::memory_order_relaxed);
-  const int span = fill - fragSize_;
-  if (span <= 0) return 0;
-  return 100 - 100 * (fill - readPos - fragSize_) / span;
+  return PlayedPercentage(fill_.load(std::memory_order_relaxed), readPos_.load(std::memory_order_relaxed), fragSize_);
 }
 
-double GP2XAudioDriver::GetStreamTime() {
-  return static_cast<double>(bytesWritten_.load(std::memory_order_relaxed) / 4) / 44100.0;
-}
+double GP2XAudioDriver::GetStreamTime() { return StreamSeconds(bytesWritten_.load(std::memory_order_relaxed)); }
 
 void GP2XAudioDriver::SetVolume(int volume) {
   volume_ = volume;

@@ -108,12 +108,14 @@ bool MixerService::Start() {
 }
 
 void MixerService::Stop() {
-  MidiService *midi = MidiService::GetInstance();
-  if (midi) midi->Stop();
+  // The output first: its device thread flushes MIDI queues on the open
+  // port, so the port is closed only once that thread has stopped.
   if (out_) {
     out_->Stop();
     out_->RemoveObserver(this);
   }
+  MidiService *midi = MidiService::GetInstance();
+  if (midi) midi->Stop();
   started_ = false;
 }
 

@@ -45,6 +45,8 @@ public:
   bool Init();
   void Close();
   bool Start();
+  // Stops the output (waiting for a cycle in progress to end), then the
+  // MidiService, which closes the MIDI port the device thread sends on.
   void Stop();
 
   MixBus *GetBus(int index) { return &buses_[index]; }

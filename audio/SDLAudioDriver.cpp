@@ -11,8 +11,6 @@
 
 namespace {
 
-const int PRE_BUFFERS = 4;
-const int PRE_BUFFER_FRAMES = 500;
 const int DEFAULT_DEVICE_FRAMES = 1024;
 
 int DeviceFramesFor(int requested) {
@@ -126,12 +124,10 @@ void SDLAudioDriver::CloseDriver() {
 
 bool SDLAudioDriver::StartDriver() {
   if (!opened_) return false;
-  preBufferCountdown_ = PRE_BUFFERS;
+  preBufferCountdown_ = PRE_BUFFER_COUNT;
   readPos_.store(0);
   fill_.store(0);
-  static short silentFrames[PRE_BUFFER_FRAMES * 2];  // zero-initialised
-  for (int i = 0; i < PRE_BUFFERS; ++i)
-    AddBuffer(silentFrames, PRE_BUFFER_FRAMES);
+  QueuePreBuffers();
   bytesWritten_.store(0);
   startsPending_.store(0);
   // The callback reads the state above only after it sees `paused_` clear
@@ -242,14 +238,9 @@ void SDLAudioDriver::FreeConsumed() {
 }
 
 int SDLAudioDriver::GetPlayedBufferPercentage() {
-  const int fill = fill_.load(std::memory_order_relaxed);
-  const int readPos = readPos_.load(std::memory_order_relaxed);
-  const int span = fill - deviceBytes_;
-  if (span <= 0) return 0;
-  int percent = 100 - 100 * (fill - readPos - deviceBytes_) / span;
+  const int percent =
+      PlayedPercentage(fill_.load(std::memory_order_relaxed), readPos_.load(std::memory_order_relaxed), deviceBytes_);
   return percent < 0 ? 0 : (percent > 100 ? 100 : percent);
 }
 
-double SDLAudioDriver::GetStreamTime() {
-  return static_cast<double>(bytesWritten_.load(std::memory_order_relaxed) / 4) / 44100.0;
-}
+double SDLAudioDriver::GetStreamTime() { return StreamSeconds(bytesWritten_.load(std::memory_order_relaxed)); }

@@ -115,6 +115,22 @@ TEST(AudioMixerTest, MasterVolumeScalesTheChannelBusesOnly) {
   EXPECT_EQ(0x8000, service->GetMasterBus()->GetVolume());
   service->SetMasterVolume(50);
   EXPECT_EQ(16350, service->GetBus(7)->GetVolume());
+
+  // What the buses make of 16-bit 100 (and one unit more) at master 100:
+  // (3276800 * 32700 + 16384) >> 15 = 3270000 on a channel bus, unchanged
+  // on the pre-listen bus.
+  service->SetMasterVolume(100);
+  PatternModule source(100 << 15);
+  for (int bus : {0, 7, MIXER_PRELISTEN_BUS}) {
+    MixBus *mixBus = service->GetBus(bus);
+    mixBus->Insert(&source);
+    fixed buffer[2];
+    ASSERT_TRUE(mixBus->Render(buffer, 1));
+    mixBus->Remove(&source);
+    const fixed expected[2] = {bus < 8 ? 3270000 : 3276800, bus < 8 ? 3270001 : 3276801};
+    EXPECT_EQ(expected[0], buffer[0]) << bus;
+    EXPECT_EQ(expected[1], buffer[1]) << bus;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "AudioTestSupport.h"
 
 #include "audio/AudioOutDriver.h"
+#include "audio/DummyAudioOut.h"
 #include "engine/SyncMaster.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,55 @@ TEST(AudioOutTest, TicksThatDoNotFitTheBuffersAreBoundedAndLoggedOnce) {
   EXPECT_EQ(1, log.Count("does not fit"));
   EXPECT_EQ(AUDIO_OUT_MAX_FRAMES, out.NextBufferFrames(static_cast<float>(AUDIO_OUT_MAX_FRAMES)));
   EXPECT_EQ(500, out.NextBufferFrames(500.5f));
+}
+
+// Records the frame counts it is asked for and fills them.
+class FrameRecorder : public AudioModule {
+public:
+  bool Render(fixed *buffer, int frames) override {
+    asked.push_back(frames);
+    for (int i = 0; i < 2 * frames; ++i)
+      buffer[i] = 0x8000;
+    return true;
+  }
+  std::vector<int> asked;
+};
+
+// 5 BPM (only a hand-edited file gives it) makes ticks of 22050 frames; both
+// outputs render and queue 10000 and say so once.
+TEST(AudioOutTest, ATickLongerThanTheBuffersIsRenderedAtTheirSize) {
+  SyncMaster::GetInstance()->SetTempo(5);
+  ASSERT_EQ(22050.0f, SyncMaster::GetInstance()->GetSamplesPerTick());
+  const std::vector<int> bounded(3, AUDIO_OUT_MAX_FRAMES);
+  {
+    CapturingLogger log;
+    RingDriver *driver = new RingDriver();
+    AudioOutDriver out(driver);
+    FrameRecorder graph;
+    out.Insert(&graph);
+    ASSERT_TRUE(out.Init());
+    ASSERT_TRUE(out.Start());
+    for (int i = 0; i < 3; ++i) {
+      out.Trigger();
+      EXPECT_EQ(std::vector<int16_t>(2 * AUDIO_OUT_MAX_FRAMES, 1), driver->Take());
+    }
+    EXPECT_EQ(bounded, graph.asked);
+    EXPECT_EQ(1, log.Count("does not fit"));
+    out.Close();
+  }
+  {
+    CapturingLogger log;
+    DummyAudioOut out(false);
+    FrameRecorder graph;
+    out.Insert(&graph);
+    ASSERT_TRUE(out.Init());
+    for (int i = 0; i < 3; ++i)
+      out.Trigger();
+    EXPECT_EQ(bounded, graph.asked);
+    EXPECT_EQ(1, log.Count("does not fit"));
+    out.Close();
+  }
+  SyncMaster::GetInstance()->SetTempo(120);
 }
 
 TEST(AudioOutTest, ConversionSaturatesAtTheEdgesOfSixteenBits) {

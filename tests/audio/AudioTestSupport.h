@@ -202,11 +202,66 @@ inline void SetConfig(const char *argument) {
 }
 
 
+#include "midi/MidiService.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <dirent.h>
+#include <functional>
+#include <memory>
+#include <thread>
+
+// Polls `done` until it holds; the deadline is only a safety net against a
+// hang, far beyond what any run needs.
+inline bool WaitUntil(const std::function<bool()> &done, int seconds = 30) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+// Threads of this process now.
+inline int ThreadCount() {
+  int count = 0;
+  DIR *dir = opendir("/proc/self/task");
+  if (!dir) return -1;
+  while (dirent *entry = readdir(dir))
+    if (entry->d_name[0] != '.') count++;
+  closedir(dir);
+  return count;
+}
+
+// An installed MidiService whose only port counts the queues it is sent,
+// opened as a player start would; "MIDIDELAY" 0, so that every buffer that
+// starts playing flushes one queue.
+struct CountingMidi {
+  CountingMidi() {
+    SetConfig("MIDIDELAY=0");
+    service.reset(new MidiService());
+    port = new CountingMidiOut();
+    service->AddOutputDevice(port);
+    service->SetDevice("Counter");
+    service->Start();
+    service->OnPlayerStart();
+    MidiService::Install(service.get());
+  }
+  ~CountingMidi() { MidiService::Install(nullptr); }
+  std::unique_ptr<MidiService> service;
+  CountingMidiOut *port;
+};
+
 // What reached a device: silence (at least the four 500-frame pre-buffers),
-// then exactly the start of what `source` rendered, without a gap, then
-// silence. Returns the number of rendered bytes that were played.
+// then what `source` rendered, in order and unchanged, then silence.
+// Returns the number of rendered bytes that were played.
+//
+// A device side that finds the ring empty plays silence and goes on; a
+// loaded machine can make that happen at any moment, so such gaps are taken
+// out before comparing. Each must be whole frames: a gap that split a frame
+// would swap left and right from there on.
 inline size_t CheckPlayedStream(const std::string &bytes, const NumberedSource &source) {
   const size_t first = bytes.find_first_not_of('\0');
   EXPECT_NE(std::string::npos, first);
@@ -214,11 +269,20 @@ inline size_t CheckPlayedStream(const std::string &bytes, const NumberedSource &
   EXPECT_EQ(0u, first % 4);
   EXPECT_GE(first, 4u * 2000);
   const size_t end = bytes.find_last_not_of('\0') + 1;
-  const size_t played = end - first;
-  EXPECT_LE(played, source.expected.size());
-  EXPECT_TRUE(bytes.compare(first, played, source.expected, 0, played) == 0)
-      << "the played stream differs from the rendered one";
-  return played;
+  std::string played;
+  int splitFrames = 0;
+  for (size_t at = first; at < end;) {
+    const size_t gap = std::min(bytes.find('\0', at), end);
+    played.append(bytes, at, gap - at);
+    if (gap == end) break;
+    const size_t resume = bytes.find_first_not_of('\0', gap);
+    if ((gap - first) % 4 != 0 || (resume - gap) % 4 != 0) splitFrames++;
+    at = resume;
+  }
+  EXPECT_EQ(0, splitFrames) << "silence that does not fall between frames";
+  EXPECT_LE(played.size(), source.expected.size());
+  EXPECT_TRUE(source.expected.compare(0, played.size(), played) == 0) << "the played stream differs from the rendered one";
+  return played.size();
 }
 
 // How many rendered buffers began within the first `played` bytes.

@@ -42,10 +42,14 @@ protected:
   std::string mixerPath;
 };
 
-TEST_F(GP2XAudioDriverTest, MissingDeviceMakesInitFailAndCreatesNothing) {
+TEST_F(GP2XAudioDriverTest, MissingDeviceMakesInitFailStartsNoThreadAndCreatesNothing) {
   CapturingLogger log;
   SetConfig(("GP2X_DSP=" + dir.File("dsp")).c_str());
+  const int threads = ThreadCount();
   AudioOutDriver out(new GP2XAudioDriver(AudioSettings()));
+  // No writer spinning on the invalid descriptor, no notifier running the
+  // sequencer behind it.
+  EXPECT_EQ(threads, ThreadCount());
   EXPECT_EQ(1, log.Count("Failed to open"));
   EXPECT_FALSE(out.Init());
   EXPECT_FALSE(out.Start());
@@ -66,13 +70,17 @@ TEST_F(GP2XAudioDriverTest, FailingWritesAreLoggedOnceAndDoNotRunTheSequencerFla
   Renderer renderer(out);
   out.AddObserver(&renderer);
   ASSERT_TRUE(out.Init());
+  const auto started = std::chrono::steady_clock::now();
   ASSERT_TRUE(out.Start());
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(WaitUntil([&] { return renderer.cycles >= 3; }));
   out.Stop();
+  const long ms = static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
   out.Close();
-  // About 15 ticks play in 300 ms; unpaced, it would be tens of thousands.
-  EXPECT_LT(renderer.cycles, 300);
-  EXPECT_GE(renderer.cycles, 2);
+  // Paced, a tick takes about 21 ms of unplayable fragments; a slow machine
+  // only makes fewer. Unpaced it would be thousands in that time.
+  EXPECT_LE(renderer.cycles, 10 + ms / 2);
   EXPECT_EQ(1, log.Count("Failed to write to the audio device"));
 }
 
@@ -84,15 +92,7 @@ TEST_F(GP2XAudioDriverTest, DeviceReceivesPreBuffersThenTheRenderedBuffersInOrde
   const int reader = open(dsp.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   SetConfig(("GP2X_DSP=" + dsp).c_str());
-  SetConfig("MIDIDELAY=0");
-
-  MidiService midi;
-  CountingMidiOut *port = new CountingMidiOut();
-  midi.AddOutputDevice(port);
-  midi.SetDevice("Counter");
-  midi.Start();
-  midi.OnPlayerStart();
-  MidiService::Install(&midi);
+  CountingMidi midi;
 
   std::string received;
   NumberedSource source;
@@ -114,7 +114,7 @@ TEST_F(GP2XAudioDriverTest, DeviceReceivesPreBuffersThenTheRenderedBuffersInOrde
     // the first rendered buffer, and silent pre-buffers send no MIDI.
     received = ReadExactly(reader, 2000);
     if (smallPipe) {
-      EXPECT_EQ(0, port->flushes.load());
+      EXPECT_EQ(0, midi.port->flushes.load());
     }
 
     // From here on the pipe is drained at about 4 MB/s (faster than real
@@ -128,11 +128,8 @@ TEST_F(GP2XAudioDriverTest, DeviceReceivesPreBuffersThenTheRenderedBuffersInOrde
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
     });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (renderer.cycles < 30 && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(WaitUntil([&] { return renderer.cycles >= 30; }));
     out.Stop();
-    EXPECT_GE(renderer.cycles, 30);
     EXPECT_GT(out.GetStreamTime(), 0.0);
     out.Close();
   }  // the driver's threads are joined here
@@ -142,9 +139,8 @@ TEST_F(GP2XAudioDriverTest, DeviceReceivesPreBuffersThenTheRenderedBuffersInOrde
   const size_t played = CheckPlayedStream(received, source);
   EXPECT_GE(played, 20u * 918 * 4);
   const int started = BuffersStarted(source, played);
-  EXPECT_LE(port->flushes.load(), started);
-  EXPECT_GE(port->flushes.load(), started - 1);
-  MidiService::Install(nullptr);
+  EXPECT_LE(midi.port->flushes.load(), started);
+  EXPECT_GE(midi.port->flushes.load(), started - 1);
   close(reader);
 }
 

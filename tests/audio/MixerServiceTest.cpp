@@ -2,6 +2,7 @@
 
 #include "audio/Audio.h"
 #include "audio/AudioOutDriver.h"
+#include "audio/GP2XAudio.h"
 #include "audio/MixerService.h"
 #include "audio/PlayerChannel.h"
 #include "audio/PlayerMixer.h"
@@ -170,14 +171,12 @@ TEST_F(MixerServiceTest, RenderThreadWritesWhatPlaysBetweenStartAndStop) {
   mixer->StartInstrument(0, &loud, 60, true);
   mixer->StartInstrument(1, &soft, 60, true);
   service->Unlock();
-  while (ticks.ticks < 3)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(WaitUntil([&] { return ticks.ticks >= 3; }));
   service->Lock();
   mixer->OnPlayerStart();
   const int startTick = ticks.ticks;
   service->Unlock();
-  while (ticks.ticks < startTick + 20)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(WaitUntil([&] { return ticks.ticks >= startTick + 20; }));
   service->Lock();
   mixer->OnPlayerStop();
   const int buffers = ticks.ticks - startTick;
@@ -233,11 +232,76 @@ TEST_F(MixerServiceTest, InitAgainWithoutCloseDoesNotDoubleTheGraph) {
   EXPECT_EQ(std::vector<int16_t>(2 * 918, 31), Samples(dir.File("mixdown.wav"), 918));
 }
 
-TEST_F(MixerServiceTest, NoOutputMakesInitFail) {
-  service->SetRenderMode(MSM_AUDIO);
-  EXPECT_FALSE(mixer->Init(nullptr));  // no audio system installed
-  mixer->Close();                      // the half-built graph empties safely
-  EXPECT_EQ(nullptr, service->GetAudioOut());
+// Without an output, or with a device that does not open, Init fails (the
+// player then reports "Failed to initialize audio").
+TEST_F(MixerServiceTest, NoOutputOrADeviceThatDoesNotOpenMakesInitFail) {
+  SetConfig(("GP2X_DSP=" + dir.File("dsp")).c_str());
+  std::unique_ptr<GP2XAudio> oss(new GP2XAudio());
+  oss->Init();
+  for (Audio *system : {static_cast<Audio *>(nullptr), static_cast<Audio *>(oss.get())}) {
+    Audio::Install(system);
+    service->SetRenderMode(MSM_AUDIO);
+    EXPECT_FALSE(mixer->Init(nullptr)) << system;
+    mixer->Close();  // the half-built graph empties safely
+    EXPECT_EQ(nullptr, service->GetAudioOut());
+  }
+  Audio::Install(nullptr);
+}
+
+// A MIDI port that notes when it is stopped and closed, in one log with the
+// output's driver.
+class OrderMidiOut : public MidiOutDevice {
+public:
+  explicit OrderMidiOut(std::vector<std::string> &log) : MidiOutDevice("Order"), log_(log) {}
+  bool Init() override { return true; }
+  void Close() override { log_.push_back("midi close"); }
+  bool Start() override { return true; }
+  void Stop() override { log_.push_back("midi stop"); }
+  void SendMessage(const MidiMessage &) override {}
+
+private:
+  std::vector<std::string> &log_;
+};
+
+class OrderDriver : public RingDriver {
+public:
+  explicit OrderDriver(std::vector<std::string> &log) : log_(log) {}
+  void StopDriver() override { log_.push_back("driver stop"); }
+
+private:
+  std::vector<std::string> &log_;
+};
+
+class OrderAudio : public Audio {
+public:
+  explicit OrderAudio(std::vector<std::string> &log) : log_(log) {}
+  void Init() override { Insert(new AudioOutDriver(new OrderDriver(log_))); }
+  void Close() override {}
+
+private:
+  std::vector<std::string> &log_;
+};
+
+// The device thread flushes MIDI queues on the open port: the port may be
+// closed only once the output has stopped.
+TEST_F(MixerServiceTest, StopHaltsTheOutputBeforeClosingTheMidiPort) {
+  std::vector<std::string> log;
+  OrderAudio system(log);
+  system.Init();
+  Audio::Install(&system);
+  MidiService midi;
+  midi.AddOutputDevice(new OrderMidiOut(log));
+  midi.SetDevice("Order");
+  MidiService::Install(&midi);
+  Open(MSM_AUDIO);
+  midi.OnPlayerStart();
+  ASSERT_NE(nullptr, midi.GetOpenDevice());
+  mixer->Stop();
+  const std::vector<std::string> expected = {"driver stop", "midi stop", "midi close"};
+  EXPECT_EQ(expected, log);
+  mixer->Close();
+  MidiService::Install(nullptr);
+  Audio::Install(nullptr);
 }
 
 TEST_F(MixerServiceTest, VolumeCommandsStepTheDeviceVolumeWithinZeroToHundred) {

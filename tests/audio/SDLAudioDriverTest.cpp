@@ -11,12 +11,27 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 namespace {
+
+// An output on the SDL driver with a numbered source below it and the
+// per-buffer cycle of the mixer service above it.
+struct SdlRig {
+  explicit SdlRig(const AudioSettings &settings = AudioSettings())
+      : driver(new SDLAudioDriver(settings)), out(driver), renderer(out) {
+    SyncMaster::GetInstance()->SetTempo(120);
+    out.Insert(&source);
+    out.AddObserver(&renderer);
+  }
+  bool RunUntil(int cycles) {
+    return WaitUntil([&] { return renderer.cycles >= cycles; });
+  }
+  SDLAudioDriver *driver;
+  AudioOutDriver out;
+  NumberedSource source;
+  Renderer renderer;
+};
 
 TEST(SDLAudioDriverTest, DiskDeviceReceivesTheRenderedBuffersInOrderAfterThePreBuffers) {
   InstallHeadlessPlatform();
@@ -24,86 +39,60 @@ TEST(SDLAudioDriverTest, DiskDeviceReceivesTheRenderedBuffersInOrderAfterThePreB
   const std::string raw = dir.File("out.raw");
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
-  // Faster than real time, slow enough that rendering always keeps ahead.
+  // Faster than real time, slow enough that rendering mostly keeps ahead.
   setenv("SDL_DISKAUDIODELAY", "4", 1);
+  CountingMidi midi;
 
-  SetConfig("MIDIDELAY=0");
-  MidiService midi;
-  CountingMidiOut *port = new CountingMidiOut();
-  midi.AddOutputDevice(port);
-  midi.SetDevice("Counter");
-  midi.Start();
-  midi.OnPlayerStart();
-  MidiService::Install(&midi);
-
-  SyncMaster::GetInstance()->SetTempo(120);
   AudioSettings settings;
   settings.bufferSize = 1024;
-  SDLAudioDriver *driver = new SDLAudioDriver(settings);
-  EXPECT_EQ(1024, driver->GetDeviceFrames());
-  AudioOutDriver out(driver);
-  NumberedSource source;
-  out.Insert(&source);
-  Renderer renderer(out);
-  out.AddObserver(&renderer);
+  SdlRig rig(settings);
+  EXPECT_EQ(1024, rig.driver->GetDeviceFrames());
+  ASSERT_TRUE(rig.out.Init());
+  ASSERT_TRUE(rig.out.Start());
+  const bool ran = rig.RunUntil(30);
+  rig.out.Stop();
+  rig.out.Close();
+  ASSERT_TRUE(ran);
+  EXPECT_GT(rig.out.GetStreamTime(), 0.0);
 
-  ASSERT_TRUE(out.Init());
-  ASSERT_TRUE(out.Start());
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (renderer.cycles < 30 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  out.Stop();
-  out.Close();
-  MidiService::Install(nullptr);
-  ASSERT_GE(renderer.cycles, 30);
-  EXPECT_GT(out.GetStreamTime(), 0.0);
-
-  const size_t played = CheckPlayedStream(ReadBytes(raw), source);
+  const size_t played = CheckPlayedStream(ReadBytes(raw), rig.source);
   EXPECT_GE(played, 20u * 918 * 4);
 
   // One MIDI flush per rendered buffer that started playing (the last one
   // may still have been on its way to the notifier thread).
-  const int started = BuffersStarted(source, played);
-  EXPECT_LE(port->flushes.load(), started);
-  EXPECT_GE(port->flushes.load(), started - 1);
+  const int started = BuffersStarted(rig.source, played);
+  EXPECT_LE(midi.port->flushes.load(), started);
+  EXPECT_GE(midi.port->flushes.load(), started - 1);
 }
 
-TEST(SDLAudioDriverTest, DeviceThatCannotBeOpenedMakesInitFail) {
+TEST(SDLAudioDriverTest, DeviceThatCannotBeOpenedMakesInitFailAndStartsNoThread) {
   InstallHeadlessPlatform();
   CapturingLogger log;
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-  AudioOutDriver out(new SDLAudioDriver(AudioSettings()));
-  EXPECT_FALSE(out.Init());
+  SdlRig rig;
+  const int threads = ThreadCount();
+  EXPECT_FALSE(rig.out.Init());
   EXPECT_EQ(1, log.Count("Failed to open audio device"));
-  EXPECT_FALSE(out.Start());
-  out.Stop();
-  out.Close();
+  EXPECT_FALSE(rig.out.Start());
+  EXPECT_EQ(threads, ThreadCount());
+  rig.out.Stop();
+  rig.out.Close();
+  EXPECT_EQ(0, rig.renderer.cycles);
 }
 
-}  // namespace
-
-namespace {
-
-TEST(SDLAudioDriverTest, DummyDeviceRunsTheCycleAtAboutRealTime) {
+TEST(SDLAudioDriverTest, DummyDeviceRunsTheCycleUntilStopped) {
   InstallHeadlessPlatform();
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  SyncMaster::GetInstance()->SetTempo(120);
-  AudioOutDriver out(new SDLAudioDriver(AudioSettings()));
-  NumberedSource source;
-  out.Insert(&source);
-  Renderer renderer(out);
-  out.AddObserver(&renderer);
-  ASSERT_TRUE(out.Init());
-  ASSERT_TRUE(out.Start());
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (renderer.cycles < 12 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  out.Stop();
-  const int cycles = renderer.cycles;
+  SdlRig rig;
+  ASSERT_TRUE(rig.out.Init());
+  ASSERT_TRUE(rig.out.Start());
+  EXPECT_TRUE(rig.RunUntil(12));
+  rig.out.Stop();
+  // Stop returns once no cycle runs and none is asked for any more.
+  const int cycles = rig.renderer.cycles;
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(cycles, renderer.cycles);  // stopped: no more requests
-  out.Close();
-  EXPECT_GE(cycles, 12);
+  EXPECT_EQ(cycles, rig.renderer.cycles);
+  rig.out.Close();
 }
 
 }  // namespace
