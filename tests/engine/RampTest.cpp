@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -35,7 +36,18 @@ template <> fixed Applied<LinSpeedRamp>(const RenderParams &rp) { return rp.spee
 
 template <class R> class LinearRampTest : public ::testing::Test {};
 typedef ::testing::Types<VolumeRamp, Panner, FCRamp, FRRamp, FBMixRamp, FBTunRamp, LinSpeedRamp> LinearRamps;
-TYPED_TEST_SUITE(LinearRampTest, LinearRamps);
+// The ramps are instances of one template: name the cases after the ramps.
+struct RampName {
+  template <class R> static std::string GetName(int);
+};
+template <> std::string RampName::GetName<VolumeRamp>(int) { return "VolumeRamp"; }
+template <> std::string RampName::GetName<Panner>(int) { return "Panner"; }
+template <> std::string RampName::GetName<FCRamp>(int) { return "FCRamp"; }
+template <> std::string RampName::GetName<FRRamp>(int) { return "FRRamp"; }
+template <> std::string RampName::GetName<FBMixRamp>(int) { return "FBMixRamp"; }
+template <> std::string RampName::GetName<FBTunRamp>(int) { return "FBTunRamp"; }
+template <> std::string RampName::GetName<LinSpeedRamp>(int) { return "LinSpeedRamp"; }
+TYPED_TEST_SUITE(LinearRampTest, LinearRamps, RampName);
 
 TYPED_TEST(LinearRampTest, StepsTowardsTheTargetAndLandsOnIt) {
   const struct {
