@@ -122,4 +122,16 @@ TEST_F(GrooveTest, GroovesAreSavedAsEightChunksAndComeBack) {
   EXPECT_EQ(5, groove->GetGroove(7)[1]);
   EXPECT_EQ(2, groove->GetGroove(7)[2]);
   EXPECT_EQ(GROOVE_EMPTY, groove->GetGroove(7)[3]);
+
+  // The first child holds the grooves whatever its name; later ones are
+  // not read.
+  TiXmlDocument doc;
+  doc.Parse("<GROOVES><G><DATA VALUE='4' LENGTH='2'/></G><DATA><DATA VALUE='9' LENGTH='512'/></DATA></GROOVES>");
+  ASSERT_FALSE(doc.Error());
+  groove->Reset();
+  groove->RestoreContent(doc.RootElement());
+  EXPECT_EQ(4, groove->GetGroove(0)[0]);
+  EXPECT_EQ(4, groove->GetGroove(0)[1]);
+  EXPECT_EQ(GROOVE_EMPTY, groove->GetGroove(0)[2]);
+  EXPECT_EQ(6, groove->GetGroove(1)[0]);
 }
