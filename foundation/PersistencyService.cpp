@@ -79,7 +79,8 @@ bool ReadWholeFile(const std::string &path, std::vector<char> *buffer) {
   bool ok = file->Seek(0, 2) == 0;
   long size = ok ? file->Tell() : -1;
   ok = ok && size >= 0 && static_cast<unsigned long>(size) <= PersistencyService::MAX_FILE_SIZE;
-  if (!ok && size > 0) Trace::Error("could not allocate space for %ld bytes", size + 1);
+  if (!ok && size > 0)
+    Trace::Error("could not allocate space for %llu bytes", static_cast<unsigned long long>(size) + 1);
   if (ok) {
     buffer->assign(static_cast<size_t>(size) + 1, 0);
     ok = file->Seek(0, 0) == 0 && (size == 0 || file->Read(buffer->data(), 1, static_cast<int>(size)) == size);

@@ -50,7 +50,8 @@ class FileSystem : public T_Factory<FileSystem> {
 public:
   virtual ~FileSystem() {}
   // Mode 'r' reads ("rb"), 'w' creates or truncates ("wb"); any other
-  // first character, or a file that cannot be opened, gives null.
+  // first character, or a file that cannot be opened (a folder included),
+  // gives null.
   virtual I_File *Open(const char *path, const char *mode) = 0;
   // A new, empty folder object.
   virtual I_Dir *OpenDir(const char *path) = 0;

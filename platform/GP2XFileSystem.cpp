@@ -23,6 +23,13 @@ I_File *GP2XFileSystem::Open(const char *path, const char *mode) {
     return nullptr;
   FILE *file = fopen(path, stdioMode);
   if (!file) return nullptr;
+  // The C library opens a folder for reading; it is no file to read, and
+  // its "size" is nonsense (the largest offset there is).
+  struct stat st;
+  if (fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
+    fclose(file);
+    return nullptr;
+  }
   return new GP2XFile(file);
 }
 

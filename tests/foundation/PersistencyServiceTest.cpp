@@ -103,6 +103,10 @@ TEST_F(PersistencyTest, WrongRootOrMissingFileRestoresNothing) {
   Part song("SONG", "");
   EXPECT_FALSE(service_->Load()); // no file: silent
   EXPECT_TRUE(log_.lines.empty());
+  mkdir(dir_.File("zntrsav.dat").c_str(), 0700); // a folder is no save file either
+  EXPECT_FALSE(service_->Load());
+  EXPECT_TRUE(log_.lines.empty());
+  rmdir(dir_.File("zntrsav.dat").c_str());
 
   dir_.Write("zntrsav.dat", "<OTHER><SONG v=\"s\"/></OTHER>");
   EXPECT_FALSE(service_->Load());

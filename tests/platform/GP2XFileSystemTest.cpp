@@ -34,6 +34,7 @@ TEST(GP2XFileSystemTest, OpenModesAndRoundTrip) {
   EXPECT_EQ(fs.Open(name.c_str(), "a"), nullptr);
   EXPECT_FALSE(dir.Exists("data.bin")) << "mode a must not touch the file";
   EXPECT_EQ(fs.Open(name.c_str(), "r"), nullptr);
+  EXPECT_EQ(fs.Open(dir.Path().c_str(), "r"), nullptr); // a folder is no file
 
   I_File *out = fs.Open(name.c_str(), "w+"); // only the first character counts
   ASSERT_NE(out, nullptr);
