@@ -86,6 +86,8 @@ TEST(AudioOutTest, ATickLongerThanTheBuffersIsRenderedAtTheirSize) {
   SyncMaster::GetInstance()->SetTempo(120);
 }
 
+// Each edge value as the right sample of frame 20 of 40 (well inside the
+// buffer, where the conversion runs on whole blocks), in both layouts.
 TEST(AudioOutTest, ConversionSaturatesAtTheEdgesOfSixteenBits) {
   struct Case {
     fixed in;
@@ -96,13 +98,20 @@ TEST(AudioOutTest, ConversionSaturatesAtTheEdgesOfSixteenBits) {
       {-0x40000000, -32768, false}, {-0x40000001, -32768, true}, {0x8000 * 5, 5, false},
       {0x7FFF, 0, false},           {-1, -1, false},             {-0x8000 * 5 - 1, -6, false},
   };
+  const int frames = 40, frame = 20;
   for (const Case &c : cases) {
-    bool clipped = false;
-    fixed mix[2] = {c.in, 0};
-    short pcm[2];
-    AudioOutDriver::ConvertToPcm(mix, pcm, 1, true, clipped);
-    EXPECT_EQ(c.out, pcm[0]) << std::hex << c.in;
-    EXPECT_EQ(c.clips, clipped) << std::hex << c.in;
+    for (bool interlaced : {true, false}) {
+      std::vector<fixed> mix(2 * frames, 0x8000 * 7);
+      mix[2 * frame + 1] = c.in;
+      std::vector<short> pcm(2 * frames, 0);
+      bool clipped = false;
+      AudioOutDriver::ConvertToPcm(mix.data(), pcm.data(), frames, interlaced, clipped);
+      const int at = interlaced ? 2 * frame + 1 : frames + frame;
+      EXPECT_EQ(c.out, pcm[at]) << std::hex << c.in << (interlaced ? " interlaced" : " blocks");
+      EXPECT_EQ(c.clips, clipped) << std::hex << c.in << (interlaced ? " interlaced" : " blocks");
+      pcm[at] = 7;
+      EXPECT_EQ(std::vector<short>(2 * frames, 7), pcm) << "the other values";
+    }
   }
 }
 
