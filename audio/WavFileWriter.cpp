@@ -28,6 +28,7 @@ WavFileWriter::WavFileWriter(const char *path)
     : framesWritten_(0),
       convBuffer_(nullptr),
       convCapacity_(0),
+      pendingFrames_(0),
       file_(nullptr),
       dataBytes_(0),
       frameLimit_(MAX_FRAMES),
@@ -78,7 +79,8 @@ bool WavFileWriter::WriteBytes(const void *data, uint32_t size) {
 void WavFileWriter::AddBuffer(const fixed *buffer, int frames) {
   if (!file_ || failed_ || frames <= 0) return;
 
-  uint32_t room = frameLimit_ > framesWritten_ ? frameLimit_ - framesWritten_ : 0;
+  const uint32_t accepted = framesWritten_ + pendingFrames_;
+  uint32_t room = frameLimit_ > accepted ? frameLimit_ - accepted : 0;
   uint32_t count = static_cast<uint32_t>(frames);
   if (count > room) {
     count = room;
@@ -89,27 +91,45 @@ void WavFileWriter::AddBuffer(const fixed *buffer, int frames) {
   }
   if (!count) return;
 
-  if (convCapacity_ < static_cast<int>(count)) {
-    short *grown = static_cast<short *>(std::malloc(static_cast<size_t>(count) * 4));
-    if (!grown) {
+  if (!convBuffer_) {
+    // Once per file, on the first buffer; reused until Close.
+    convBuffer_ = static_cast<short *>(std::malloc(static_cast<size_t>(BLOCK_FRAMES) * 4));
+    if (!convBuffer_) {
       Trace::Error("Out of memory writing %s", path_.c_str());
       return;
     }
-    std::free(convBuffer_);
-    convBuffer_ = grown;
-    convCapacity_ = static_cast<int>(count);
+    convCapacity_ = BLOCK_FRAMES;
   }
-  const uint32_t values = count * 2;
-  // The output's conversion, little-endian whatever the host: the file
-  // format says so.
-  BlockMath::ToPcm16LE(buffer, convBuffer_, static_cast<int>(values));
+  while (count > 0) {
+    if (pendingFrames_ == static_cast<uint32_t>(convCapacity_) && !Flush()) return;
+    uint32_t piece = static_cast<uint32_t>(convCapacity_) - pendingFrames_;
+    if (piece > count) piece = count;
+    // The output's conversion, little-endian whatever the host: the file
+    // format says so.
+    BlockMath::ToPcm16LE(buffer, convBuffer_ + 2 * pendingFrames_, static_cast<int>(2 * piece));
+    pendingFrames_ += piece;
+    buffer += 2 * piece;
+    count -= piece;
+  }
+}
+
+bool WavFileWriter::Flush() {
+  if (!file_ || !pendingFrames_) return !failed_;
   const uint32_t before = dataBytes_;
-  WriteBytes(convBuffer_, values * 2);
+  WriteBytes(convBuffer_, pendingFrames_ * 4);
   framesWritten_ += (dataBytes_ - before) / 4;
+  pendingFrames_ = 0;
+  return !failed_;
+}
+
+uint32_t WavFileWriter::GetFramesWritten() {
+  Flush();
+  return framesWritten_;
 }
 
 void WavFileWriter::Close() {
   if (!file_) return;
+  Flush();
 
   // The sizes describe the data that actually reached the file, so the file
   // is valid up to the last complete write even after a failure.

@@ -21,6 +21,8 @@ class WavFileWriter {
 public:
   // Largest number of frames a file can hold: 36 + 4k must fit 32 bits.
   static const uint32_t MAX_FRAMES = (0xFFFFFFFFu - 36u) / 4u;
+  // Frames gathered before a write: 128 KB, about 0.74 s.
+  static const int BLOCK_FRAMES = 32768;
 
   explicit WavFileWriter(const char *path);
   ~WavFileWriter();
@@ -28,11 +30,14 @@ public:
   bool IsOpen() const { return file_ != nullptr; }
 
   // Converts n frames (2n fixed values) with the output's saturation and
-  // appends them.
+  // appends them. The converted frames are gathered into blocks of
+  // BLOCK_FRAMES and written a block at a time (a tick is a few KB, and a
+  // write per tick costs more than the conversion).
   void AddBuffer(const fixed *buffer, int frames);
   void Close();
 
-  uint32_t GetFramesWritten() const { return framesWritten_; }
+  // Frames that reached the file; writes what is still gathered first.
+  uint32_t GetFramesWritten();
   // Lowers the frame limit (tests).
   void SetFrameLimit(uint32_t frames) { frameLimit_ = frames; }
 
@@ -41,10 +46,13 @@ private:
   WavFileWriter &operator=(const WavFileWriter &) = delete;
 
   bool WriteBytes(const void *data, uint32_t size);
+  // Writes the gathered frames; false once a write has failed.
+  bool Flush();
 
-  uint32_t framesWritten_;
+  uint32_t framesWritten_;  // frames that reached the file
   short *convBuffer_;
-  int convCapacity_;
+  int convCapacity_;        // frames
+  uint32_t pendingFrames_;  // converted, not yet written
   I_File *file_;
   std::string path_;
   uint32_t dataBytes_;   // bytes of sample data that reached the file

@@ -6,6 +6,11 @@
 
 #include <type_traits>
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(ZINTOR_NO_CLONES)
+#include <immintrin.h>
+#define ZINTOR_GATHER 1
+#endif
+
 namespace {
 
 // One value of the ring, clamped to -8192..8191 in 16-bit units so that v
@@ -194,6 +199,43 @@ ZINTOR_CLONES void DriveCrush(fixed *__restrict x, int n, fixed drive, int32_t m
   for (; j < n; ++j) x[j] = BlockMath::MulSplit(x[j], drive) & mask;
 }
 
+#ifdef ZINTOR_GATHER
+// Where the processor has AVX2, the reads of a mono run with direct
+// indices are done eight frames at a time: one 32-bit gather per frame
+// fetches the frame and the one after it (they are adjacent 16-bit values),
+// and the interpolation runs on the eight at once. The positions are taken
+// relative to the lowest frame of the block, so that they fit 31 bits;
+// otherwise it is the arithmetic of the frame loop, value for value.
+const bool haveAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+
+// Interpolates m frames at relative positions rel + j * inc (j < m), all of
+// them in 0..2^31 - 1, reading base[rel >> 15] and the frame after it.
+// Returns how many it did (a multiple of 8); the caller does the rest.
+__attribute__((target("avx2"))) int GatherMonoLinear(const short *base, uint32_t rel, int32_t inc, int m,
+                                                       fixed *__restrict x) {
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256i r = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(rel)),
+                               _mm256_mullo_epi32(lane, _mm256_set1_epi32(inc)));
+  const __m256i step = _mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(inc) * 8u));
+  const __m256i fracMask = _mm256_set1_epi32(0x7FFF);
+  const int *const words = reinterpret_cast<const int *>(base);
+  int j = 0;
+  for (; j + 8 <= m; j += 8) {
+    const __m256i index = _mm256_srli_epi32(r, 15);
+    const __m256i frac = _mm256_and_si256(r, fracMask);
+    // Byte offset 2 * index: the low half is the frame, the high half the
+    // next one (little-endian).
+    const __m256i w = _mm256_i32gather_epi32(words, index, 2);
+    const __m256i s0 = _mm256_srai_epi32(_mm256_slli_epi32(w, 16), 16);
+    const __m256i s1 = _mm256_srai_epi32(w, 16);
+    const __m256i v = _mm256_add_epi32(_mm256_slli_epi32(s0, 15), _mm256_mullo_epi32(_mm256_sub_epi32(s1, s0), frac));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(x + j), v);
+    r = _mm256_add_epi32(r, step);
+  }
+  return j;
+}
+#endif
+
 // The reads and the interpolation of m frames from position p (advanced),
 // one value per source channel into x[c].
 template <int CH, bool LINEAR, int INDEX>
@@ -203,7 +245,21 @@ void Interpolate(const RenderKernel &k, int64_t &position, int m, fixed (*__rest
   const int64_t startFrame = k.startFrame;
   const int64_t heldMask = k.downsampleMask;
   int64_t p = position;
-  for (int j = 0; j < m; ++j) {
+  int j = 0;
+#ifdef ZINTOR_GATHER
+  if constexpr (CH == 1 && LINEAR && INDEX == INDEX_DIRECT) {
+    if (haveAvx2 && m >= 8) {
+      const int64_t last = p + static_cast<int64_t>(m - 1) * inc;
+      const int64_t low = (inc < 0 ? last : p) >> 15;
+      const int64_t span = (inc < 0 ? p : last) - low * 32768;
+      if (span < (int64_t{1} << 31) - 32768) {
+        j = GatherMonoLinear(data + low, static_cast<uint32_t>(p - low * 32768), inc, m, x[0]);
+        p += static_cast<int64_t>(j) * inc;
+      }
+    }
+  }
+#endif
+  for (; j < m; ++j) {
     const int32_t frac = static_cast<int32_t>(p & 0x7FFF);
     const short *a0;
     const short *a1;

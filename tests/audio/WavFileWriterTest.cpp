@@ -58,6 +58,34 @@ TEST_F(WavFileWriterTest, HeaderAndSizesDescribeWhatWasWritten) {
   EXPECT_EQ(109, Le16(wav, wav.size() - 2));
 }
 
+// Frames are gathered into blocks before they are written: ticks that
+// straddle a block and a buffer longer than a block arrive whole and in
+// order, and the count reports them once they are in the file.
+TEST_F(WavFileWriterTest, FramesGatheredIntoBlocksReachTheFileInOrder) {
+  const std::string path = dir.File("b.wav");
+  const int total = WavFileWriter::BLOCK_FRAMES * 2 + 5000;
+  std::vector<fixed> values(2 * static_cast<size_t>(total));
+  for (int i = 0; i < total; ++i) {
+    values[2 * i] = (i % 32749) << 15;           // left: a ramp that never repeats within a block
+    values[2 * i + 1] = -((i % 1000) << 15) - 1;  // right: negative, rounded down
+  }
+  {
+    WavFileWriter writer(path.c_str());
+    int at = 0;
+    for (int tick = 0; at + 919 <= WavFileWriter::BLOCK_FRAMES + 3000; ++tick, at += 919)
+      writer.AddBuffer(values.data() + 2 * at, 919);
+    writer.AddBuffer(values.data() + 2 * at, total - at);  // longer than a block
+    EXPECT_EQ(static_cast<uint32_t>(total), writer.GetFramesWritten());
+  }
+  const std::string wav = ReadBytes(path);
+  ASSERT_EQ(44u + 4u * total, wav.size());
+  EXPECT_EQ(4u * total, Le32(wav, 40));
+  for (int i = 0; i < total; ++i) {
+    ASSERT_EQ(i % 32749, Le16(wav, 44 + 4 * i)) << i;
+    ASSERT_EQ(-(i % 1000) - 1, Le16(wav, 46 + 4 * i)) << i;
+  }
+}
+
 TEST_F(WavFileWriterTest, SamplesSaturateLikeTheOutput) {
   const std::string path = dir.File("s.wav");
   fixed values[] = {0x3FFF8001, -0x40000001, 0x3FFF8000, -0x40000000};
