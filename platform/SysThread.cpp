@@ -4,12 +4,17 @@
 
 bool SysThread::Start() {
   SysProcessFactory *factory = SysProcessFactory::GetInstance();
-  return factory && factory->BeginThread(*this);
+  if (!factory) return false;
+  // The flags are cleared here, before the thread exists, and not when it
+  // begins to run: a stop requested between Start and the first instruction
+  // of the new thread must not be lost, or the caller waiting for the
+  // thread to finish would wait forever.
+  terminationRequested_.store(false);
+  finished_.store(false);
+  return factory->BeginThread(*this);
 }
 
 void SysThread::Run() {
-  terminationRequested_.store(false);
-  finished_.store(false);
   Execute();
   finished_.store(true);
 }

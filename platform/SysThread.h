@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-// A background activity. Start hands it to the installed SysProcessFactory,
-// which runs Run on a new thread: both flags cleared, Execute, then
+// A background activity. Start clears both flags and hands it to the
+// installed SysProcessFactory, which runs Run on a new thread: Execute, then
 // `finished` set. Execute is expected to return soon after
 // IsTerminationRequested turns true. The flags are atomics because the
 // starting thread polls them while the worker writes them.

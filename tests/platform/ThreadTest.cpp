@@ -11,6 +11,7 @@
 #include <functional>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -36,12 +37,50 @@ bool WaitFor(const std::function<bool()> &condition) {
 TEST(SysThreadTest, RunsUntilTerminationIsRequested) {
   InstallHeadlessPlatform();
   Worker worker;
-  worker.RequestTermination(); // cleared when the body starts
+  worker.RequestTermination(); // cleared by Start
   ASSERT_TRUE(worker.Start());
   EXPECT_TRUE(WaitFor([&] { return worker.loops.load() > 2; }));
   EXPECT_FALSE(worker.IsFinished());
   worker.RequestTermination();
   EXPECT_TRUE(WaitFor([&] { return worker.IsFinished(); }));
+}
+
+namespace {
+
+// Begins each thread late, as a loaded machine may: the new thread's body
+// starts well after Start has returned.
+class LateStartFactory : public SysProcessFactory {
+public:
+  bool BeginThread(SysThread &thread) override {
+    threads.emplace_back([&thread] {
+      usleep(30000);
+      thread.Run();
+    });
+    return true;
+  }
+  SysSemaphore *CreateNewSemaphore(int) override { return nullptr; }
+  ~LateStartFactory() override {
+    for (std::thread &t : threads) t.join();
+  }
+  std::vector<std::thread> threads;
+};
+
+} // namespace
+
+// A stop asked for right after Start, before the thread runs, still stops
+// it: the thread must not clear the request when it begins.
+TEST(SysThreadTest, StopRequestedBeforeTheThreadRunsIsKept) {
+  InstallHeadlessPlatform();
+  SysProcessFactory *factory = SysProcessFactory::GetInstance();
+  LateStartFactory late;
+  SysProcessFactory::Install(&late);
+  Worker worker;
+  ASSERT_TRUE(worker.Start());
+  worker.RequestTermination();
+  EXPECT_TRUE(WaitFor([&] { return worker.IsFinished(); }));
+  EXPECT_EQ(0, worker.loops.load());
+  SysProcessFactory::Install(factory);
+  worker.RequestTermination();  // lets a wrongly cleared worker end before the join
 }
 
 TEST(SysThreadTest, StartWithoutFactoryFails) {
