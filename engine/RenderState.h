@@ -67,6 +67,8 @@ struct RenderState {
   // Length in frames of the sample data the note reads (Start takes it from
   // the source), so that every read can be kept inside it.
   int sampleSize;
+  // The source sampleData belongs to. Opaque: only compared, never called.
+  const void *source;
   // Set by every successful Start: the filter, crush, drive, downsample and
   // retrigger values have been given for this state (see SampleInstrument).
   bool prepared;

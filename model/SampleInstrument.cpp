@@ -187,7 +187,20 @@ void SampleInstrument::ChangeSample() {
   SetSource(source_);
 }
 
+void SampleInstrument::EndNotesNotOn(const SoundSource *source) {
+  for (int c = 0; c < CHANNELS; ++c) {
+    RenderState &rs = states_[c];
+    if (rs.sampleData && rs.source != source) {
+      rs.sampleData = nullptr;
+      rs.finished = 1;
+    }
+  }
+}
+
 void SampleInstrument::SetSource(SoundSource *source) {
+  // Stop clears the running flag for the whole instrument, so the sample
+  // can change while the instrument still sounds on another channel.
+  EndNotesNotOn(source);
   source_ = source;
   int length = 0;
   if (source_ && !source_->IsMulti()) length = source_->GetSize(-1);
@@ -247,6 +260,7 @@ void SampleInstrument::Purge() {
   // "sample" is back to none, so the source goes too: the samples no
   // instrument uses are deleted from the pool right after a purge, and a
   // later note must not reach into a deleted one.
+  EndNotesNotOn(nullptr);
   source_ = nullptr;
   sampleChanged_ = false;
 }
@@ -326,6 +340,7 @@ bool SampleInstrument::Start(int channel, unsigned char note, bool retrigger) {
   if (!rs.prepared) retrigger = true;
 
   rs.sampleData = data;
+  rs.source = source_;
   rs.channelCount = channels;
   rs.sampleSize = size;
 

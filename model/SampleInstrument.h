@@ -105,6 +105,9 @@ private:
   // Only fetches the source for the selected index.
   void FetchSource();
   void SetSource(SoundSource *source);
+  // Ends the notes still reading another source than `source`: once the
+  // instrument has let go of a sample, the pool may delete it.
+  void EndNotesNotOn(const SoundSource *source);
   // A retriggered Start's filter, crush, drive, downsample and retrigger
   // values, and every updater disabled.
   void PrepareRetriggered(RenderState &rs);

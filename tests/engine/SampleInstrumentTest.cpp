@@ -174,6 +174,30 @@ TEST_F(SampleInstrumentPoolTest, SampleChosenWhilePlayingWaitsForTheNextStart) {
   inst.RemoveObserver(observer);
 }
 
+TEST_F(SampleInstrumentPoolTest, ANewSampleEndsTheNotesStillPlayingTheOldOne) {
+  // Stopped on one channel, the instrument is no longer running although
+  // it still sounds on another: a new choice takes effect at once, and the
+  // pool may then delete the old sample. The other channel stops with it.
+  SampleInstrument inst;
+  Set(inst, "sample", 0);
+  ASSERT_TRUE(inst.Start(0, 60));
+  ASSERT_TRUE(inst.Start(1, 60));
+  inst.Stop(0);
+  Set(inst, "sample", 1);
+  ASSERT_EQ(inst.GetSource(), pool->GetSource(1));
+  pool->PurgeSample(0);
+  bool ok = true;
+  RenderFrames(inst, 1, 4, true, &ok);
+  EXPECT_FALSE(ok);
+  // Choosing again the sample that plays cuts nothing.
+  ASSERT_TRUE(inst.Start(2, 60));
+  inst.Stop(2);
+  Set(inst, "sample", 0);  // the former sample 1, renumbered by the purge
+  ASSERT_EQ(inst.GetSource(), pool->GetSource(0));
+  RenderFrames(inst, 2, 4, true, &ok);
+  EXPECT_TRUE(ok);
+}
+
 TEST_F(SampleInstrumentPoolTest, InitAfterALoadOnlyFetchesTheSource) {
   // What loading does: the values arrive from the file, then the bank is
   // prepared with notifications off.
