@@ -9,6 +9,7 @@
 #include "model/Groove.h"
 #include "model/InstrumentBank.h"
 #include "model/PhraseBank.h"
+#include "model/SampleInstrument.h"
 #include "model/Song.h"
 #include "model/TableHolder.h"
 #include "model/VariableText.h"
@@ -160,10 +161,25 @@ void Project::PurgeInstruments(bool removeSamples) {
     if (sample && sample->GetInt() >= 0 && sample->GetInt() < SamplePool::MAX_SAMPLES)
       sampleUsed[sample->GetInt()] = true;
   }
+  // A sample chosen while its instrument was sounding only takes over at the
+  // next note: until then the instrument still plays the sample it had, which
+  // no selection names any more. That sample stays, or the playing note
+  // would read freed memory.
+  SamplePool *pool = SamplePool::GetInstance();
+  for (int i = 0; i < INSTRUMENT_COUNT; ++i) {
+    I_Instrument *instrument = instrumentBank->GetInstrument(i);
+    if (instrument->GetType() != IT_SAMPLE)
+      continue;
+    SoundSource *playing = static_cast<SampleInstrument *>(instrument)->GetSource();
+    if (!playing)
+      continue;
+    for (int s = 0; s < pool->GetNameListSize() && s < SamplePool::MAX_SAMPLES; ++s)
+      if (pool->GetSource(s) == playing)
+        sampleUsed[s] = true;
+  }
 
   // The pool renumbers what follows a removed entry (and the instruments'
   // references with it), hence the shifted index.
-  SamplePool *pool = SamplePool::GetInstance();
   int removed = 0;
   for (int i = 0; i < SamplePool::MAX_SAMPLES; ++i) {
     if (sampleUsed[i] || i - removed >= pool->GetNameListSize())

@@ -285,6 +285,27 @@ TEST_F(ProjectTest, TempoTapsNudgesAndTranspose) {
   }
 }
 
+// A sample changed while its instrument sounds is taken at the next note;
+// the sample still playing must survive "Compact Instruments".
+TEST_F(ProjectTest, PurgeInstrumentsKeepsTheSampleAnInstrumentStillPlays) {
+  LoadPool({"a.wav", "b.wav"});
+  project.reset(new Project());
+  project->song->phrases.instr[0] = 0x00;
+  InstrumentBank *bank = project->GetInstrumentBank();
+  InstrumentVar(0, "sample")->SetInt(0, true);
+  bank->InitAll();
+  I_Instrument *instrument = bank->GetInstrument(0);
+  ASSERT_TRUE(instrument->Start(0, 60, true));
+  InstrumentVar(0, "sample")->SetInt(1, true);
+
+  project->PurgeInstruments(true);
+  EXPECT_EQ(2, SamplePool::GetInstance()->GetNameListSize());
+  EXPECT_TRUE(dir.Exists("a.wav"));
+  fixed buffer[2 * 64];
+  instrument->Render(0, buffer, 64, false);  // reads a.wav's frames: still there
+  instrument->Stop(0);
+}
+
 TEST_F(ProjectTest, PurgeInstrumentsResetsTheUnusedAndRemovesTheirSamples) {
   LoadPool({"a.wav", "b.wav", "c.wav", "d.wav"});
   project.reset(new Project());
