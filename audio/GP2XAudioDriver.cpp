@@ -45,10 +45,10 @@ GP2XAudioDriver::GP2XAudioDriver(const AudioSettings &settings)
       bytesWritten_(0),
       dspFd_(-1),
       mixerFd_(-1),
+      notifier_(Cycle, this),
       quit_(false),
       paused_(true),
       writerBusy_(false),
-      notifierBusy_(false),
       writeFailed_(false),
       threadsStarted_(false) {
   // Never O_CREAT: the paths name devices, and creating a plain file in
@@ -78,18 +78,11 @@ GP2XAudioDriver::GP2XAudioDriver(const AudioSettings &settings)
   std::printf("Using frag size=%d", fragSize_);
   std::fflush(stdout);
 
-  if (dspFd_ >= 0 && sem_init(&semaphore_, 0, 0) == 0) {
-    const bool notifier = pthread_create(&notifier_, nullptr, NotifierMain, this) == 0;
-    const bool writer = notifier && pthread_create(&writer_, nullptr, WriterMain, this) == 0;
-    if (notifier && !writer) {
-      quit_.store(true);
-      sem_post(&semaphore_);
-      pthread_join(notifier_, nullptr);
-    }
-    threadsStarted_ = notifier && writer;
+  if (dspFd_ >= 0) {
+    threadsStarted_ = notifier_.Start() && pthread_create(&writer_, nullptr, WriterMain, this) == 0;
     if (!threadsStarted_) {
       Trace::Error("Failed to start the audio threads");
-      sem_destroy(&semaphore_);
+      notifier_.Stop();
     }
   }
 }
@@ -97,35 +90,24 @@ GP2XAudioDriver::GP2XAudioDriver(const AudioSettings &settings)
 GP2XAudioDriver::~GP2XAudioDriver() {
   if (threadsStarted_) {
     quit_.store(true);
-    sem_post(&semaphore_);
     pthread_join(writer_, nullptr);
-    pthread_join(notifier_, nullptr);
-    sem_destroy(&semaphore_);
   }
+  notifier_.Stop();
   if (dspFd_ >= 0) close(dspFd_);
   if (mixerFd_ >= 0) close(mixerFd_);
   std::free(stagingRaw_);
   std::free(silence_);
 }
 
-void *GP2XAudioDriver::NotifierMain(void *self) {
-  static_cast<GP2XAudioDriver *>(self)->NotifierLoop();
-  return nullptr;
+// The notifier thread, once per request: one per-buffer cycle unless paused.
+void GP2XAudioDriver::Cycle(void *self) {
+  GP2XAudioDriver *driver = static_cast<GP2XAudioDriver *>(self);
+  if (!driver->paused_.load()) driver->OnNewBufferNeeded();
 }
 
 void *GP2XAudioDriver::WriterMain(void *self) {
   static_cast<GP2XAudioDriver *>(self)->WriterLoop();
   return nullptr;
-}
-
-void GP2XAudioDriver::NotifierLoop() {
-  while (!quit_.load()) {
-    if (sem_wait(&semaphore_) != 0) continue;  // EINTR
-    if (quit_.load()) break;
-    notifierBusy_.store(true);
-    if (!paused_.load()) OnNewBufferNeeded();
-    notifierBusy_.store(false);
-  }
 }
 
 void GP2XAudioDriver::WriterLoop() {
@@ -174,7 +156,7 @@ void GP2XAudioDriver::WriteFragment() {
       WriteToDevice(silence_, fragSize_);
       return;
     }
-    sem_post(&semaphore_);  // one more buffer will be rendered
+    notifier_.Post();  // one more buffer will be rendered
     const int rest = fill > readPos ? fill - readPos : 0;
     if (rest > 0 && readPos > 0) std::memmove(staging_, staging_ + readPos, static_cast<size_t>(rest));
     if (preBufferCountdown_ > 0) {
@@ -242,19 +224,16 @@ bool GP2XAudioDriver::StartDriver() {
   // Published by the sequentially consistent store: the writer reads the
   // state above only after it sees `paused_` clear.
   paused_.store(false);
-  sem_post(&semaphore_);  // the first tick is rendered at once
+  notifier_.Post();  // the first tick is rendered at once
   return true;
 }
 
 void GP2XAudioDriver::StopDriver() {
   paused_.store(true);
   if (!threadsStarted_) return;
-  while (writerBusy_.load() || notifierBusy_.load())
+  while (writerBusy_.load())
     SleepMicroseconds(500);
-  // Requests posted before the pause would render buffers nobody asked for
-  // at the next start.
-  while (sem_trywait(&semaphore_) == 0) {
-  }
+  notifier_.Settle();
 }
 
 int GP2XAudioDriver::GetPlayedBufferPercentage() {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "audio/AudioDriver.h"
+#include "audio/NotifierThread.h"
 
 #include <atomic>
 #include <pthread.h>
-#include <semaphore.h>
 
 // The handheld's OSS driver: the DSP device ("GP2X_DSP", default
 // "/dev/dsp") and its mixer ("GP2X_MIXER", default "/dev/mixer").
@@ -43,9 +43,8 @@ public:
   int GetFragSize() const { return fragSize_; }
 
 private:
-  static void *NotifierMain(void *self);
+  static void Cycle(void *self);
   static void *WriterMain(void *self);
-  void NotifierLoop();
   void WriterLoop();
   void WriteFragment();
   bool WriteToDevice(const char *data, int size);
@@ -63,16 +62,14 @@ private:
 
   int dspFd_;
   int mixerFd_;
-  sem_t semaphore_;
-  std::atomic<bool> quit_;
+  NotifierThread notifier_;
+  std::atomic<bool> quit_;  // the writer's
   std::atomic<bool> paused_;
-  // Set by a thread while it works on a fragment or a cycle; StopDriver
-  // waits for both to be clear after raising `paused_` (sequentially
-  // consistent, so one side always sees the other).
+  // Set by the writer while it works on a fragment; StopDriver waits for it
+  // to be clear after raising `paused_` (sequentially consistent, so one
+  // side always sees the other).
   std::atomic<bool> writerBusy_;
-  std::atomic<bool> notifierBusy_;
   bool writeFailed_;
   bool threadsStarted_;
-  pthread_t notifier_;
   pthread_t writer_;
 };

@@ -28,7 +28,6 @@ SDLAudioDriver::SDLAudioDriver(const AudioSettings &settings)
       deviceFrames_(DeviceFramesFor(settings.bufferSize)),
       deviceBytes_(deviceFrames_ * 4),
       opened_(false),
-      threadStarted_(false),
       ownsSubsystem_(false),
       staging_(nullptr),
       stagingCapacity_(0),
@@ -39,9 +38,8 @@ SDLAudioDriver::SDLAudioDriver(const AudioSettings &settings)
       startsPending_(0),
       returnWrite_(0),
       returnRead_(0),
-      quit_(false),
-      paused_(true),
-      notifierBusy_(false) {
+      notifier_(Cycle, this),
+      paused_(true) {
   for (int i = 0; i < RETURN_RING_SIZE; ++i)
     returned_[i] = nullptr;
 }
@@ -59,19 +57,20 @@ bool SDLAudioDriver::InitDriver() {
     ownsSubsystem_ = true;
   }
 
-  stagingCapacity_ = deviceBytes_ + AUDIO_OUT_MAX_FRAMES * 4;
-  staging_ = static_cast<char *>(std::malloc(static_cast<size_t>(stagingCapacity_)));
-  if (!staging_ || sem_init(&semaphore_, 0, 0) != 0) {
-    Trace::Error("Failed to open audio device: out of memory");
+  // Undoes the above when the device does not open.
+  auto fail = [this](const char *reason) {
+    Trace::Error("Failed to open audio device: %s", reason);
     std::free(staging_);
     staging_ = nullptr;
     if (ownsSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     ownsSubsystem_ = false;
     return false;
-  }
+  };
+  stagingCapacity_ = deviceBytes_ + AUDIO_OUT_MAX_FRAMES * 4;
+  staging_ = static_cast<char *>(std::malloc(static_cast<size_t>(stagingCapacity_)));
+  if (!staging_) return fail("out of memory");
 
   paused_.store(true);
-  quit_.store(false);
   SDL_AudioSpec desired;
   std::memset(&desired, 0, sizeof(desired));
   desired.freq = 44100;
@@ -82,19 +81,10 @@ bool SDLAudioDriver::InitDriver() {
   desired.userdata = this;
   // No obtained spec: SDL converts to whatever the device wants, so the
   // callback always sees the 16-bit stereo it asked for.
-  if (SDL_OpenAudio(&desired, nullptr) < 0) {
-    Trace::Error("Failed to open audio device: %s", SDL_GetError());
-    sem_destroy(&semaphore_);
-    std::free(staging_);
-    staging_ = nullptr;
-    if (ownsSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    ownsSubsystem_ = false;
-    return false;
-  }
+  if (SDL_OpenAudio(&desired, nullptr) < 0) return fail(SDL_GetError());
   opened_ = true;
 
-  threadStarted_ = pthread_create(&notifier_, nullptr, NotifierMain, this) == 0;
-  if (!threadStarted_) {
+  if (!notifier_.Start()) {
     Trace::Error("Failed to start the audio thread");
     CloseDriver();
     return false;
@@ -106,16 +96,10 @@ bool SDLAudioDriver::InitDriver() {
 void SDLAudioDriver::CloseDriver() {
   if (!opened_) return;
   StopDriver();
-  if (threadStarted_) {
-    quit_.store(true);
-    sem_post(&semaphore_);
-    pthread_join(notifier_, nullptr);
-    threadStarted_ = false;
-  }
+  notifier_.Stop();
   SDL_CloseAudio();
   if (ownsSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   ownsSubsystem_ = false;
-  sem_destroy(&semaphore_);
   FreeConsumed();
   std::free(staging_);
   staging_ = nullptr;
@@ -133,7 +117,7 @@ bool SDLAudioDriver::StartDriver() {
   // The callback reads the state above only after it sees `paused_` clear
   // (sequentially consistent store and load).
   paused_.store(false);
-  sem_post(&semaphore_);  // the first tick is rendered at once
+  notifier_.Post();  // the first tick is rendered at once
   return true;
 }
 
@@ -144,12 +128,7 @@ void SDLAudioDriver::StopDriver() {
   // callback is running and the next one sees the pause.
   SDL_LockAudio();
   SDL_UnlockAudio();
-  while (notifierBusy_.load())
-    SDL_Delay(1);
-  // Requests posted before the pause would render buffers nobody asked for
-  // at the next start.
-  while (sem_trywait(&semaphore_) == 0) {
-  }
+  notifier_.Settle();
 }
 
 void SDLAudioDriver::Callback(void *self, unsigned char *stream, int len) {
@@ -188,7 +167,7 @@ void SDLAudioDriver::Fill(unsigned char *stream, int len) {
         preBufferCountdown_--;
       else
         startsPending_.fetch_add(1, std::memory_order_release);
-      sem_post(&semaphore_);  // one more buffer will be rendered
+      notifier_.Post();  // one more buffer will be rendered
       continue;
     }
     int n = fill - readPos;
@@ -204,26 +183,17 @@ void SDLAudioDriver::Fill(unsigned char *stream, int len) {
   bytesWritten_.fetch_add(delivered, std::memory_order_relaxed);
 }
 
-void *SDLAudioDriver::NotifierMain(void *self) {
-  static_cast<SDLAudioDriver *>(self)->NotifierLoop();
-  return nullptr;
-}
-
-void SDLAudioDriver::NotifierLoop() {
-  while (!quit_.load()) {
-    if (sem_wait(&semaphore_) != 0) continue;  // EINTR
-    if (quit_.load()) break;
-    notifierBusy_.store(true);
-    FreeConsumed();
-    // The moments buffers started playing, recorded by the callback, are
-    // acted on here: the MIDI flush may write to a serial port.
-    int starts = startsPending_.exchange(0, std::memory_order_acquire);
-    MidiService *midi = MidiService::GetInstance();
-    while (starts-- > 0)
-      if (midi) midi->Trigger();
-    if (!paused_.load()) OnNewBufferNeeded();
-    notifierBusy_.store(false);
-  }
+// The notifier thread, once per request.
+void SDLAudioDriver::Cycle(void *self) {
+  SDLAudioDriver *driver = static_cast<SDLAudioDriver *>(self);
+  driver->FreeConsumed();
+  // The moments buffers started playing, recorded by the callback, are
+  // acted on here: the MIDI flush may write to a serial port.
+  int starts = driver->startsPending_.exchange(0, std::memory_order_acquire);
+  MidiService *midi = MidiService::GetInstance();
+  while (starts-- > 0)
+    if (midi) midi->Trigger();
+  if (!driver->paused_.load()) driver->OnNewBufferNeeded();
 }
 
 void SDLAudioDriver::FreeConsumed() {

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "audio/AudioDriver.h"
+#include "audio/NotifierThread.h"
 
 #include <atomic>
-#include <pthread.h>
-#include <semaphore.h>
 
 // This platform's driver: SDL 1.2's audio device at 44100 Hz, signed 16-bit
 // stereo (SDL converts if the device wants something else).
@@ -47,9 +46,8 @@ public:
 
 private:
   static void Callback(void *self, unsigned char *stream, int len);
-  static void *NotifierMain(void *self);
+  static void Cycle(void *self);
   void Fill(unsigned char *stream, int len);
-  void NotifierLoop();
   void FreeConsumed();
 
   static const int RETURN_RING_SIZE = 64;  // more than the 50 ring entries
@@ -57,7 +55,6 @@ private:
   int deviceFrames_;
   int deviceBytes_;
   bool opened_;
-  bool threadStarted_;
   bool ownsSubsystem_;
   char *staging_;
   int stagingCapacity_;
@@ -71,9 +68,6 @@ private:
   std::atomic<int> returnWrite_;  // callback
   std::atomic<int> returnRead_;   // notifier
 
-  sem_t semaphore_;
-  std::atomic<bool> quit_;
+  NotifierThread notifier_;
   std::atomic<bool> paused_;
-  std::atomic<bool> notifierBusy_;
-  pthread_t notifier_;
 };
