@@ -182,6 +182,13 @@ private:
   AudioOut &out_;
 };
 
+// Counts the requests for a buffer and renders none.
+class RequestCounter : public I_Observer {
+public:
+  void Update(Observable &, void *) override { requests++; }
+  std::atomic<int> requests{0};
+};
+
 class CountingMidiOut : public MidiOutDevice {
 public:
   CountingMidiOut() : MidiOutDevice("Counter") {}

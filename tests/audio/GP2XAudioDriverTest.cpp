@@ -84,25 +84,63 @@ TEST_F(GP2XAudioDriverTest, FailingWritesAreLoggedOnceAndDoNotRunTheSequencerFla
   EXPECT_EQ(1, log.Count("Failed to write to the audio device"));
 }
 
-// The DSP is a FIFO the test reads, so the bytes the writer thread sends are
-// seen exactly, paced by the reader as a device would pace them.
-TEST_F(GP2XAudioDriverTest, DeviceReceivesPreBuffersThenTheRenderedBuffersInOrder) {
-  const std::string dsp = dir.File("dsp");
-  ASSERT_EQ(0, mkfifo(dsp.c_str(), 0600));
-  const int reader = open(dsp.c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
-  SetConfig(("GP2X_DSP=" + dsp).c_str());
-  CountingMidi midi;
-
+// The DSP as a FIFO the test reads, so the bytes the writer thread sends
+// are seen exactly, paced by the reader as a device would pace them.
+class FifoDevice {
+public:
+  explicit FifoDevice(const std::string &path) {
+    EXPECT_EQ(0, mkfifo(path.c_str(), 0600));
+    // Opened before the driver, which then opens its end without blocking.
+    reader_ = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    EXPECT_GE(reader_, 0);
+    SetConfig(("GP2X_DSP=" + path).c_str());
+  }
+  ~FifoDevice() {
+    StopDraining();
+    if (reader_ >= 0) close(reader_);
+  }
+  // Blocking reads of exactly `count` bytes, appended to `received`.
+  const std::string &Read(size_t count) {
+    fcntl(reader_, F_SETFL, 0);
+    received.append(ReadExactly(reader_, count));
+    return received;
+  }
+  bool ShrinkPipe() { return fcntl(reader_, F_SETPIPE_SZ, 4096) == 4096; }
+  // From here on the pipe is drained at about 4 MB/s (faster than real
+  // time, slower than rendering) until StopDraining, which comes after the
+  // driver's threads are gone (a writer blocked on a full pipe would never
+  // let its driver stop).
+  void Drain() {
+    fcntl(reader_, F_SETFL, O_NONBLOCK);
+    drain_ = std::thread([this] {
+      char chunk[4096];
+      while (draining_.load()) {
+        const ssize_t n = read(reader_, chunk, sizeof(chunk));
+        if (n > 0) received.append(chunk, static_cast<size_t>(n));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+  }
+  void StopDraining() {
+    draining_.store(false);
+    if (drain_.joinable()) drain_.join();
+  }
   std::string received;
+
+private:
+  int reader_ = -1;
+  std::atomic<bool> draining_{true};
+  std::thread drain_;
+};
+
+TEST_F(GP2XAudioDriverTest, DeviceReceivesPreBuffersThenTheRenderedBuffersInOrder) {
+  FifoDevice dsp(dir.File("dsp"));
+  CountingMidi midi;
   NumberedSource source;
-  std::atomic<bool> draining{true};
-  std::thread drain;
   {
     GP2XAudioDriver *driver = new GP2XAudioDriver(AudioSettings());
     EXPECT_EQ(128, driver->GetFragSize());  // the FIFO answers no ioctl
-    fcntl(reader, F_SETFL, 0);              // blocking reads for now
-    const bool smallPipe = fcntl(reader, F_SETPIPE_SZ, 4096) == 4096;
+    const bool smallPipe = dsp.ShrinkPipe();
     AudioOutDriver out(driver);
     out.Insert(&source);
     Renderer renderer(out);
@@ -112,36 +150,48 @@ TEST_F(GP2XAudioDriverTest, DeviceReceivesPreBuffersThenTheRenderedBuffersInOrde
 
     // One pre-buffer: with a 4 KB pipe the writer cannot have reached
     // the first rendered buffer, and silent pre-buffers send no MIDI.
-    received = ReadExactly(reader, 2000);
+    dsp.Read(2000);
     if (smallPipe) {
       EXPECT_EQ(0, midi.port->flushes.load());
     }
-
-    // From here on the pipe is drained at about 4 MB/s (faster than real
-    // time, slower than rendering) until the driver's threads are gone.
-    fcntl(reader, F_SETFL, O_NONBLOCK);
-    drain = std::thread([&] {
-      char chunk[4096];
-      while (draining.load()) {
-        const ssize_t n = read(reader, chunk, sizeof(chunk));
-        if (n > 0) received.append(chunk, static_cast<size_t>(n));
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-    });
+    dsp.Drain();
     EXPECT_TRUE(WaitUntil([&] { return renderer.cycles >= 30; }));
     out.Stop();
     EXPECT_GT(out.GetStreamTime(), 0.0);
     out.Close();
   }  // the driver's threads are joined here
-  draining.store(false);
-  drain.join();
+  dsp.StopDraining();
 
-  const size_t played = CheckPlayedStream(received, source);
+  const size_t played = CheckPlayedStream(dsp.received, source);
   EXPECT_GE(played, 20u * 918 * 4);
   const int started = BuffersStarted(source, played);
   EXPECT_LE(midi.port->flushes.load(), started);
   EXPECT_GE(midi.port->flushes.load(), started - 1);
-  close(reader);
+}
+
+// Nothing is queued but the pre-buffers: the writer plays them, then
+// silence, and asks for one buffer per pre-buffer taken (plus the one at
+// the start), never for the silence.
+TEST_F(GP2XAudioDriverTest, WithNothingQueuedTheWriterPlaysSilenceAndAsksForNothing) {
+  FifoDevice dsp(dir.File("dsp"));
+  CountingMidi midi;
+  {
+    AudioOutDriver out(new GP2XAudioDriver(AudioSettings()));
+    RequestCounter counter;
+    out.AddObserver(&counter);
+    ASSERT_TRUE(out.Init());
+    ASSERT_TRUE(out.Start());
+    dsp.Read(4 * 2000 + 4096);
+    EXPECT_TRUE(WaitUntil([&] { return counter.requests >= 5; }));
+    dsp.Read(8192);
+    EXPECT_EQ(std::string(4 * 2000 + 4096 + 8192, '\0'), dsp.received);
+    EXPECT_EQ(5, counter.requests.load());
+    EXPECT_EQ(0, midi.port->flushes.load());
+    dsp.Drain();
+    out.Stop();
+    out.Close();
+  }
+  dsp.StopDraining();
 }
 
 }  // namespace

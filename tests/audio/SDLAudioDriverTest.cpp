@@ -65,6 +65,34 @@ TEST(SDLAudioDriverTest, DiskDeviceReceivesTheRenderedBuffersInOrderAfterThePreB
   EXPECT_GE(midi.port->flushes.load(), started - 1);
 }
 
+// Nothing is queued but the pre-buffers: the callback plays them, then
+// silence, and asks for one buffer per pre-buffer taken (plus the one at
+// the start), never for the silence.
+TEST(SDLAudioDriverTest, WithNothingQueuedTheCallbackPlaysSilenceAndAsksForNothing) {
+  InstallHeadlessPlatform();
+  TempDir dir;
+  const std::string raw = dir.File("out.raw");
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+  setenv("SDL_DISKAUDIODELAY", "4", 1);
+  CountingMidi midi;
+  AudioOutDriver out(new SDLAudioDriver(AudioSettings()));
+  RequestCounter counter;
+  out.AddObserver(&counter);
+  ASSERT_TRUE(out.Init());
+  ASSERT_TRUE(out.Start());
+  EXPECT_TRUE(WaitUntil([&] { return counter.requests >= 5; }));
+  // Three more device buffers of nothing but silence.
+  const size_t reached = ReadBytes(raw).size();
+  EXPECT_TRUE(WaitUntil([&] { return ReadBytes(raw).size() >= reached + 3 * 4096; }));
+  out.Stop();
+  out.Close();
+  EXPECT_EQ(5, counter.requests.load());
+  EXPECT_EQ(0, midi.port->flushes.load());
+  const std::string bytes = ReadBytes(raw);
+  EXPECT_EQ(std::string::npos, bytes.find_first_not_of('\0'));
+}
+
 TEST(SDLAudioDriverTest, DeviceThatCannotBeOpenedMakesInitFailAndStartsNoThread) {
   InstallHeadlessPlatform();
   CapturingLogger log;
