@@ -44,21 +44,30 @@ struct ChannelFilter {
   // products are exactly 0 and v.
   template <bool SCREAM, bool MIXED = true>
   inline fixed Process(fixed v, int c) {
+    return Step<SCREAM, MIXED>(v, low[c], band[c], dryCarry[c], typeMix, resCoef, cutCoef, screamGain);
+  }
+
+  // Process on memories and coefficients held elsewhere: the frame loop
+  // keeps them in locals for a run, so that the recursion from one frame to
+  // the next stays in registers.
+  template <bool SCREAM, bool MIXED = true>
+  static inline fixed Step(fixed v, fixed &low, fixed &band, fixed &dryCarry, fixed typeMix, fixed resCoef,
+                           fixed cutCoef, fixed screamGain) {
     const fixed d = MIXED ? fp_mul(v, typeMix) : 0;
     const fixed x = MIXED ? fp_mul(v, WrapSub(FIXED_ONE, typeMix)) : v;
-    fixed a = low[c];
-    fixed b = band[c];
+    fixed a = low;
+    fixed b = band;
     if (SCREAM) {
       if (b < -32768) b = -21846;
       else if (b > 32768) b = 21846;
       b = fp_mul(b, screamGain);
-      band[c] = b;
+      band = b;
     }
     fixed nb = WrapAdd(fp_mul(b, resCoef), fp_mul(WrapSub(x, a), cutCoef));
-    band[c] = nb;
-    fixed l = WrapAdd(WrapAdd(WrapAdd(a, nb), dryCarry[c]), d);
-    low[c] = l;
-    dryCarry[c] = WrapNeg(d);
+    band = nb;
+    fixed l = WrapAdd(WrapAdd(WrapAdd(a, nb), dryCarry), d);
+    low = l;
+    dryCarry = WrapNeg(d);
     return l;
   }
 };

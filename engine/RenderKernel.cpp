@@ -49,11 +49,24 @@ void RunFrames(RenderKernel &k, int n) {
   fixed *out = k.out;
   fixed *const outEnd = out + 2 * n;
 
-  // The filter's memories live in locals for the run, not behind a pointer
-  // that the output stores might alias.
-  struct NoFilter {};
-  typename std::conditional<FILTER != RenderKernel::FILTER_OFF, ChannelFilter, NoFilter>::type filter;
-  if constexpr (FILTER != RenderKernel::FILTER_OFF) filter = *k.filter;
+  // The filter's memories and coefficients live in plain locals for the
+  // run, not behind a pointer that the output stores might alias, nor in a
+  // copy of the whole filter (which the compiler keeps in memory, putting a
+  // store and a load into the recursion of every frame).
+  fixed low[2] = {0, 0}, band[2] = {0, 0}, dry[2] = {0, 0};
+  fixed typeMix = 0, resCoef = 0, cutCoef = 0, screamGain = 0;
+  if constexpr (FILTER != RenderKernel::FILTER_OFF) {
+    const ChannelFilter &f = *k.filter;
+    for (int c = 0; c < CH; ++c) {
+      low[c] = f.low[c];
+      band[c] = f.band[c];
+      dry[c] = f.dryCarry[c];
+    }
+    typeMix = f.typeMix;
+    resCoef = f.resCoef;
+    cutCoef = f.cutCoef;
+    screamGain = f.screamGain;
+  }
 
   while (out != outEnd) {
     const int32_t frac = static_cast<int32_t>(p & 0x7FFF);
@@ -93,10 +106,10 @@ void RunFrames(RenderKernel &k, int n) {
       // product by 0x8000 is exact), so the plain path skips them.
       if constexpr (SHAPE) x = fp_mul(x, drive) & mask;
       x = fp_mul(x, gain);
-      if constexpr (FILTER == RenderKernel::FILTER_PLAIN) x = filter.template Process<false, true>(x, c);
-      if constexpr (FILTER == RenderKernel::FILTER_SCREAM) x = filter.template Process<true, true>(x, c);
-      if constexpr (FILTER == RenderKernel::FILTER_PLAIN_UNMIXED) x = filter.template Process<false, false>(x, c);
-      if constexpr (FILTER == RenderKernel::FILTER_SCREAM_UNMIXED) x = filter.template Process<true, false>(x, c);
+      constexpr bool SCREAM = FILTER == RenderKernel::FILTER_SCREAM || FILTER == RenderKernel::FILTER_SCREAM_UNMIXED;
+      constexpr bool MIXED = FILTER == RenderKernel::FILTER_PLAIN || FILTER == RenderKernel::FILTER_SCREAM;
+      if constexpr (FILTER != RenderKernel::FILTER_OFF)
+        x = ChannelFilter::Step<SCREAM, MIXED>(x, low[c], band[c], dry[c], typeMix, resCoef, cutCoef, screamGain);
       v[c] = x;
     }
     const fixed left = fp_mul(v[CH - 1], panA);
@@ -111,7 +124,13 @@ void RunFrames(RenderKernel &k, int n) {
     p += inc;
   }
 
-  if constexpr (FILTER != RenderKernel::FILTER_OFF) *k.filter = filter;
+  if constexpr (FILTER != RenderKernel::FILTER_OFF) {
+    for (int c = 0; c < CH; ++c) {
+      k.filter->low[c] = low[c];
+      k.filter->band[c] = band[c];
+      k.filter->dryCarry[c] = dry[c];
+    }
+  }
   k.pos = p;
   // Run never lets a run cross the end of the ring: wrap only here.
   if (write == ringEnd) write = ringStart;
