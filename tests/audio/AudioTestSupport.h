@@ -182,11 +182,12 @@ private:
   AudioOut &out_;
 };
 
-// Counts the requests for a buffer and renders none.
-class RequestCounter : public I_Observer {
+// Counts what it is told: the requests for a buffer (and renders none), or
+// the ticks the player mixer announces.
+class NotificationCounter : public I_Observer {
 public:
-  void Update(Observable &, void *) override { requests++; }
-  std::atomic<int> requests{0};
+  void Update(Observable &, void *) override { count++; }
+  std::atomic<int> count{0};
 };
 
 class CountingMidiOut : public MidiOutDevice {

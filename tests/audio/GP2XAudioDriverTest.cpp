@@ -177,15 +177,15 @@ TEST_F(GP2XAudioDriverTest, WithNothingQueuedTheWriterPlaysSilenceAndAsksForNoth
   CountingMidi midi;
   {
     AudioOutDriver out(new GP2XAudioDriver(AudioSettings()));
-    RequestCounter counter;
+    NotificationCounter counter;
     out.AddObserver(&counter);
     ASSERT_TRUE(out.Init());
     ASSERT_TRUE(out.Start());
     dsp.Read(4 * 2000 + 4096);
-    EXPECT_TRUE(WaitUntil([&] { return counter.requests >= 5; }));
+    EXPECT_TRUE(WaitUntil([&] { return counter.count >= 5; }));
     dsp.Read(8192);
     EXPECT_EQ(std::string(4 * 2000 + 4096 + 8192, '\0'), dsp.received);
-    EXPECT_EQ(5, counter.requests.load());
+    EXPECT_EQ(5, counter.count.load());
     EXPECT_EQ(0, midi.port->flushes.load());
     dsp.Drain();
     out.Stop();

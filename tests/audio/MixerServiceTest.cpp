@@ -27,13 +27,6 @@ namespace {
 const fixed LOUD = 32 << 15;
 const fixed SOFT = 16 << 15;
 
-// Counts the ticks the player mixer announces (where the Player would run).
-class TickCounter : public I_Observer {
-public:
-  void Update(Observable &, void *) override { ticks++; }
-  std::atomic<int> ticks{0};
-};
-
 // An audio system with one output on a ring driver the test drains.
 class RingAudio : public Audio {
 public:
@@ -87,7 +80,7 @@ protected:
   std::unique_ptr<RingAudio> audio;  // outlives TearDown's Close
   MixerService *service = nullptr;
   PlayerMixer *mixer = nullptr;
-  TickCounter ticks;
+  NotificationCounter ticks;  // where the Player would run a tick
   RecordingInstrument loud{LOUD};
   RecordingInstrument soft{SOFT};
 };
@@ -113,7 +106,7 @@ TEST_F(MixerServiceTest, FileModeWritesTheMixFromTheFirstTickAfterTheStart) {
   mixer->OnPlayerStart();
   Step(4);
   mixer->OnPlayerStop();
-  EXPECT_EQ(5, ticks.ticks);
+  EXPECT_EQ(5, ticks.count);
   // Each channel bus scales by 32700/32768 (master 100): 32 -> 31.93 and
   // 16 -> 15.97, summed on the master bus before the 16-bit conversion.
   const std::vector<int16_t> samples = Samples(dir.File("mixdown.wav"), 3675);
@@ -171,15 +164,15 @@ TEST_F(MixerServiceTest, RenderThreadWritesWhatPlaysBetweenStartAndStop) {
   mixer->StartInstrument(0, &loud, 60, true);
   mixer->StartInstrument(1, &soft, 60, true);
   service->Unlock();
-  ASSERT_TRUE(WaitUntil([&] { return ticks.ticks >= 3; }));
+  ASSERT_TRUE(WaitUntil([&] { return ticks.count >= 3; }));
   service->Lock();
   mixer->OnPlayerStart();
-  const int startTick = ticks.ticks;
+  const int startTick = ticks.count;
   service->Unlock();
-  ASSERT_TRUE(WaitUntil([&] { return ticks.ticks >= startTick + 20; }));
+  ASSERT_TRUE(WaitUntil([&] { return ticks.count >= startTick + 20; }));
   service->Lock();
   mixer->OnPlayerStop();
-  const int buffers = ticks.ticks - startTick;
+  const int buffers = ticks.count - startTick;
   service->Unlock();
   mixer->Stop();
   // The frame remainder starts at 0 with the file: whole groups of four
@@ -213,7 +206,7 @@ TEST_F(MixerServiceTest, DeviceModeRunsOneTickPerDriverRequestAndQueuesItsBuffer
   mixer->StartInstrument(0, &loud, 60, true);
   audio->driver->OnNewBufferNeeded();
   audio->driver->OnNewBufferNeeded();
-  EXPECT_EQ(2, ticks.ticks);
+  EXPECT_EQ(2, ticks.count);
   EXPECT_EQ(std::vector<int16_t>(2 * 918, 31), audio->driver->Take());
   EXPECT_EQ(2u * 919, audio->driver->Take().size());
   EXPECT_FALSE(service->RenderOfflineBuffer());  // the device paces this mode

@@ -33,14 +33,21 @@ struct SdlRig {
   Renderer renderer;
 };
 
-TEST(SDLAudioDriverTest, DiskDeviceReceivesTheRenderedBuffersInOrderAfterThePreBuffers) {
-  InstallHeadlessPlatform();
-  TempDir dir;
+// SDL's disk device writes what it plays to a file (after one silent
+// buffer of its own): faster than real time, slow enough that rendering
+// mostly keeps ahead. Returns the file's path.
+std::string UseDiskDevice(const TempDir &dir) {
   const std::string raw = dir.File("out.raw");
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
-  // Faster than real time, slow enough that rendering mostly keeps ahead.
   setenv("SDL_DISKAUDIODELAY", "4", 1);
+  return raw;
+}
+
+TEST(SDLAudioDriverTest, DiskDeviceReceivesTheRenderedBuffersInOrderAfterThePreBuffers) {
+  InstallHeadlessPlatform();
+  TempDir dir;
+  const std::string raw = UseDiskDevice(dir);
   CountingMidi midi;
 
   AudioSettings settings;
@@ -71,23 +78,20 @@ TEST(SDLAudioDriverTest, DiskDeviceReceivesTheRenderedBuffersInOrderAfterThePreB
 TEST(SDLAudioDriverTest, WithNothingQueuedTheCallbackPlaysSilenceAndAsksForNothing) {
   InstallHeadlessPlatform();
   TempDir dir;
-  const std::string raw = dir.File("out.raw");
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
-  setenv("SDL_DISKAUDIODELAY", "4", 1);
+  const std::string raw = UseDiskDevice(dir);
   CountingMidi midi;
   AudioOutDriver out(new SDLAudioDriver(AudioSettings()));
-  RequestCounter counter;
+  NotificationCounter counter;
   out.AddObserver(&counter);
   ASSERT_TRUE(out.Init());
   ASSERT_TRUE(out.Start());
-  EXPECT_TRUE(WaitUntil([&] { return counter.requests >= 5; }));
+  EXPECT_TRUE(WaitUntil([&] { return counter.count >= 5; }));
   // Three more device buffers of nothing but silence.
   const size_t reached = ReadBytes(raw).size();
   EXPECT_TRUE(WaitUntil([&] { return ReadBytes(raw).size() >= reached + 3 * 4096; }));
   out.Stop();
   out.Close();
-  EXPECT_EQ(5, counter.requests.load());
+  EXPECT_EQ(5, counter.count.load());
   EXPECT_EQ(0, midi.port->flushes.load());
   const std::string bytes = ReadBytes(raw);
   EXPECT_EQ(std::string::npos, bytes.find_first_not_of('\0'));
