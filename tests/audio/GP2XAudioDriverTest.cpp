@@ -164,9 +164,10 @@ TEST_F(GP2XAudioDriverTest, DeviceReceivesPreBuffersThenTheRenderedBuffersInOrde
 
   const size_t played = CheckPlayedStream(dsp.received, source);
   EXPECT_GE(played, 20u * 918 * 4);
-  const int started = BuffersStarted(source, played);
-  EXPECT_LE(midi.port->flushes.load(), started);
-  EXPECT_GE(midi.port->flushes.load(), started - 1);
+  // The writer flushes a buffer's MIDI as it takes the buffer, before any
+  // of its bytes go out, and writes some of them in the same fragment: one
+  // flush per rendered buffer that started playing, exactly.
+  EXPECT_EQ(BuffersStarted(source, played), midi.port->flushes.load());
 }
 
 // Nothing is queued but the pre-buffers: the writer plays them, then

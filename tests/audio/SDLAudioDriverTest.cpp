@@ -65,11 +65,12 @@ TEST(SDLAudioDriverTest, DiskDeviceReceivesTheRenderedBuffersInOrderAfterThePreB
   const size_t played = CheckPlayedStream(ReadBytes(raw), rig.source);
   EXPECT_GE(played, 20u * 918 * 4);
 
-  // One MIDI flush per rendered buffer that started playing (the last one
-  // may still have been on its way to the notifier thread).
+  // One MIDI flush per rendered buffer that started playing, except those
+  // the last callback before the stop started (one device buffer starts at
+  // most two) if the notifier thread had not acted on them yet.
   const int started = BuffersStarted(rig.source, played);
   EXPECT_LE(midi.port->flushes.load(), started);
-  EXPECT_GE(midi.port->flushes.load(), started - 1);
+  EXPECT_GE(midi.port->flushes.load(), started - 2);
 }
 
 // Nothing is queued but the pre-buffers: the callback plays them, then
