@@ -64,8 +64,8 @@ protected:
 
   // Queues the silent buffers every device run starts with (4 of 500
   // frames, about 45 ms): the device has something to play while the first
-  // tick renders, and the drivers hold the MIDI of the rendered ticks back
-  // by as many buffers.
+  // tick renders. The drivers count them down and tell the MidiService only
+  // about the rendered buffers that follow.
   static const int PRE_BUFFER_COUNT = 4;
   void QueuePreBuffers();
 
