@@ -85,6 +85,22 @@ protected:
   RecordingInstrument soft{SOFT};
 };
 
+// "RENDER" is read once, when the service is built, and matched exactly.
+TEST(MixerServiceModeTest, RenderModeIsTheExactValueOfRender) {
+  InstallHeadlessPlatform();
+  EXPECT_EQ(MSM_AUDIO, MixerService().GetRenderMode());  // no key
+  struct Case {
+    const char *value;
+    int mode;
+  } cases[] = {{"FILE", MSM_FILE},       {"FILESPLIT", MSM_FILESPLIT}, {"FILERT", MSM_FILERT},
+               {"FILESPLITRT", MSM_FILESPLITRT}, {"file", MSM_AUDIO},  {"FILES", MSM_AUDIO},
+               {"FILESPLITR", MSM_AUDIO}, {"", MSM_AUDIO}};
+  for (const Case &c : cases) {
+    SetConfig((std::string("RENDER=") + c.value).c_str());
+    EXPECT_EQ(c.mode, MixerService().GetRenderMode()) << '"' << c.value << '"';
+  }
+}
+
 // Every 16-bit value of the file, after checking the header sizes.
 std::vector<int16_t> Samples(const std::string &path, uint32_t frames) {
   const std::string wav = ReadBytes(path);
