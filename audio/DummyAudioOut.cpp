@@ -45,12 +45,11 @@ bool DummyAudioOut::Start() {
 
 void DummyAudioOut::Stop() {
   if (!thread_) return;
-  // Asked again on every poll: a thread that had not begun running yet
-  // clears the request when it starts.
-  while (!thread_->IsFinished()) {
-    thread_->RequestTermination();
+  // Start cleared the request before the thread existed, so one request is
+  // kept even when it comes before the thread has begun to run.
+  thread_->RequestTermination();
+  while (!thread_->IsFinished())
     TimeService::GetInstance()->Sleep(1);
-  }
   delete thread_;
   thread_ = nullptr;
 }

@@ -22,8 +22,8 @@ struct DummyRig {
   Renderer renderer;
 };
 
-// The render thread clears a termination request made before it began to
-// run; Stop must still return, however early it comes.
+// Stop must return however early it comes, even before the render thread
+// has begun to run.
 TEST(DummyAudioOutTest, StopRightAfterStartAlwaysReturnsAndNothingRendersAfterIt) {
   DummyRig rig(true);
   ASSERT_TRUE(rig.out.Init());
