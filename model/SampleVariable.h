@@ -15,7 +15,7 @@ public:
   SampleVariable(const char *name, uint32_t id);
   virtual ~SampleVariable();
 
-  virtual void Update(Observable &o, void *data);
+  void Update(Observable &o, void *data) override;
 
 protected:
   void OnChange() override;
