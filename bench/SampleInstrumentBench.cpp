@@ -6,6 +6,7 @@
 //          active updaters
 //   full:  filter on ("original"), feedback on, crush 8, downsample 2,
 //          three active ramps
+//   stereo plain: the plain settings on a stereo sample
 
 #include "engine/SyncMaster.h"
 #include "foundation/Variable.h"
@@ -25,19 +26,22 @@ const int SAMPLE_FRAMES = 1 << 16;
 
 class BenchSource : public SoundSource {
 public:
-  BenchSource() : data_(SAMPLE_FRAMES) {
+  explicit BenchSource(int channels = 1) : channels_(channels), data_(static_cast<size_t>(SAMPLE_FRAMES) * channels) {
     // A band-limited mix of two tones, so nothing about the data is special.
     for (int i = 0; i < SAMPLE_FRAMES; ++i)
-      data_[i] = static_cast<short>(12000.0 * std::sin(i * 0.031) + 8000.0 * std::sin(i * 0.0071));
+      for (int c = 0; c < channels; ++c)
+        data_[static_cast<size_t>(i) * channels + c] =
+            static_cast<short>(12000.0 * std::sin(i * (0.031 + 0.01 * c)) + 8000.0 * std::sin(i * 0.0071));
   }
   int GetSize(int) override { return SAMPLE_FRAMES; }
   int GetSampleRate(int) override { return 44100; }
-  int GetChannelCount(int) override { return 1; }
+  int GetChannelCount(int) override { return channels_; }
   short *GetSampleBuffer(int) override { return data_.data(); }
   bool IsMulti() override { return false; }
   int GetRootNote(int) override { return 60; }
 
 private:
+  int channels_;
   std::vector<short> data_;
 };
 
@@ -52,10 +56,10 @@ void SetParam(SampleInstrument &inst, const char *name, int value) {
   inst.FindVariable(name)->SetInt(value, true);
 }
 
-void RunBench(benchmark::State &state, bool full) {
+void RunBench(benchmark::State &state, bool full, int channels = 1) {
   SampleInstrument::ResetEngineState();
   SyncMaster::GetInstance()->SetTempo(120);
-  BenchSource source;
+  BenchSource source(channels);
   SampleInstrument inst;
   inst.AssignSource(&source);
   SetParam(inst, "loopmode", SampleInstrument::LOOP_LOOP);
@@ -87,10 +91,12 @@ void RunBench(benchmark::State &state, bool full) {
 
 void BM_RenderPlain(benchmark::State &state) { RunBench(state, false); }
 void BM_RenderFull(benchmark::State &state) { RunBench(state, true); }
+void BM_RenderStereoPlain(benchmark::State &state) { RunBench(state, false, 2); }
 
 }  // namespace
 
 BENCHMARK(BM_RenderPlain);
 BENCHMARK(BM_RenderFull);
+BENCHMARK(BM_RenderStereoPlain);
 
 BENCHMARK_MAIN();

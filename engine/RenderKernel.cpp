@@ -219,12 +219,12 @@ ZINTOR_CLONES void DriveCrush(fixed *__restrict x, int n, fixed drive, int32_t m
 }
 
 #ifdef ZINTOR_GATHER
-// Where the processor has AVX2, the reads of a mono run with direct
-// indices are done eight frames at a time: one 32-bit gather per frame
-// fetches the frame and the one after it (they are adjacent 16-bit values),
-// and the interpolation runs on the eight at once. The positions are taken
-// relative to the lowest frame of the block, so that they fit 31 bits;
-// otherwise it is the arithmetic of the frame loop, value for value.
+// Where the processor has AVX2, the reads of a linear run with direct
+// indices are done eight frames at a time: for mono data one 32-bit gather
+// per frame fetches the frame and the one after it (adjacent 16-bit
+// values), and the interpolation runs on the eight at once. The positions
+// are taken relative to the lowest frame of the block, so that they fit 31
+// bits; otherwise it is the arithmetic of the frame loop, value for value.
 const bool haveAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
 
 // Interpolates m frames at relative positions rel + j * inc (j < m), all of
@@ -253,6 +253,50 @@ __attribute__((target("avx2"))) int GatherMonoLinear(const short *base, uint32_t
   }
   return j;
 }
+
+// The same for stereo data: one gather fetches both values of a frame (the
+// first source channel in the low half), a second one those of the frame
+// after it.
+__attribute__((target("avx2"))) int GatherStereoLinear(const short *base, uint32_t rel, int32_t inc, int m,
+                                                         fixed *__restrict x0, fixed *__restrict x1) {
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256i r = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(rel)),
+                               _mm256_mullo_epi32(lane, _mm256_set1_epi32(inc)));
+  const __m256i step = _mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(inc) * 8u));
+  const __m256i fracMask = _mm256_set1_epi32(0x7FFF);
+  const int *const frames = reinterpret_cast<const int *>(base);
+  const int *const nextFrames = reinterpret_cast<const int *>(base + 2);
+  int j = 0;
+  for (; j + 8 <= m; j += 8) {
+    const __m256i index = _mm256_srli_epi32(r, 15);
+    const __m256i frac = _mm256_and_si256(r, fracMask);
+    const __m256i w0 = _mm256_i32gather_epi32(frames, index, 4);
+    const __m256i w1 = _mm256_i32gather_epi32(nextFrames, index, 4);
+    const __m256i a0 = _mm256_srai_epi32(_mm256_slli_epi32(w0, 16), 16);
+    const __m256i a1 = _mm256_srai_epi32(_mm256_slli_epi32(w1, 16), 16);
+    const __m256i b0 = _mm256_srai_epi32(w0, 16);
+    const __m256i b1 = _mm256_srai_epi32(w1, 16);
+    const __m256i v0 = _mm256_add_epi32(_mm256_slli_epi32(a0, 15), _mm256_mullo_epi32(_mm256_sub_epi32(a1, a0), frac));
+    const __m256i v1 = _mm256_add_epi32(_mm256_slli_epi32(b0, 15), _mm256_mullo_epi32(_mm256_sub_epi32(b1, b0), frac));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(x0 + j), v0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(x1 + j), v1);
+    r = _mm256_add_epi32(r, step);
+  }
+  return j;
+}
+
+// The block's positions relative to its lowest frame, when they all fit 31
+// bits: base is that frame's data, rel the first position.
+template <int CH>
+inline bool RelativeSpan(const short *data, int64_t p, int32_t inc, int m, const short *&base, uint32_t &rel) {
+  const int64_t last = p + static_cast<int64_t>(m - 1) * inc;
+  const int64_t low = (inc < 0 ? last : p) >> 15;
+  const int64_t span = (inc < 0 ? p : last) - low * 32768;
+  if (span >= (int64_t{1} << 31) - 32768) return false;
+  base = data + low * CH;
+  rel = static_cast<uint32_t>(p - low * 32768);
+  return true;
+}
 #endif
 
 // The reads and the interpolation of m frames from position p (advanced),
@@ -266,15 +310,13 @@ void Interpolate(const RenderKernel &k, int64_t &position, int m, fixed (*__rest
   int64_t p = position;
   int j = 0;
 #ifdef ZINTOR_GATHER
-  if constexpr (CH == 1 && LINEAR && INDEX == INDEX_DIRECT) {
-    if (haveAvx2 && m >= 8) {
-      const int64_t last = p + static_cast<int64_t>(m - 1) * inc;
-      const int64_t low = (inc < 0 ? last : p) >> 15;
-      const int64_t span = (inc < 0 ? p : last) - low * 32768;
-      if (span < (int64_t{1} << 31) - 32768) {
-        j = GatherMonoLinear(data + low, static_cast<uint32_t>(p - low * 32768), inc, m, x[0]);
-        p += static_cast<int64_t>(j) * inc;
-      }
+  if constexpr (LINEAR && INDEX == INDEX_DIRECT) {
+    const short *base;
+    uint32_t rel;
+    if (haveAvx2 && m >= 8 && RelativeSpan<CH>(data, p, inc, m, base, rel)) {
+      if constexpr (CH == 1) j = GatherMonoLinear(base, rel, inc, m, x[0]);
+      else j = GatherStereoLinear(base, rel, inc, m, x[0], x[1]);
+      p += static_cast<int64_t>(j) * inc;
     }
   }
 #endif
