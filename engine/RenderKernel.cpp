@@ -4,8 +4,6 @@
 #include "audio/TargetClones.h"
 #include "engine/SafeArith.h"
 
-#include <type_traits>
-
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(ZINTOR_NO_CLONES)
 #include <immintrin.h>
 #define ZINTOR_GATHER 1
