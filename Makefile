@@ -32,8 +32,8 @@ test-sanitize:
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest $(CTEST_FLAGS)
 
-# Seconds per fuzz target inside `make test` (five targets: about a minute).
-TEST_FUZZ_SECONDS ?= 12
+# Seconds per fuzz target inside `make test` (six targets: about a minute).
+TEST_FUZZ_SECONDS ?= 10
 
 test: test-normal test-sanitize tsan
 	$(MAKE) fuzz SECONDS=$(TEST_FUZZ_SECONDS)

@@ -120,11 +120,13 @@ int main(int argc, char **argv) {
                                "<AUDIOBUFFERSIZE value=\"x12\"/></CONFIG>");
   Seed("ConfigFuzz", "gpconfig", "<GPCONFIG><KEYREPEAT value=\"50\" VALUE=\"60\"/></GPCONFIG>");
 
-  Seed("SaveFileFuzz", "handwritten", kSaveFile);
   std::string saved = SavedProject();
-  if (!saved.empty()) {
-    Seed("SaveFileFuzz", "saved", saved);
-    Seed("SaveFileFuzz", "saved-compressed", Compressed(saved, 0xFE));
+  for (const char *target : {"SaveFileFuzz", "SongRenderFuzz"}) {
+    Seed(target, "handwritten", kSaveFile);
+    if (!saved.empty()) {
+      Seed(target, "saved", saved);
+      Seed(target, "saved-compressed", Compressed(saved, 0xFE));
+    }
   }
   return 0;
 }

@@ -15,6 +15,15 @@ mkdir -p "$corpus" "$artifacts"
 if [ -x "$bin/fuzz_seed_writer" ]; then
   "$bin/fuzz_seed_writer" "$corpus" >/dev/null
 fi
+# The demo's save file is a song that uses every part of the format.
+demo=$(mktemp -d)
+if python3 "$(dirname "$0")/../../scripts/make_demo.py" "$demo" >/dev/null 2>&1; then
+  for name in SaveFileFuzz SongRenderFuzz; do
+    mkdir -p "$corpus/$name"
+    cp "$demo/zntrsav.dat" "$corpus/$name/seed-demo"
+  done
+fi
+rm -rf "$demo"
 
 status=0
 for target in "$bin"/fuzz_*Fuzz; do
