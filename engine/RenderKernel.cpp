@@ -142,16 +142,17 @@ void RunFrames(RenderKernel &k, int n) {
   k.out = out;
 }
 
-// --- The blocked form of the unfiltered, feedback-free loop ---
+// --- The blocked form of the feedback-free loop ---
 //
-// Without the filter and the feedback nothing a frame computes depends on
-// an earlier frame, so the loop splits in two: the reads and the
-// interpolation, frame by frame (every read is a different address), then
-// drive, crush, gain and pan over a whole block at once, where the compiler
-// can use vector instructions. Run takes this form only when drive, gain
-// and both pan values lie in 0..0x8000, where the rounded product has an
-// exact 32-bit form (BlockMath::MulSplit); the values are the same as the
-// frame loop's, to the bit.
+// Without the feedback nothing a frame computes depends on an earlier frame
+// but the filter, so the loop splits into passes over a block: the reads
+// and the interpolation (every read is a different address), then drive,
+// crush and gain over the whole block at once, where the compiler can use
+// vector instructions, then the filter frame by frame, then the pan. Run
+// takes this form only when drive, gain and both pan values lie in
+// 0..0x8000, where the rounded product has an exact 32-bit form
+// (BlockMath::MulSplit); the values are the same as the frame loop's, to
+// the bit.
 
 const int CHUNK = 256;  // frames per block: 1 KB per source channel, on the stack
 const int LANES = 8;    // a fixed inner count lets the compiler vectorise
@@ -349,7 +350,31 @@ void Interpolate(const RenderKernel &k, int64_t &position, int m, fixed (*__rest
   position = p;
 }
 
-template <int CH, bool LINEAR, bool SHAPE, int INDEX>
+// The filter over a block, in place: the one part of a filtered run that
+// depends on the frame before. The memories stay in locals for the block.
+template <int CH, int FILTER>
+void FilterBlock(ChannelFilter &f, int m, fixed (*__restrict x)[CHUNK]) {
+  constexpr bool SCREAM = FILTER == RenderKernel::FILTER_SCREAM || FILTER == RenderKernel::FILTER_SCREAM_UNMIXED;
+  constexpr bool MIXED = FILTER == RenderKernel::FILTER_PLAIN || FILTER == RenderKernel::FILTER_SCREAM;
+  fixed low[CH], band[CH], dry[CH];
+  for (int c = 0; c < CH; ++c) {
+    low[c] = f.low[c];
+    band[c] = f.band[c];
+    dry[c] = f.dryCarry[c];
+  }
+  const fixed typeMix = f.typeMix, resCoef = f.resCoef, cutCoef = f.cutCoef, screamGain = f.screamGain;
+  for (int j = 0; j < m; ++j)
+    for (int c = 0; c < CH; ++c)
+      x[c][j] = ChannelFilter::Step<SCREAM, MIXED>(x[c][j], low[c], band[c], dry[c], typeMix, resCoef, cutCoef,
+                                                    screamGain);
+  for (int c = 0; c < CH; ++c) {
+    f.low[c] = low[c];
+    f.band[c] = band[c];
+    f.dryCarry[c] = dry[c];
+  }
+}
+
+template <int CH, bool LINEAR, bool SHAPE, int FILTER, int INDEX>
 void RunBlocked(RenderKernel &k, int n) {
   fixed *const ringStart = &k.ring[0][0];
   const fixed *const ringEnd = ringStart + 2 * RenderKernel::RING_FRAMES;
@@ -362,8 +387,17 @@ void RunBlocked(RenderKernel &k, int n) {
     Interpolate<CH, LINEAR, INDEX>(k, p, m, x);
     if constexpr (SHAPE)
       for (int c = 0; c < CH; ++c) DriveCrush(x[c], m, k.drive, k.crushMask);
-    if constexpr (CH == 1) GainPanMono(x[0], m, k.gain, k.panA, k.panB, out, write);
-    else GainPanStereo(x[0], x[1], m, k.gain, k.panA, k.panB, out, write);
+    if constexpr (FILTER == RenderKernel::FILTER_OFF) {
+      if constexpr (CH == 1) GainPanMono(x[0], m, k.gain, k.panA, k.panB, out, write);
+      else GainPanStereo(x[0], x[1], m, k.gain, k.panA, k.panB, out, write);
+    } else {
+      // The gain comes before the filter, the pan after it; the rounded
+      // product by unity is the value itself, so the pan pass takes it.
+      for (int c = 0; c < CH; ++c) BlockMath::Scale(x[c], m, k.gain);
+      FilterBlock<CH, FILTER>(*k.filter, m, x);
+      if constexpr (CH == 1) GainPanMono(x[0], m, FIXED_ONE, k.panA, k.panB, out, write);
+      else GainPanStereo(x[0], x[1], m, FIXED_ONE, k.panA, k.panB, out, write);
+    }
     out += 2 * m;
     write += 2 * m;
     done += m;
@@ -419,20 +453,33 @@ RunFunction PickChannels(bool linear, bool shape, int filter, bool feedback, int
                : PickFilter<CH, false, false>(filter, feedback, index);
 }
 
-template <int CH, bool LINEAR, bool SHAPE>
+template <int CH, bool LINEAR, bool SHAPE, int FILTER>
 RunFunction PickBlocked(int index) {
   switch (index) {
-    case INDEX_DIRECT: return RunBlocked<CH, LINEAR, SHAPE, INDEX_DIRECT>;
-    case INDEX_HELD: return RunBlocked<CH, LINEAR, SHAPE, INDEX_HELD>;
-    default: return RunBlocked<CH, LINEAR, SHAPE, INDEX_CHECKED>;
+    case INDEX_DIRECT: return RunBlocked<CH, LINEAR, SHAPE, FILTER, INDEX_DIRECT>;
+    case INDEX_HELD: return RunBlocked<CH, LINEAR, SHAPE, FILTER, INDEX_HELD>;
+    default: return RunBlocked<CH, LINEAR, SHAPE, FILTER, INDEX_CHECKED>;
+  }
+}
+
+template <int CH, bool LINEAR, bool SHAPE>
+RunFunction PickBlockedFilter(int filter, int index) {
+  switch (filter) {
+    case RenderKernel::FILTER_PLAIN: return PickBlocked<CH, LINEAR, SHAPE, RenderKernel::FILTER_PLAIN>(index);
+    case RenderKernel::FILTER_SCREAM: return PickBlocked<CH, LINEAR, SHAPE, RenderKernel::FILTER_SCREAM>(index);
+    case RenderKernel::FILTER_PLAIN_UNMIXED:
+      return PickBlocked<CH, LINEAR, SHAPE, RenderKernel::FILTER_PLAIN_UNMIXED>(index);
+    case RenderKernel::FILTER_SCREAM_UNMIXED:
+      return PickBlocked<CH, LINEAR, SHAPE, RenderKernel::FILTER_SCREAM_UNMIXED>(index);
+    default: return PickBlocked<CH, LINEAR, SHAPE, RenderKernel::FILTER_OFF>(index);
   }
 }
 
 template <int CH>
-RunFunction PickBlockedChannels(bool linear, bool shape, int index) {
+RunFunction PickBlockedChannels(bool linear, bool shape, int filter, int index) {
   if (linear)
-    return shape ? PickBlocked<CH, true, true>(index) : PickBlocked<CH, true, false>(index);
-  return shape ? PickBlocked<CH, false, true>(index) : PickBlocked<CH, false, false>(index);
+    return shape ? PickBlockedFilter<CH, true, true>(filter, index) : PickBlockedFilter<CH, true, false>(filter, index);
+  return shape ? PickBlockedFilter<CH, false, true>(filter, index) : PickBlockedFilter<CH, false, false>(filter, index);
 }
 
 inline bool InUnitRange(fixed g) { return g >= 0 && g <= FIXED_ONE; }
@@ -489,9 +536,10 @@ void RenderKernel::Run(int n) {
     else if (kind == FILTER_SCREAM) kind = FILTER_SCREAM_UNMIXED;
   }
   RunFunction run;
-  if (kind == FILTER_OFF && !feedback && InUnitRange(gain) && InUnitRange(panA) && InUnitRange(panB) &&
-      (!shape || InUnitRange(drive)))
-    run = channels == 2 ? PickBlockedChannels<2>(linear, shape, index) : PickBlockedChannels<1>(linear, shape, index);
+  if (!feedback && (kind == FILTER_OFF || filter) && InUnitRange(gain) && InUnitRange(panA) &&
+      InUnitRange(panB) && (!shape || InUnitRange(drive)))
+    run = channels == 2 ? PickBlockedChannels<2>(linear, shape, kind, index)
+                        : PickBlockedChannels<1>(linear, shape, kind, index);
   else
     run = channels == 2 ? PickChannels<2>(linear, shape, kind, feedback, index)
                         : PickChannels<1>(linear, shape, kind, feedback, index);

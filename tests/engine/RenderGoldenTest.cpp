@@ -136,4 +136,39 @@ TEST_F(RenderGoldenTest, UnfilteredRendersKeepTheirChecksums) {
   }
 }
 
+// The filtered variants without feedback, whose loop also runs in blocks
+// (only the filter's recursion frame by frame): both filters, mixed and
+// unmixed types, moving cutoffs, stereo and downsampled reads.
+TEST_F(RenderGoldenTest, FilteredRendersWithoutFeedbackKeepTheirChecksums) {
+  const GoldenCase cases[] = {
+      {"mono original, unmixed",
+       1,
+       {{"loopmode", 1}, {"filter cut", 100}, {"filter res", 150}},
+       63,
+       false,
+       {{0, "FCUT", 0x08F0}, {24, "FRES", 0x0420}},
+       0x1b42da944ebeea7full},
+      {"stereo scream, mixed, crushed",
+       2,
+       {{"loopmode", 1}, {"filter mode", 2}, {"filter type", 90}, {"filter cut", 70}, {"filter res", 220},
+        {"crush", 10}, {"pan", 30}},
+       55,
+       false,
+       {},
+       0xfd647e1beda9a259ull},
+      {"mono bassy, mixed, nearest, downsampled",
+       1,
+       {{"loopmode", 1}, {"filter mode", 1}, {"filter type", 200}, {"filter cut", 150}, {"interpol", 1},
+        {"downsample", 1}},
+       68,
+       false,
+       {{10, "VOLM", 0x02C0}},
+       0xff31a9cb6ff1542full},
+  };
+  for (const GoldenCase &c : cases) {
+    const uint64_t sum = Render(c);
+    EXPECT_EQ(sum, c.checksum) << c.what << ": 0x" << std::hex << sum;
+  }
+}
+
 }  // namespace
