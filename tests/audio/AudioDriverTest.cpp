@@ -34,33 +34,33 @@ TEST(AudioDriverTest, RingKeepsOrderAndSizes) {
 }
 
 TEST(AudioDriverTest, OverrunDropsTheStaleAndTheNewBufferAndReusesTheEntry) {
-  CapturingLogger log;
+  TraceCapture log;
   RingDriver driver;
   ASSERT_TRUE(driver.Init());
   ASSERT_TRUE(driver.Start());
   for (short tag = 1; tag <= AUDIO_POOL_SIZE; ++tag)
     Add(driver, tag);
-  EXPECT_EQ(0, log.Count("Audio overrun, please report"));
+  EXPECT_EQ(0, log.CountContaining("Audio overrun, please report"));
   Add(driver, 51);  // entry 0 still holds buffer 1: both are dropped
-  EXPECT_EQ(1, log.Count("Audio overrun, please report"));
+  EXPECT_EQ(1, log.CountContaining("Audio overrun, please report"));
   Add(driver, 52);  // reuses entry 0
-  EXPECT_EQ(1, log.Count("Audio overrun, please report"));
+  EXPECT_EQ(1, log.CountContaining("Audio overrun, please report"));
   Add(driver, 53);  // entry 1 still holds buffer 2
-  EXPECT_EQ(2, log.Count("Audio overrun, please report"));
+  EXPECT_EQ(2, log.CountContaining("Audio overrun, please report"));
 
   EXPECT_EQ(std::vector<int16_t>(4, 52), driver.Take());
   EXPECT_TRUE(driver.Take().empty());  // entry 1 was cleared by the overrun
 }
 
 TEST(AudioDriverTest, OversizedBufferRaisesTheAlertAndIsStillQueued) {
-  CapturingLogger log;
+  TraceCapture log;
   RingDriver driver;
   ASSERT_TRUE(driver.Init());
   ASSERT_TRUE(driver.Start());
   Add(driver, 7, 5000);  // exactly 20000 bytes: fine
-  EXPECT_EQ(0, log.Count("Alert: buffer size exceeded"));
+  EXPECT_EQ(0, log.CountContaining("Alert: buffer size exceeded"));
   Add(driver, 8, 5001);
-  EXPECT_EQ(1, log.Count("Alert: buffer size exceeded"));
+  EXPECT_EQ(1, log.CountContaining("Alert: buffer size exceeded"));
   EXPECT_EQ(2u * 5000, driver.Take().size());
   EXPECT_EQ(std::vector<int16_t>(2 * 5001, 8), driver.Take());
 }

@@ -25,14 +25,14 @@ TEST(AudioOutTest, BuffersAtOneHundredTwentyBpmAlternateAndEveryFourSumTo3675) {
 }
 
 TEST(AudioOutTest, TicksThatDoNotFitTheBuffersAreBoundedAndLoggedOnce) {
-  CapturingLogger log;
+  TraceCapture log;
   AudioOutDriver out(new RingDriver());
   // 2.5 * 44100 / 11 BPM: a hand-edited tempo below the project's range.
   EXPECT_EQ(AUDIO_OUT_MAX_FRAMES, out.NextBufferFrames(10022.727f));
   EXPECT_EQ(AUDIO_OUT_MAX_FRAMES, out.NextBufferFrames(1e30f));
   EXPECT_EQ(0, out.NextBufferFrames(std::numeric_limits<float>::quiet_NaN()));
   EXPECT_EQ(0, out.NextBufferFrames(-5.0f));
-  EXPECT_EQ(1, log.Count("does not fit"));
+  EXPECT_EQ(1, log.CountContaining("does not fit"));
   EXPECT_EQ(AUDIO_OUT_MAX_FRAMES, out.NextBufferFrames(static_cast<float>(AUDIO_OUT_MAX_FRAMES)));
   EXPECT_EQ(500, out.NextBufferFrames(500.5f));
 }
@@ -56,7 +56,7 @@ TEST(AudioOutTest, ATickLongerThanTheBuffersIsRenderedAtTheirSize) {
   ASSERT_EQ(22050.0f, SyncMaster::GetInstance()->GetSamplesPerTick());
   const std::vector<int> bounded(3, AUDIO_OUT_MAX_FRAMES);
   {
-    CapturingLogger log;
+    TraceCapture log;
     RingDriver *driver = new RingDriver();
     AudioOutDriver out(driver);
     FrameRecorder graph;
@@ -68,11 +68,11 @@ TEST(AudioOutTest, ATickLongerThanTheBuffersIsRenderedAtTheirSize) {
       EXPECT_EQ(std::vector<int16_t>(2 * AUDIO_OUT_MAX_FRAMES, 1), driver->Take());
     }
     EXPECT_EQ(bounded, graph.asked);
-    EXPECT_EQ(1, log.Count("does not fit"));
+    EXPECT_EQ(1, log.CountContaining("does not fit"));
     out.Close();
   }
   {
-    CapturingLogger log;
+    TraceCapture log;
     DummyAudioOut out(false);
     FrameRecorder graph;
     out.Insert(&graph);
@@ -80,7 +80,7 @@ TEST(AudioOutTest, ATickLongerThanTheBuffersIsRenderedAtTheirSize) {
     for (int i = 0; i < 3; ++i)
       out.Trigger();
     EXPECT_EQ(bounded, graph.asked);
-    EXPECT_EQ(1, log.Count("does not fit"));
+    EXPECT_EQ(1, log.CountContaining("does not fit"));
     out.Close();
   }
   SyncMaster::GetInstance()->SetTempo(120);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TraceCapture.h"
+
 // Small doubles shared by the audio suites: a node that renders a fixed
 // pattern, an instrument that records what the mixer asks of it, a logger
 // that keeps the lines, and little-endian readers for rendered files.
@@ -70,24 +72,6 @@ public:
 private:
   fixed value_;
   bool startSucceeds_;
-};
-
-// Keeps every log line while installed.
-class CapturingLogger : public Trace::Logger {
-public:
-  CapturingLogger() { previous_ = Trace::GetInstance()->SetLogger(this); }
-  ~CapturingLogger() override { Trace::GetInstance()->SetLogger(previous_); }
-  void AddLine(const char *line) override { lines.push_back(line); }
-  int Count(const std::string &text) const {
-    int n = 0;
-    for (const std::string &line : lines)
-      if (line.find(text) != std::string::npos) n++;
-    return n;
-  }
-  std::vector<std::string> lines;
-
-private:
-  Trace::Logger *previous_;
 };
 
 inline std::string ReadBytes(const std::string &path) {

@@ -43,14 +43,14 @@ protected:
 };
 
 TEST_F(GP2XAudioDriverTest, MissingDeviceMakesInitFailStartsNoThreadAndCreatesNothing) {
-  CapturingLogger log;
+  TraceCapture log;
   SetConfig(("GP2X_DSP=" + dir.File("dsp")).c_str());
   const int threads = ThreadCount();
   AudioOutDriver out(new GP2XAudioDriver(AudioSettings()));
   // No writer spinning on the invalid descriptor, no notifier running the
   // sequencer behind it.
   EXPECT_EQ(threads, ThreadCount());
-  EXPECT_EQ(1, log.Count("Failed to open"));
+  EXPECT_EQ(1, log.CountContaining("Failed to open"));
   EXPECT_FALSE(out.Init());
   EXPECT_FALSE(out.Start());
   out.Stop();
@@ -62,7 +62,7 @@ TEST_F(GP2XAudioDriverTest, MissingDeviceMakesInitFailStartsNoThreadAndCreatesNo
 // keeps the pace of the fragments it could not play, so the sequencer runs
 // at about real time instead of as fast as the processor goes.
 TEST_F(GP2XAudioDriverTest, FailingWritesAreLoggedOnceAndDoNotRunTheSequencerFlatOut) {
-  CapturingLogger log;
+  TraceCapture log;
   SetConfig("GP2X_DSP=/dev/full");
   AudioOutDriver out(new GP2XAudioDriver(AudioSettings()));
   NumberedSource source;
@@ -81,7 +81,7 @@ TEST_F(GP2XAudioDriverTest, FailingWritesAreLoggedOnceAndDoNotRunTheSequencerFla
   // Paced, a tick takes about 21 ms of unplayable fragments; a slow machine
   // only makes fewer. Unpaced it would be thousands in that time.
   EXPECT_LE(renderer.cycles, 10 + ms / 2);
-  EXPECT_EQ(1, log.Count("Failed to write to the audio device"));
+  EXPECT_EQ(1, log.CountContaining("Failed to write to the audio device"));
 }
 
 // The DSP as a FIFO the test reads, so the bytes the writer thread sends

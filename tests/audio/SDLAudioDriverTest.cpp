@@ -100,12 +100,12 @@ TEST(SDLAudioDriverTest, WithNothingQueuedTheCallbackPlaysSilenceAndAsksForNothi
 
 TEST(SDLAudioDriverTest, DeviceThatCannotBeOpenedMakesInitFailAndStartsNoThread) {
   InstallHeadlessPlatform();
-  CapturingLogger log;
+  TraceCapture log;
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   SdlRig rig;
   const int threads = ThreadCount();
   EXPECT_FALSE(rig.out.Init());
-  EXPECT_EQ(1, log.Count("Failed to open audio device"));
+  EXPECT_EQ(1, log.CountContaining("Failed to open audio device"));
   EXPECT_FALSE(rig.out.Start());
   EXPECT_EQ(threads, ThreadCount());
   rig.out.Stop();

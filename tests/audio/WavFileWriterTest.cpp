@@ -105,7 +105,7 @@ TEST_F(WavFileWriterTest, StopsBeforeTheSizesWouldWrapAndSaysSoOnce) {
   // The largest k for which the RIFF size 36 + 4k still fits 32 bits.
   EXPECT_LE(36 + 4 * static_cast<uint64_t>(WavFileWriter::MAX_FRAMES), 0xFFFFFFFFull);
   EXPECT_GT(36 + 4 * static_cast<uint64_t>(WavFileWriter::MAX_FRAMES + 1), 0xFFFFFFFFull);
-  CapturingLogger log;
+  TraceCapture log;
   const std::string path = dir.File("l.wav");
   {
     WavFileWriter writer(path.c_str());
@@ -116,7 +116,7 @@ TEST_F(WavFileWriterTest, StopsBeforeTheSizesWouldWrapAndSaysSoOnce) {
     writer.AddBuffer(buffer.data(), 3);
     EXPECT_EQ(4u, writer.GetFramesWritten());
   }
-  EXPECT_EQ(1, log.Count("largest size a WAV file can hold"));
+  EXPECT_EQ(1, log.CountContaining("largest size a WAV file can hold"));
   const std::string wav = ReadBytes(path);
   ASSERT_EQ(44u + 16, wav.size());
   EXPECT_EQ(36u + 16, Le32(wav, 4));
@@ -124,13 +124,13 @@ TEST_F(WavFileWriterTest, StopsBeforeTheSizesWouldWrapAndSaysSoOnce) {
 }
 
 TEST_F(WavFileWriterTest, PathThatCannotBeCreatedWritesNothingAndSaysSo) {
-  CapturingLogger log;
+  TraceCapture log;
   WavFileWriter writer(dir.File("missing/folder/x.wav").c_str());
   EXPECT_FALSE(writer.IsOpen());
   fixed values[4] = {1, 2, 3, 4};
   writer.AddBuffer(values, 2);
   writer.Close();
-  EXPECT_EQ(1, log.Count("Failed to create"));
+  EXPECT_EQ(1, log.CountContaining("Failed to create"));
   EXPECT_FALSE(dir.Exists("missing"));
 }
 
@@ -191,7 +191,7 @@ private:
 };
 
 TEST_F(WavFileWriterTest, FullDiskIsLoggedAndTheHeaderMatchesTheDataThatReachedTheFile) {
-  CapturingLogger log;
+  TraceCapture log;
   LimitedFileSystem fs(44 + 10, false);  // two and a half frames of room
   {
     InstalledFileSystem installed(&fs);
@@ -202,15 +202,15 @@ TEST_F(WavFileWriterTest, FullDiskIsLoggedAndTheHeaderMatchesTheDataThatReachedT
     EXPECT_EQ(2u, writer.GetFramesWritten());
     writer.Close();
   }
-  EXPECT_EQ(1, log.Count("Failed to write to"));
-  EXPECT_EQ(1, log.Count("incomplete"));
+  EXPECT_EQ(1, log.CountContaining("Failed to write to"));
+  EXPECT_EQ(1, log.CountContaining("incomplete"));
   ASSERT_EQ(44u + 10, fs.bytes.size());  // the pad byte did not fit either
   EXPECT_EQ(36u + 10, Le32(fs.bytes, 4));
   EXPECT_EQ(10u, Le32(fs.bytes, 40));
 }
 
 TEST_F(WavFileWriterTest, FailedCloseIsLogged) {
-  CapturingLogger log;
+  TraceCapture log;
   LimitedFileSystem fs(1 << 20, true);
   {
     InstalledFileSystem installed(&fs);
@@ -218,7 +218,7 @@ TEST_F(WavFileWriterTest, FailedCloseIsLogged) {
     std::vector<fixed> buffer = Ramp(4, 0);
     writer.AddBuffer(buffer.data(), 4);
   }
-  EXPECT_EQ(1, log.Count("incomplete"));
+  EXPECT_EQ(1, log.CountContaining("incomplete"));
   EXPECT_EQ(16u, Le32(fs.bytes, 40));
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/Trace.h"
 
 #include "support/TempDir.h"
+#include "support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,28 +12,15 @@
 
 namespace {
 
-struct CapturingLogger : Trace::Logger {
-  void AddLine(const char *line) override { lines.push_back(line); }
-  bool Saw(const std::string &text) const {
-    for (const std::string &l : lines)
-      if (l == text) return true;
-    return false;
-  }
-  std::vector<std::string> lines;
-};
-
 class ConfigTest : public ::testing::Test {
 protected:
-  void SetUp() override { previous_ = Trace::GetInstance()->SetLogger(&log_); }
-  void TearDown() override { Trace::GetInstance()->SetLogger(previous_); }
   // A Config read from a file with the given text.
   Config *Read(const std::string &xml) {
     dir_.Write("config.xml", xml);
     return new Config(dir_.File("config.xml").c_str());
   }
   TempDir dir_;
-  CapturingLogger log_;
-  Trace::Logger *previous_ = nullptr;
+  TraceCapture log_;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/HeadlessPlatform.h"
 
 #include "support/TempDir.h"
+#include "support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -32,23 +33,15 @@ TEST(PathTest, ResolvesAliasChains) {
   EXPECT_EQ(Path("smp:a\\b.wav").GetUnixPath(), "/other/samples/a/b.wav");
 }
 
-namespace {
-struct CapturingLogger : Trace::Logger {
-  void AddLine(const char *line) override { lines.push_back(line); }
-  std::vector<std::string> lines;
-};
-} // namespace
 
 // An alias leading back to itself must not hang start-up.
 TEST(PathTest, SelfReferringAliasStopsAndIsLoggedOnce) {
-  CapturingLogger log;
-  Trace::Logger *previous = Trace::GetInstance()->SetLogger(&log);
+  TraceCapture log;
   Path::SetAlias("loopy", "loopy:songs");
   Path::SetAlias("ping", "pong:a");
   Path::SetAlias("pong", "ping:b");
   std::string once = Path("loopy:x").GetPath();
   std::string again = Path("ping:y").GetPath();
-  Trace::GetInstance()->SetLogger(previous);
 
   EXPECT_EQ(once.substr(0, 6), "loopy:");
   EXPECT_EQ(once.size(), std::string("loopy:x").size() + Path::MAX_ALIAS_EXPANSIONS * std::string("/songs").size())

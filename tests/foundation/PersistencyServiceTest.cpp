@@ -6,6 +6,7 @@
 #include "platform/HeadlessPlatform.h"
 
 #include "support/TempDir.h"
+#include "support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -30,20 +31,14 @@ public:
   std::vector<std::string> restored;
 };
 
-struct CapturingLogger : Trace::Logger {
-  void AddLine(const char *line) override { lines.push_back(line); }
-  std::vector<std::string> lines;
-};
-
 class PersistencyTest : public ::testing::Test {
 protected:
   void SetUp() override {
     InstallHeadlessPlatform();
     service_ = PersistencyService::GetInstance(); // before any part, as start-up does
     Path::SetAlias("project", dir_.Path().c_str());
-    previous_ = Trace::GetInstance()->SetLogger(&log_);
+    log_.lines.clear();  // only what the test itself logs
   }
-  void TearDown() override { Trace::GetInstance()->SetLogger(previous_); }
 
   // The compressed form: declared size (little-endian) then the stream.
   static std::string Compressed(uint32_t declared, const std::vector<uint8_t> &stream) {
@@ -61,8 +56,7 @@ protected:
 
   TempDir dir_;
   PersistencyService *service_ = nullptr;
-  CapturingLogger log_;
-  Trace::Logger *previous_ = nullptr;
+  TraceCapture log_;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "platform/GP2XFileSystem.h"
 
 #include "support/TempDir.h"
+#include "support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,6 @@ std::vector<std::string> Listing(I_Dir *dir) {
   std::sort(out.begin(), out.end());
   return out;
 }
-
-struct CapturingLogger : Trace::Logger {
-  void AddLine(const char *line) override { lines.push_back(line); }
-  std::vector<std::string> lines;
-};
 
 } // namespace
 
@@ -140,11 +136,9 @@ TEST(GP2XFileSystemTest, ListingMatchesFoldedNamesAndKeepsTheirCase) {
 TEST(GP2XFileSystemTest, UnreadableFolderLogsAndListsNothing) {
   TempDir dir;
   GP2XFileSystem fs;
-  CapturingLogger log;
-  Trace::Logger *previous = Trace::GetInstance()->SetLogger(&log);
+  TraceCapture log;
   I_Dir *listing = fs.OpenDir(dir.File("absent").c_str());
   listing->GetContent("*");
-  Trace::GetInstance()->SetLogger(previous);
   EXPECT_EQ(listing->Size(), 0);
   EXPECT_EQ(log.lines, (std::vector<std::string>{"[*ERROR*] Failed to open " + dir.File("absent")}));
   delete listing;

@@ -1,7 +1,7 @@
 #include "samples/AudioFileStreamer.h"
 #include "support/TempDir.h"
 #include "support/WavFixture.h"
-#include "TraceCapture.h"
+#include "support/TraceCapture.h"
 
 #include "foundation/Config.h"
 #include "platform/HeadlessPlatform.h"

@@ -2,7 +2,7 @@
 #include "samples/SoundSource.h"
 #include "support/TempDir.h"
 #include "support/WavFixture.h"
-#include "TraceCapture.h"
+#include "support/TraceCapture.h"
 
 #include "foundation/Path.h"
 #include "platform/FileSystem.h"

@@ -2,7 +2,7 @@
 #include "samples/WavFile.h"
 #include "support/TempDir.h"
 #include "support/WavFixture.h"
-#include "TraceCapture.h"
+#include "support/TraceCapture.h"
 
 #include "foundation/Path.h"
 #include "platform/HeadlessPlatform.h"
