@@ -39,7 +39,7 @@ Player::Player()
     : mixer(PlayerMixer::GetInstance()), viewContext(nullptr), project(nullptr), sequencerMode(SM_SONG),
       playMode(PM_SONG), running(false), startTime(0), lastTickTime(0), cachedBufferPercentage(0),
       cachedTickGroup(0), lastStartRow(0), firstTick(false), songRowChanged(false), startStreamTime(0.0),
-      queueAllPending(false), queueAllRow(0), tickCount_(0), instrumentSource_(nullptr),
+      queueAllPending(false), queueAllRow(0), tickCount_(0), stopCount_(0), instrumentSource_(nullptr),
       tempoVariable_(nullptr), releaseWatcher_(*this) {
   for (int c = 0; c < PLAYER_CHANNELS; ++c) {
     instrumentText[c][0] = ' ';
@@ -263,8 +263,15 @@ void Player::Start(PlayMode mode, bool fromLastPosition) {
     break;
   }
 
-  // The first step's commands apply before the first tick.
+  // The first step's commands apply before the first tick. A "STOP" among
+  // them has already stopped and announced the stop: playback must not come
+  // back to life after it.
+  unsigned int stops = stopCount_;
   ProcessPhraseCommands();
+  if (stopCount_ != stops) {
+    mixer->Unlock();
+    return;
+  }
 
   AudioOut *out = mixer->GetAudioOut();
   startStreamTime = out ? out->GetStreamTime() : 0.0;
@@ -281,6 +288,7 @@ void Player::Stop() {
   if (midi) midi->OnPlayerStop();
   mixer->OnPlayerStop();
   running = false;
+  ++stopCount_;
   Notify(PET_STOP);
   mixer->Unlock();
 }

@@ -192,6 +192,7 @@ private:
   TableRunner tableRunners[PLAYER_CHANNELS];
   int retrigger_[PLAYER_CHANNELS];
   unsigned int tickCount_;
+  unsigned int stopCount_;  // stops so far: tells Start that a "STOP" ended it
   I_PlayerInstrumentSource *instrumentSource_;
   Variable *tempoVariable_;  // the project's "tempo", found once at Init
   ReleaseWatcher releaseWatcher_;

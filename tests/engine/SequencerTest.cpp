@@ -280,6 +280,36 @@ TEST_F(SequencerScenarioTest, PlaysTheArrangement) {
        5,
        {"1:0:60:01:1", "2:0:stop"},
        PM_SONG, true},
+      {"a table HOP 0x0200 repeats rows 0-2 twice, is passed once, and starts counting again",
+       [&] {
+         PlaceChain(0, 0, 0, 0);
+         SetNote(0, 0, 60, 1);
+         SetCommand(0, 0, 0, CMD_TABLE, 0x03);
+         for (int row = 0; row < 3; ++row) SetTableCommand(3, row, CMD_VOLM, static_cast<unsigned short>(row));
+         SetTableCommand(3, 3, CMD_HOP, 0x0200);
+         SetTableCommand(3, 4, CMD_VOLM, 4);
+         SetTableCommand(3, 5, CMD_VOLM, 5);
+       },
+       12,
+       {"1:0:60:01:1", "1:0:VOLM:0000", "2:0:VOLM:0001", "3:0:VOLM:0002", "4:0:VOLM:0000", "5:0:VOLM:0001",
+        "6:0:VOLM:0002", "7:0:VOLM:0000", "8:0:VOLM:0001", "9:0:VOLM:0002", "10:0:VOLM:0004",
+        "11:0:VOLM:0005"},
+       PM_SONG, false, true},
+      {"GROV 02 in a table makes each of its rows last groove 2's three ticks",
+       [&] {
+         Groove::GetInstance()->GetGroove(2)[0] = 3;
+         Groove::GetInstance()->GetGroove(2)[1] = 3;
+         PlaceChain(0, 0, 0, 0);
+         SetNote(0, 0, 60, 1);
+         SetCommand(0, 0, 0, CMD_TABLE, 0x03);
+         SetTableCommand(3, 0, CMD_GROV, 0x0002);
+         SetTableCommand(3, 1, CMD_VOLM, 1);
+         SetTableCommand(3, 2, CMD_VOLM, 2);
+       },
+       9,
+       // The channel keeps its own groove: step 1 starts on tick 7.
+       {"1:0:60:01:1", "1:0:GROV:0002", "4:0:VOLM:0001", "7:0:VOLM:0002"},
+       PM_SONG, false, true},
       {"ARPG on a step with a note reaches the instrument after the note starts",
        [&] {
          PlaceChain(0, 0, 0, 0);
@@ -301,6 +331,27 @@ TEST_F(SequencerScenarioTest, PlaysTheArrangement) {
        PM_SONG, true},
   };
   for (const Scenario &s : scenarios) Run(s);
+}
+
+TEST_F(SequencerTest, StopOnTheFirstStepLeavesThePlayerStopped) {
+  PlayerEventRecorder recorder;
+  player_->AddObserver(&recorder);
+  PlaceChain(0, 0, 0, 0);
+  PlaceChain(0, 1, 1, 1);
+  FillPhrase(0, 60);
+  FillPhrase(1, 70);
+  SetCommand(0, 0, 1, CMD_STOP, 0);
+  player_->OnStartButton(PM_SONG, false);
+  EXPECT_FALSE(player_->IsRunning());
+  Ticks(8);
+  player_->RemoveObserver(&recorder);
+  EXPECT_TRUE(trace_.lines.empty());
+  // The stop is the last word: no start announced after it, no ticks.
+  std::vector<int> expected = {PET_STOP};
+  EXPECT_EQ(expected, recorder.kinds);
+  // The next press starts again (and stops again on that step).
+  player_->OnStartButton(PM_SONG, false);
+  EXPECT_FALSE(player_->IsRunning());
 }
 
 TEST_F(SequencerTest, TempoCommandAcceptsOnly41To399) {
