@@ -672,7 +672,9 @@ void Player::Update(Observable &, void *) {
 
   for (int c = 0; c < PLAYER_CHANNELS; ++c) {
     if (noteDelay[c] == 0) continue;
-    if (--noteDelay[c] == 0) TriggerNote(c);
+    // A channel stopped while its note was delayed ("STOP", a queued stop)
+    // is stepped by nothing any more: a note started there would never end.
+    if (--noteDelay[c] == 0 && mixer->IsChannelActive(c)) TriggerNote(c);
   }
 
   ProcessPhraseCommands();

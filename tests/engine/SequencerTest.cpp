@@ -449,21 +449,38 @@ TEST_F(SequencerTest, AnnouncesStartTicksAndStopAndPublishesPositions) {
 }
 
 TEST_F(SequencerTest, StopInLiveModeSilencesOnlyItsChannel) {
-  PlaceChain(0, 0, 0, 0);
-  SetNote(0, 0, 60, 1);
-  SetNote(0, 1, 61, 1);
-  SetCommand(0, 1, 0, CMD_STOP, 0);
-  PlaceChain(0, 1, 1, 1);
-  FillPhrase(1, 70);
-  player_->SetSequencerMode(SM_LIVE);
-  player_->OnSongStartButton(0, 7, false, false);
-  Ticks(13);
-  EXPECT_TRUE(player_->IsRunning());
-  EXPECT_FALSE(player_->IsChannelPlaying(0));
-  EXPECT_TRUE(player_->IsChannelPlaying(1));
-  EXPECT_EQ(QM_NONE, player_->GetQueueMode(0));
-  Lines expected = {"1:0:60:01:1", "1:1:70:01:1", "7:0:61:01:1", "7:1:71:01:1", "13:1:72:01:1"};
-  EXPECT_EQ(expected, trace_.lines);
+  struct Case {
+    const char *name;
+    unsigned short delay;  // "DLAY" on the STOP step, 0 for none
+    Lines expected;
+  };
+  const Case cases[] = {
+      {"the step's note plays, then the channel stops", 0,
+       {"1:0:60:01:1", "1:1:70:01:1", "7:0:61:01:1", "7:1:71:01:1", "13:1:72:01:1"}},
+      // The delayed note would start on a channel that nothing steps or
+      // stops any more, and ring on for good.
+      {"a delayed note of the step never starts on the stopped channel", 2,
+       {"1:0:60:01:1", "1:1:70:01:1", "7:1:71:01:1", "13:1:72:01:1"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Reopen();
+    PlaceChain(0, 0, 0, 0);
+    SetNote(0, 0, 60, 1);
+    SetNote(0, 1, 61, 1);
+    SetCommand(0, 1, 0, CMD_STOP, 0);
+    if (c.delay) SetCommand(0, 1, 1, CMD_DLAY, c.delay);
+    PlaceChain(0, 1, 1, 1);
+    FillPhrase(1, 70);
+    player_->SetSequencerMode(SM_LIVE);
+    player_->OnSongStartButton(0, 7, false, false);
+    Ticks(13);
+    EXPECT_TRUE(player_->IsRunning());
+    EXPECT_FALSE(player_->IsChannelPlaying(0));
+    EXPECT_TRUE(player_->IsChannelPlaying(1));
+    EXPECT_EQ(QM_NONE, player_->GetQueueMode(0));
+    EXPECT_EQ(c.expected, trace_.lines);
+  }
 }
 
 TEST_F(SequencerTest, LiveQueueWaitsForTheChainOrThePhraseToEnd) {
