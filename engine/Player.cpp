@@ -27,6 +27,9 @@ const int LAST_INSTRUMENT = INSTRUMENT_COUNT - 1;
 
 const char HEX_DIGITS[] = "0123456789ABCDEF";
 
+// The queue states that start a channel at its queued row.
+bool IsStartQueued(QueueMode q) { return q == QM_CHAIN_START || q == QM_PHRASE_START || q == QM_TICK_START; }
+
 int ClampChannel(int channel) {
   if (channel < 0) return 0;
   if (channel >= PLAYER_CHANNELS) return PLAYER_CHANNELS - 1;
@@ -42,17 +45,11 @@ Player::Player()
       queueAllPending(false), queueAllRow(0), tickCount_(0), stopCount_(0), instrumentSource_(nullptr),
       tempoVariable_(nullptr), releaseWatcher_(*this) {
   for (int c = 0; c < PLAYER_CHANNELS; ++c) {
-    instrumentText[c][0] = ' ';
-    instrumentText[c][1] = ' ';
     instrumentText[c][2] = 0;
-    queuedRow[c] = 0;
-    queueMode[c] = QM_NONE;
-    queuedChainPos[c] = 0;
-    killCount[c] = 0;
-    noteDelay[c] = 0;
     retrigger_[c] = -1;
     tableRunners[c].SetChannel(c);
   }
+  ClearChannelState();
   InstrumentBank::AddReleaseListener(&releaseWatcher_);
 }
 
@@ -66,8 +63,7 @@ void Player::ForgetInstrument(I_Instrument *instrument) {
   mixer->Unlock();
 }
 
-void Player::ResetPlaybackState() {
-  mixer->Lock();
+void Player::ClearChannelState() {
   for (int c = 0; c < PLAYER_CHANNELS; ++c) {
     instrumentText[c][0] = ' ';
     instrumentText[c][1] = ' ';
@@ -79,6 +75,11 @@ void Player::ResetPlaybackState() {
     tableRunners[c].Clear();
   }
   queueAllPending = false;
+}
+
+void Player::ResetPlaybackState() {
+  mixer->Lock();
+  ClearChannelState();
   mixer->Unlock();
 }
 
@@ -253,8 +254,7 @@ void Player::Start(PlayMode mode, bool fromLastPosition) {
   }
   case PM_LIVE:
     for (int c = 0; c < PLAYER_CHANNELS; ++c) {
-      QueueMode q = queueMode[c];
-      if (q == QM_CHAIN_START || q == QM_PHRASE_START || q == QM_TICK_START) {
+      if (IsStartQueued(queueMode[c])) {
         mixer->SetChannelActive(c);
         SetSongPosition(c, queuedRow[c], queuedChainPos[c], 0);
         queueMode[c] = QM_NONE;
@@ -360,6 +360,13 @@ Player::RowSearch Player::FindPlayableRow(int &row, int channel, int chainStep) 
   return IsPlayable(row, channel, chainStep) ? RS_PLAYABLE : RS_NOT_PLAYABLE;
 }
 
+Player::RowSearch Player::JumpToQueuedRow(int channel, int phraseStep) {
+  int row = queuedRow[channel];
+  RowSearch found = FindPlayableRow(row, channel, queuedChainPos[channel]);
+  if (found == RS_PLAYABLE) SetSongPosition(channel, row, queuedChainPos[channel], phraseStep);
+  return found;
+}
+
 bool Player::IsValidSongRow(int row, int channel) {
   // Row 255 has no next row: the row after it is never valid.
   if (row < 0 || row > LAST_SONG_ROW) return false;
@@ -378,9 +385,7 @@ void Player::ChainAdvance(int channel, int phraseStep) {
       return;
     }
     if (q == QM_TICK_START || q == QM_PHRASE_START) {
-      int row = queuedRow[channel];
-      if (FindPlayableRow(row, channel, queuedChainPos[channel]) == RS_PLAYABLE)
-        SetSongPosition(channel, row, queuedChainPos[channel], phraseStep);
+      JumpToQueuedRow(channel, phraseStep);
       queueMode[channel] = QM_NONE;
       return;
     }
@@ -406,12 +411,8 @@ void Player::SongAdvance(int channel, int phraseStep) {
     QueueMode q = queueMode[channel];
     if (q == QM_CHAIN_START || q == QM_PHRASE_START) {
       queueMode[channel] = QM_NONE;
-      int row = queuedRow[channel];
-      RowSearch found = FindPlayableRow(row, channel, queuedChainPos[channel]);
-      if (found == RS_PLAYABLE) {
-        SetSongPosition(channel, row, queuedChainPos[channel], phraseStep);
-        return;
-      }
+      RowSearch found = JumpToQueuedRow(channel, phraseStep);
+      if (found == RS_PLAYABLE) return;
       if (found == RS_NOT_PLAYABLE) {
         mixer->StopChannel(channel);
         return;
@@ -454,13 +455,9 @@ void Player::StepChannels() {
     if (queueMode[c] == QM_TICK_START) {
       // Every channel with an immediate request jumps in this same tick.
       queueMode[c] = QM_NONE;
-      int row = queuedRow[c];
-      if (FindPlayableRow(row, c, queuedChainPos[c]) == RS_PLAYABLE) {
-        // A silent channel queued this way plays from here on, like one
-        // started by any other queue.
-        mixer->SetChannelActive(c);
-        SetSongPosition(c, row, queuedChainPos[c], 0);
-      }
+      // A silent channel queued this way plays from here on, like one
+      // started by any other queue.
+      if (JumpToQueuedRow(c, 0) == RS_PLAYABLE) mixer->SetChannelActive(c);
       continue;
     }
     if (!mixer->IsChannelActive(c)) continue;
@@ -501,14 +498,8 @@ void Player::StepChannels() {
 void Player::StartQueuedChannels() {
   if (playMode != PM_LIVE) return;
   for (int c = 0; c < PLAYER_CHANNELS; ++c) {
-    if (mixer->IsChannelActive(c)) continue;
-    QueueMode q = queueMode[c];
-    if (q != QM_CHAIN_START && q != QM_PHRASE_START && q != QM_TICK_START) continue;
-    int row = queuedRow[c];
-    if (FindPlayableRow(row, c, queuedChainPos[c]) == RS_PLAYABLE) {
-      mixer->SetChannelActive(c);
-      SetSongPosition(c, row, queuedChainPos[c], 0);
-    }
+    if (mixer->IsChannelActive(c) || !IsStartQueued(queueMode[c])) continue;
+    if (JumpToQueuedRow(c, 0) == RS_PLAYABLE) mixer->SetChannelActive(c);
     queueMode[c] = QM_NONE;
   }
 }

@@ -142,6 +142,9 @@ private:
     Player &player_;
   };
 
+  // Queues, countdowns, instrument texts and table runners back to the
+  // state after construction.
+  void ClearChannelState();
   I_Instrument *BankInstrument(int index);
   void ForgetInstrument(I_Instrument *instrument);
 
@@ -159,6 +162,9 @@ private:
   // The outcome of a search for a playable row.
   enum RowSearch { RS_NOT_FOUND, RS_NOT_PLAYABLE, RS_PLAYABLE };
   RowSearch FindPlayableRow(int &row, int channel, int chainStep);
+  // Searches from the channel's queued row and, when a playable row is
+  // found, positions the channel there at its queued chain step.
+  RowSearch JumpToQueuedRow(int channel, int phraseStep);
   bool IsValidSongRow(int row, int channel);
   void ChainAdvance(int channel, int phraseStep);
   void SongAdvance(int channel, int phraseStep);
