@@ -301,14 +301,15 @@ TEST_F(SequencerScenarioTest, PlaysTheArrangement) {
          Groove::GetInstance()->GetGroove(2)[1] = 3;
          PlaceChain(0, 0, 0, 0);
          SetNote(0, 0, 60, 1);
+         SetNote(0, 1, 61, 0xFF);  // the same instrument: its table goes on
          SetCommand(0, 0, 0, CMD_TABLE, 0x03);
          SetTableCommand(3, 0, CMD_GROV, 0x0002);
          SetTableCommand(3, 1, CMD_VOLM, 1);
          SetTableCommand(3, 2, CMD_VOLM, 2);
        },
        9,
-       // The channel keeps its own groove: step 1 starts on tick 7.
-       {"1:0:60:01:1", "1:0:GROV:0002", "4:0:VOLM:0001", "7:0:VOLM:0002"},
+       // The channel's own steps stay six ticks long.
+       {"1:0:60:01:1", "1:0:GROV:0002", "4:0:VOLM:0001", "7:0:61:01:0", "7:0:VOLM:0002"},
        PM_SONG, false, true},
       {"ARPG on a step with a note reaches the instrument after the note starts",
        [&] {
