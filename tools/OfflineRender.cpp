@@ -42,7 +42,7 @@ long FileSize(const std::string &path) {
 
 }  // namespace
 
-OfflineRender::OfflineRender() : project_(nullptr), mode_(ONE_PASS), passEnded_(false) {
+OfflineRender::OfflineRender() : project_(nullptr), mode_(ONE_PASS), passEnded_(false), stopSeen_(false) {
   for (int c = 0; c < CHANNELS; c++) {
     played_[c] = done_[c] = false;
     startRow_[c] = 0;
@@ -77,7 +77,9 @@ bool OfflineRender::SongStartsAt(const Song &song, int row) {
 
 void OfflineRender::Update(Observable &, void *data) {
   const PlayerEvent *event = static_cast<const PlayerEvent *>(data);
-  if (!event || event->kind != PET_UPDATE) return;
+  if (!event) return;
+  if (event->kind == PET_STOP) stopSeen_ = true;
+  if (event->kind != PET_UPDATE) return;
   if (mode_ == ONE_PASS && !passEnded_) CheckPass(event->tickCount);
 }
 
@@ -150,6 +152,7 @@ bool OfflineRender::Run(HeadlessProject &project, const Request &request, Result
   out->Insert(&meter_);
   meter_.Attach(master, request.split ? static_cast<AudioMixer *>(service->GetBus(0)) : out);
 
+  stopSeen_ = false;
   player->AddObserver(this);
   player->OnSongStartButton(0, CHANNELS - 1, false, false);
 
@@ -197,6 +200,10 @@ bool OfflineRender::Run(HeadlessProject &project, const Request &request, Result
         progress->OnProgress(meter_.Frames(), meter_.Buffers(), row);
       }
     }
+  } else if (stopSeen_) {
+    // A "STOP" on the song's very first step: the player started and
+    // stopped inside its start, so the files were opened and closed empty.
+    result.end = END_STOP;
   } else {
     result.error = "the player did not start";
   }

@@ -96,5 +96,6 @@ private:
   bool done_[CHANNELS];
   int startRow_[CHANNELS];
   bool passEnded_;
+  bool stopSeen_;  // the player announced a stop during this render
   OutputMeter meter_;
 };

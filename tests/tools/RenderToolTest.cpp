@@ -39,6 +39,14 @@ ProjectFixture StopSong() {
   return p;
 }
 
+// "STOP" on the very first step of the song: nothing is rendered, and the
+// render is still a song that stopped, not a failure.
+ProjectFixture StopAtOnceSong() {
+  ProjectFixture p = PassSong();
+  p.Command(0, 0, 1, "STOP", 0);
+  return p;
+}
+
 // One step on one row: step 1 holds "HOP ", so after six ticks the chain
 // ends, the song row loops back to itself and the position is the start
 // position again, without having visibly changed.
@@ -77,6 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StopCase{"OnePassIsTheLongestChannel", PassSong, {}, 192},
                       StopCase{"OnePassOfASingleStep", OneStepSong, {}, 6},
                       StopCase{"StopCommand", StopSong, {}, 144},
+                      StopCase{"StopOnTheFirstStep", StopAtOnceSong, {}, 0},
                       StopCase{"SecondsOnATickBoundary", PassSong, {"--seconds", "1"}, 50},
                       StopCase{"SecondsRoundUpToTheTick", PassSong, {"--seconds", "1.01"}, 51},
                       StopCase{"SecondsGoPastOnePass", PassSong, {"--seconds", "5"}, 250},
