@@ -75,7 +75,7 @@ inline RenderedWav ReadRendered(const std::string &path) {
   uint32_t data = Le32(b, 40);
   if (Le32(b, 4) != b.size() - 8 || data != b.size() - 44 || data % 4) return wav;
   wav.samples.resize(data / 2);
-  std::memcpy(wav.samples.data(), b.data() + 44, data);
+  if (data > 0) std::memcpy(wav.samples.data(), b.data() + 44, data);  // an empty vector may have no storage
   wav.valid = true;
   return wav;
 }
