@@ -26,6 +26,45 @@ enum IndexKind {
   INDEX_CHECKED = 2  // anything else: mapped and clamped per frame
 };
 
+// The frame to read at position p and its successor (the same frame when
+// the read is the sample's last).
+template <int CH, int INDEX>
+inline void FramePair(const RenderKernel &k, const short *data, int64_t startFrame, int64_t heldMask, int64_t p,
+                      const short *&a0, const short *&a1) {
+  if constexpr (INDEX == INDEX_DIRECT) {
+    a0 = data + (p >> 15) * CH;
+    a1 = a0 + CH;
+  } else if constexpr (INDEX == INDEX_HELD) {
+    const int64_t f = p >> 15;
+    a0 = data + (startFrame + ((f - startFrame) & heldMask)) * CH;
+    a1 = a0 + CH;
+  } else {
+    const int64_t r0 = k.ReadFrame(p >> 15);
+    a0 = data + r0 * CH;
+    a1 = r0 < k.lastFrame ? a0 + CH : a0;
+  }
+}
+
+// One interpolated value. A sample carried as s * 32768 times a 15-bit
+// weight, floored, is exactly s * weight, so the two floored products sum
+// to s0 * (32768 - frac) + s1 * frac = s0 * 32768 + (s1 - s0) * frac: one
+// small product per value. The sum is exact; only its middle term may leave
+// the int32 range, so it is formed modulo 2^32.
+template <bool LINEAR>
+inline fixed Interpolated(int32_t s0, int32_t s1, int32_t frac) {
+  if constexpr (LINEAR)
+    return static_cast<fixed>(static_cast<uint32_t>(s0) * 32768u +
+                              static_cast<uint32_t>(s1 - s0) * static_cast<uint32_t>(frac));
+  else return (frac > 0x4000 ? s1 : s0) * 32768;
+}
+
+// The filter variant of a kernel filter kind.
+template <int FILTER>
+struct FilterShape {
+  static constexpr bool SCREAM = FILTER == RenderKernel::FILTER_SCREAM || FILTER == RenderKernel::FILTER_SCREAM_UNMIXED;
+  static constexpr bool MIXED = FILTER == RenderKernel::FILTER_PLAIN || FILTER == RenderKernel::FILTER_SCREAM;
+};
+
 template <int CH, bool LINEAR, bool SHAPE, int FILTER, bool FEEDBACK, int INDEX>
 void RunFrames(RenderKernel &k, int n) {
   const short *const data = k.data;
@@ -70,32 +109,10 @@ void RunFrames(RenderKernel &k, int n) {
     const int32_t frac = static_cast<int32_t>(p & 0x7FFF);
     const short *a0;
     const short *a1;
-    if constexpr (INDEX == INDEX_DIRECT) {
-      a0 = data + (p >> 15) * CH;
-      a1 = a0 + CH;
-    } else if constexpr (INDEX == INDEX_HELD) {
-      const int64_t f = p >> 15;
-      a0 = data + (startFrame + ((f - startFrame) & heldMask)) * CH;
-      a1 = a0 + CH;
-    } else {
-      const int64_t r0 = k.ReadFrame(p >> 15);
-      a0 = data + r0 * CH;
-      a1 = r0 < k.lastFrame ? a0 + CH : a0;
-    }
+    FramePair<CH, INDEX>(k, data, startFrame, heldMask, p, a0, a1);
     fixed v[CH];
     for (int c = 0; c < CH; ++c) {
-      const int32_t s0 = a0[c];
-      const int32_t s1 = a1[c];
-      fixed x;
-      // A sample carried as s * 32768 times a 15-bit weight, floored, is
-      // exactly s * weight, so the two floored products sum to
-      // s0 * (32768 - frac) + s1 * frac = s0 * 32768 + (s1 - s0) * frac:
-      // one small product per value. The sum is exact; only its middle
-      // term may leave the int32 range, so it is formed modulo 2^32.
-      if constexpr (LINEAR)
-        x = static_cast<fixed>(static_cast<uint32_t>(s0) * 32768u +
-                               static_cast<uint32_t>(s1 - s0) * static_cast<uint32_t>(frac));
-      else x = (frac > 0x4000 ? s1 : s0) * 32768;
+      fixed x = Interpolated<LINEAR>(a0[c], a1[c], frac);
       if constexpr (FEEDBACK) {
         const fixed q = fp_mul(ClampFeedback(read[c]), amount);
         x = subtract ? WrapSub(x, q) : WrapAdd(x, q);
@@ -104,10 +121,8 @@ void RunFrames(RenderKernel &k, int n) {
       // product by 0x8000 is exact), so the plain path skips them.
       if constexpr (SHAPE) x = fp_mul(x, drive) & mask;
       x = fp_mul(x, gain);
-      constexpr bool SCREAM = FILTER == RenderKernel::FILTER_SCREAM || FILTER == RenderKernel::FILTER_SCREAM_UNMIXED;
-      constexpr bool MIXED = FILTER == RenderKernel::FILTER_PLAIN || FILTER == RenderKernel::FILTER_SCREAM;
       if constexpr (FILTER != RenderKernel::FILTER_OFF)
-        x = ChannelFilter::Step<SCREAM, MIXED>(x, low[c], band[c], dry[c], typeMix, resCoef, cutCoef, screamGain);
+        x = ChannelFilter::Step<FilterShape<FILTER>::SCREAM, FilterShape<FILTER>::MIXED>(x, low[c], band[c], dry[c], typeMix, resCoef, cutCoef, screamGain);
       v[c] = x;
     }
     const fixed left = fp_mul(v[CH - 1], panA);
@@ -323,27 +338,9 @@ void Interpolate(const RenderKernel &k, int64_t &position, int m, fixed (*__rest
     const int32_t frac = static_cast<int32_t>(p & 0x7FFF);
     const short *a0;
     const short *a1;
-    if constexpr (INDEX == INDEX_DIRECT) {
-      a0 = data + (p >> 15) * CH;
-      a1 = a0 + CH;
-    } else if constexpr (INDEX == INDEX_HELD) {
-      const int64_t f = p >> 15;
-      a0 = data + (startFrame + ((f - startFrame) & heldMask)) * CH;
-      a1 = a0 + CH;
-    } else {
-      const int64_t r0 = k.ReadFrame(p >> 15);
-      a0 = data + r0 * CH;
-      a1 = r0 < k.lastFrame ? a0 + CH : a0;
-    }
+    FramePair<CH, INDEX>(k, data, startFrame, heldMask, p, a0, a1);
     for (int c = 0; c < CH; ++c) {
-      const int32_t s0 = a0[c];
-      const int32_t s1 = a1[c];
-      // As in the frame loop: s0 * 32768 + (s1 - s0) * frac, formed
-      // modulo 2^32.
-      if constexpr (LINEAR)
-        x[c][j] = static_cast<fixed>(static_cast<uint32_t>(s0) * 32768u +
-                                     static_cast<uint32_t>(s1 - s0) * static_cast<uint32_t>(frac));
-      else x[c][j] = (frac > 0x4000 ? s1 : s0) * 32768;
+      x[c][j] = Interpolated<LINEAR>(a0[c], a1[c], frac);
     }
     p += inc;
   }
@@ -354,8 +351,8 @@ void Interpolate(const RenderKernel &k, int64_t &position, int m, fixed (*__rest
 // depends on the frame before. The memories stay in locals for the block.
 template <int CH, int FILTER>
 void FilterBlock(ChannelFilter &f, int m, fixed (*__restrict x)[CHUNK]) {
-  constexpr bool SCREAM = FILTER == RenderKernel::FILTER_SCREAM || FILTER == RenderKernel::FILTER_SCREAM_UNMIXED;
-  constexpr bool MIXED = FILTER == RenderKernel::FILTER_PLAIN || FILTER == RenderKernel::FILTER_SCREAM;
+  constexpr bool SCREAM = FilterShape<FILTER>::SCREAM;
+  constexpr bool MIXED = FilterShape<FILTER>::MIXED;
   fixed low[CH], band[CH], dry[CH];
   for (int c = 0; c < CH; ++c) {
     low[c] = f.low[c];
