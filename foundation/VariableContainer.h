@@ -13,4 +13,13 @@ public:
   Variable *FindVariable(const char *name);
   // The first variable with that identifier.
   Variable *FindVariable(uint32_t id);
+
+protected:
+  // Appends a new variable and hands it back with its own type, so that an
+  // owner keeps a typed pointer to each variable it creates.
+  template <class V>
+  V *Keep(V *variable) {
+    Insert(variable);
+    return variable;
+  }
 };

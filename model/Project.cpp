@@ -35,14 +35,10 @@ const int LOADED_TEMPO_MIN = 41;
 Project::Project()
     : Persistent("PROJECT"), song(nullptr), instrumentBank(nullptr), midiDeviceCount(0),
       tempoNudge(0), tapCount(0) {
-  tempo_ = new WatchedVariable("tempo", FourCC("TMPO"), 138);
-  Insert(tempo_);
-  master_ = new Variable("master", FourCC("MSTR"), 100);
-  Insert(master_);
-  wrap_ = new Variable("wrap", FourCC("WRAP"), false);
-  Insert(wrap_);
-  transpose_ = new Variable("transpose", FourCC("TRSP"), 0);
-  Insert(transpose_);
+  tempo_ = Keep(new WatchedVariable("tempo", FourCC("TMPO"), 138));
+  master_ = Keep(new Variable("master", FourCC("MSTR"), 100));
+  wrap_ = Keep(new Variable("wrap", FourCC("WRAP"), false));
+  transpose_ = Keep(new Variable("transpose", FourCC("TRSP"), 0));
 
   MidiService *midi = MidiService::GetInstance();
   if (midi) {
@@ -54,9 +50,8 @@ Project::Project()
   midiDeviceCount = static_cast<int>(midiDeviceNames_.size());
   for (int i = 0; i < midiDeviceCount; ++i)
     midiDeviceList_.push_back(midiDeviceNames_[i].c_str());
-  midi_ = new WatchedVariable("midi", FourCC("MIDI"), midiDeviceCount ? &midiDeviceList_[0] : nullptr,
-                              midiDeviceCount, 0);
-  Insert(midi_);
+  midi_ = Keep(new WatchedVariable("midi", FourCC("MIDI"), midiDeviceCount ? &midiDeviceList_[0] : nullptr,
+                                   midiDeviceCount, 0));
   midi_->AddObserver(this);
 
   song = new Song();
