@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 CTEST_FLAGS := --output-on-failure --no-tests=error -j $(JOBS)
 
-.PHONY: all build demo bench test test-normal test-sanitize tsan fuzz clean
+.PHONY: all deps build demo bench test test-normal test-sanitize tsan fuzz clean
 
 all: build
 
@@ -20,14 +20,18 @@ demo:
 bench:
 	sh scripts/bench.sh
 
+# Installs the Debian packages that are missing (as root or through sudo).
+deps:
+	sh scripts/install-deps.sh
+
 build:
 	cmake -S . -B build $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build build -j $(JOBS)
 
-test-normal: build
+test-normal: deps build
 	cd build && ctest $(CTEST_FLAGS)
 
-test-sanitize:
+test-sanitize: deps
 	cmake -S . -B build-asan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DZINTOR_SANITIZE=ON -DZINTOR_BENCH=OFF
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest $(CTEST_FLAGS)
@@ -35,7 +39,7 @@ test-sanitize:
 # Seconds per fuzz target inside `make test` (six targets: about a minute).
 TEST_FUZZ_SECONDS ?= 10
 
-test: test-normal test-sanitize tsan
+test: deps test-normal test-sanitize tsan
 	$(MAKE) fuzz SECONDS=$(TEST_FUZZ_SECONDS)
 
 # Threaded tests under ThreadSanitizer (clang).
