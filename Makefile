@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 CTEST_FLAGS := --output-on-failure --no-tests=error -j $(JOBS)
 
-.PHONY: all deps build demo bench test test-normal test-sanitize tsan fuzz clean
+.PHONY: all deps build demo play bench test test-normal test-sanitize tsan fuzz clean
 
 all: build
 
@@ -14,6 +14,11 @@ all: build
 # renderer, generates the demo project and renders it to a WAV file.
 demo:
 	sh scripts/demo.sh
+
+# Builds the program and opens it on a copy of the demo project, with the
+# bundled keys (see the README).
+play:
+	sh scripts/play.sh
 
 # Renders the generated dense benchmark project and prints the real-time
 # factor and peak memory, then the sample engine's Render benchmark.
