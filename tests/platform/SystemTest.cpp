@@ -50,7 +50,8 @@ TEST(GPSDLSystemTest, BatteryLevelFromTheRawValue) {
   const unsigned short values[2] = {675, 700};
   ASSERT_EQ(write(fd, values, sizeof(values)), static_cast<ssize_t>(sizeof(values)));
   lseek(fd, 0, SEEK_SET);
-  static unsigned step = 0;
+  static unsigned step;
+  step = 0;
   GPSDLSystem::SetStepCounter([] { return step; });
   GPSDLSystem::SetBatteryDevice(fd, false);
   EXPECT_EQ(system.GetBatteryLevel(), 100); // the count stands at 0: not read yet
@@ -64,6 +65,15 @@ TEST(GPSDLSystemTest, BatteryLevelFromTheRawValue) {
   EXPECT_EQ(system.GetBatteryLevel(), 0); // read fails: 0 clamps to 0 %
   GPSDLSystem::SetBatteryDevice(fd, true); // only the fallback was opened
   EXPECT_EQ(system.GetBatteryLevel(), 0); // the last level stays
+
+  // The level and the step of the last reading are process-wide: a full
+  // reading at step 0 puts both back as a process without a device has them.
+  const unsigned short full = 700;
+  ASSERT_EQ(pwrite(fd, &full, sizeof(full), 0), static_cast<ssize_t>(sizeof(full)));
+  lseek(fd, 0, SEEK_SET);
+  step = 0;
+  GPSDLSystem::SetBatteryDevice(fd, false);
+  EXPECT_EQ(system.GetBatteryLevel(), 100);
   GPSDLSystem::SetBatteryDevice(-1, true);
   GPSDLSystem::SetStepCounter(nullptr);
   close(fd);
@@ -99,6 +109,7 @@ int quits = 0;
 
 TEST(GPSDLSystemTest, QuitGoesToTheHandler) {
   GPSDLSystem system;
+  quits = 0;
   GPSDLSystem::SetQuitHandler([] { quits++; });
   system.PostQuitMessage();
   GPSDLSystem::SetQuitHandler(nullptr);
