@@ -92,6 +92,65 @@ bool ReadWholeFile(const std::string &path, std::vector<char> *buffer) {
 
 } // namespace
 
+namespace {
+
+// The file's own name, as the musician knows it.
+std::string BaseName(const std::string &path) {
+  const std::string::size_type slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// What the XML parser found wrong and where: "<name> is damaged: <its
+// words> at line N". An empty text has no position; its fault is on line 1.
+std::string DamagedMessage(const std::string &path, const TiXmlDocument &document) {
+  std::string description = document.ErrorDesc() ? document.ErrorDesc() : "unreadable";
+  if (!description.empty() && description[description.size() - 1] == '.')
+    description.erase(description.size() - 1);
+  const int line = document.ErrorRow() > 0 ? document.ErrorRow() : 1;
+  return BaseName(path) + " is damaged: " + description + " at line " + std::to_string(line);
+}
+
+// The older compressed form: a 32-bit little-endian size and then the
+// compressed text. Every size in it is checked before use. On failure
+// `reason` says why the bytes are not such a file and the document is left
+// empty.
+bool ParseCompressed(const unsigned char *bytes, size_t size, const std::string &path,
+                     PersistencyDocument *document, std::string *reason) {
+  if (size < 4) {
+    *reason = "could not find master node";
+    return false;
+  }
+  const uint32_t declared = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+  if (declared > PersistencyService::MAX_UNCOMPRESSED_SIZE) {
+    const uint32_t requested = declared > 0x7FFFFFFEu ? 0x7FFFFFFFu : declared + 1;
+    *reason = "could not allocate space for " + std::to_string(requested) + " bytes";
+    return false;
+  }
+  std::vector<uint8_t> text(static_cast<size_t>(declared) + 1, 0);
+  size_t written = 0;
+  if (Lz77Decoder::Decode(bytes + 4, size - 4, text.data(), declared, &written) != Lz77Decoder::OK) {
+    *reason = "Corrupt compressed save file " + path;
+    return false;
+  }
+  text[written] = 0;
+  const char *xml = reinterpret_cast<const char *>(text.data());
+  if (XmlNesting::Depth(xml, written) > XmlNesting::MAX_DEPTH) {
+    *reason = path + " is nested more than " + std::to_string(XmlNesting::MAX_DEPTH) + " levels deep";
+    return false;
+  }
+  document->Parse(xml);
+  if (document->Error()) {
+    // A partial tree: nothing of it is restored.
+    document->Clear();
+    *reason = "could not find master node";
+    return false;
+  }
+  return true;
+}
+
+} // namespace
+
 bool PersistencyService::LoadFrom(const std::string &path) {
   std::vector<char> buffer;
   if (!ReadWholeFile(path, &buffer)) return false;
@@ -105,35 +164,20 @@ bool PersistencyService::LoadFrom(const std::string &path) {
   PersistencyDocument document(path.c_str());
   document.Parse(buffer.data());
   if (document.Error()) {
-    // Not XML: an older compressed save file, a 32-bit little-endian size
-    // and then the compressed text. Every size in it is checked before use.
+    // Not XML: perhaps an older compressed save file. When it is not that
+    // either, the file is damaged, and what the XML parser found is what
+    // tells the musician so; why the bytes are no compressed file comes
+    // second.
+    const std::string damaged = DamagedMessage(path, document);
     document.Clear();
     document.ClearError();
-    if (fileSize < 4) {
-      Trace::Error("could not find master node");
+    std::string reason;
+    if (!ParseCompressed(reinterpret_cast<const unsigned char *>(buffer.data()), fileSize, path, &document,
+                         &reason)) {
+      Trace::Error("%s", damaged.c_str());
+      Trace::Error("%s", reason.c_str());
       return false;
     }
-    const unsigned char *bytes = reinterpret_cast<const unsigned char *>(buffer.data());
-    uint32_t declared = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                        static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-    if (declared > MAX_UNCOMPRESSED_SIZE) {
-      Trace::Error("could not allocate space for %d bytes", static_cast<int>(declared > 0x7FFFFFFEu ? 0x7FFFFFFF : declared + 1));
-      return false;
-    }
-    std::vector<uint8_t> text(static_cast<size_t>(declared) + 1, 0);
-    size_t written = 0;
-    Lz77Decoder::Status status =
-        Lz77Decoder::Decode(bytes + 4, fileSize - 4, text.data(), declared, &written);
-    if (status != Lz77Decoder::OK) {
-      Trace::Error("Corrupt compressed save file %s", path.c_str());
-      return false;
-    }
-    text[written] = 0;
-    if (!XmlNesting::Acceptable(reinterpret_cast<const char *>(text.data()), written, path.c_str())) return false;
-    document.Parse(reinterpret_cast<const char *>(text.data()));
-    // A text that does not parse either leaves a partial tree: nothing of it
-    // is restored.
-    if (document.Error()) document.Clear();
   }
 
   TiXmlElement *master = nullptr;

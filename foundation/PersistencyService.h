@@ -32,8 +32,9 @@ public:
 
   // Reads the save file into the attached parts. False when the file is
   // missing (silently), when its root is not "ZINTOR" ("could not find
-  // master node"), or when a compressed file is malformed or declares an
-  // absurd size; nothing is restored then.
+  // master node"), or when it is neither XML nor a sound compressed file
+  // ("zntrsav.dat is damaged: <the XML parser's error> at line N", then why
+  // it is no compressed file either); nothing is restored then.
   bool Load();
 
   // The same on explicit resolved paths (tools, tests).

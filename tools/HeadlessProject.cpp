@@ -73,8 +73,10 @@ HeadlessProject::Status HeadlessProject::Open(const std::string &folder, LogCapt
   project_ = new Project();
   hasSaveFile_ = Exists(folder + "/" + SAVE_FILE_NAME);
   if (hasSaveFile_) {
+    // A damaged file is reported in several lines, the most telling first.
+    const size_t loadMark = log.Mark();
     if (!PersistencyService::GetInstance()->Load()) {
-      std::string reason = log.LastError(mark);
+      std::string reason = log.FirstError(loadMark);
       error_ = folder + "/" + SAVE_FILE_NAME + " does not load" + (reason.empty() ? std::string() : ": " + reason);
       loadLog_.assign(log.Lines().begin() + mark, log.Lines().end());
       delete project_;

@@ -185,6 +185,44 @@ TEST_F(PersistencyTest, MaliciousCompressedFilesAreRefused) {
   EXPECT_TRUE(song.restored.empty());
 }
 
+// A save file that is neither XML nor the compressed form: the first line
+// is the XML parser's own finding with its line, the second says why the
+// bytes are no compressed file either. Its first four bytes "<ZIN" read as
+// a size of 1.3 GB.
+TEST_F(PersistencyTest, DamagedSaveFileNamesTheParsersErrorAndLine) {
+  Part project("PROJECT", ""), song("SONG", "");
+  const std::string good = "<ZINTOR>\n    <PROJECT v=\"1\" />\n    <SONG v=\"2\" />\n</ZINTOR>\n";
+  const std::string absurd = "could not allocate space for 1313430077 bytes";
+  struct Case {
+    const char *what;
+    std::string file;
+    std::string first;
+    std::string second;
+  };
+  const Case cases[] = {
+      {"cut short", good.substr(0, good.size() - 4), "zntrsav.dat is damaged: Error reading end tag at line 4", absurd},
+      {"unclosed tag", "<ZINTOR>\n    <PROJECT v=\"1\" />\n    <SONG v=\"2\">\n</ZINTOR>\n",
+       "zntrsav.dat is damaged: Error reading end tag at line 4", absurd},
+      {"zero byte", std::string("<ZINTOR>\n    <PROJECT v=\"1\" />\n  \0 <SONG v=\"2\" />\n</ZINTOR>\n", 53),
+       "zntrsav.dat is damaged: Error reading end tag at line 3", absurd},
+      {"duplicate attribute", "<ZINTOR>\n    <PROJECT v=\"1\" v=\"1\" />\n</ZINTOR>\n",
+       "zntrsav.dat is damaged: Error parsing Element at line 2", absurd},
+      {"flipped bits", "<ZINTOR>\n    <PROJECT v=\"1\" />\n    <SONG v=\"2\" /\x1e\n</ZINTOR>\n",
+       "zntrsav.dat is damaged: Error: empty tag at line 3", absurd},
+      {"empty", "", "zntrsav.dat is damaged: Error document empty at line 1", "could not find master node"},
+      {"a sample written over it", std::string("RIFF\x24\0\0\0WAVEfmt ", 16),
+       "zntrsav.dat is damaged: Error document empty at line 1", "could not allocate space for 1179011411 bytes"},
+  };
+  for (const Case &c : cases) {
+    log_.lines.clear();
+    dir_.Write("zntrsav.dat", c.file);
+    EXPECT_FALSE(service_->Load()) << c.what;
+    EXPECT_EQ(log_.lines, (std::vector<std::string>{"[*ERROR*] " + c.first, "[*ERROR*] " + c.second})) << c.what;
+  }
+  EXPECT_TRUE(project.restored.empty());
+  EXPECT_TRUE(song.restored.empty());
+}
+
 // A decompressed text that does not parse: its partial tree is not used.
 TEST_F(PersistencyTest, CompressedTextThatDoesNotParseRestoresNothing) {
   Part song("SONG", "");
@@ -210,12 +248,18 @@ TEST_F(PersistencyTest, DeeplyNestedSaveFileIsRefused) {
 
   song.restored.clear();
   const std::string refused = "[*ERROR*] " + dir_.File("zntrsav.dat") + " is nested more than 256 levels deep";
-  for (const std::string &file : {nested(257), nested(100000), Compress(nested(100000), '#')}) {
+  for (const std::string &file : {nested(257), nested(100000)}) {
     log_.lines.clear();
     dir_.Write("zntrsav.dat", file);
     EXPECT_FALSE(service_->Load());
     EXPECT_EQ(log_.lines, (std::vector<std::string>{refused}));
   }
+  // Compressed: not XML as it stands, and refused once decompressed.
+  log_.lines.clear();
+  dir_.Write("zntrsav.dat", Compress(nested(100000), '#'));
+  EXPECT_FALSE(service_->Load());
+  EXPECT_EQ(log_.lines, (std::vector<std::string>{"[*ERROR*] zntrsav.dat is damaged: Error document empty at line 1",
+                                                  refused}));
   EXPECT_TRUE(song.restored.empty());
 }
 

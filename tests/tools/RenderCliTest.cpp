@@ -80,6 +80,10 @@ std::vector<std::string> ArgsFor(const std::string &name, const TempDir &dir) {
     ProjectFixture().SaveText("<NOTZINTOR><SONG/></NOTZINTOR>\n").WriteTo(dir.Path());
     return {dir.Path()};
   }
+  if (name == "DamagedSaveFile") {
+    ProjectFixture().SaveText("<ZINTOR>\n  <SONG>\n</ZINTOR>\n").WriteTo(dir.Path());
+    return {dir.Path()};
+  }
   if (name == "EmptySong") {
     ProjectFixture p;
     p.Sample("tone.wav", ProjectFixture::ConstantWav(1000, 100)).Instrument(0, "tone.wav");
@@ -111,6 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cli, ExitCodeTest,
     ::testing::Values(ExitCase{"MissingFolder", 3, "no such project folder"},
                       ExitCase{"BadSaveFile", 4, "could not find master node"},
+                      ExitCase{"DamagedSaveFile", 4, "zntrsav.dat is damaged: Error reading end tag at line 3"},
                       ExitCase{"EmptySong", 5, "the song is empty"},
                       ExitCase{"UnwritableOutput", 1, "cannot write"},
                       ExitCase{"NoFolderGiven", 2, "no project folder given"},
