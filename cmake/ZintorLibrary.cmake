@@ -1,10 +1,15 @@
-# zintor_library(<folder> DEPS <targets...>)
-# Builds every .cpp in the folder into the static library zintor_<folder>.
+# zintor_library(<folder> DEPS <targets...> [EXCLUDE <files...>])
+# Builds every .cpp in the folder into the static library zintor_<folder>,
+# except the EXCLUDE files (a folder whose files sit on two layers builds
+# the upper ones into a second library of its own).
 # Static libraries may depend on each other in a cycle (the model and the
 # engine do); CMake repeats them on the link line.
 function(zintor_library folder)
-  cmake_parse_arguments(ZL "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ZL "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(excluded ${ZL_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   if(NOT sources)
     set(placeholder ${CMAKE_CURRENT_BINARY_DIR}/zintor_${folder}_empty.cpp)
     if(NOT EXISTS ${placeholder})

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -52,7 +53,9 @@ int GPSDLSystem::BatteryPercent(unsigned raw) {
 }
 
 int GPSDLSystem::GetBatteryLevel() {
-  if (batteryMissing || batteryFd < 0) return batteryLevel;
+  // A desktop has neither device: report no information rather than a full
+  // battery it does not have. The fallback device alone is never read.
+  if (batteryMissing || batteryFd < 0) return batteryFd < 0 ? NO_BATTERY : batteryLevel;
   // At most one reading per sequencer step, none while the count stands
   // still (the stamp starts at 0, as the count does).
   unsigned step = stepCounter ? stepCounter() : 0;
@@ -94,6 +97,21 @@ bool GPSDLSystem::QuitRequested() { return quitRequested.load(); }
 void GPSDLSystem::SetBatteryDevice(int fd, bool primaryMissing) {
   batteryFd = fd;
   batteryMissing = primaryMissing;
+}
+
+void GPSDLSystem::OpenBatteryDevice(const char *primary, const char *fallback) {
+  CloseBatteryDevice();
+  int fd = open(primary, O_RDONLY);
+  bool missing = fd < 0;
+  if (missing) fd = open(fallback, O_RDONLY);
+  batteryLevel = 100;
+  batteryStamp = 0;
+  SetBatteryDevice(fd, missing);
+}
+
+void GPSDLSystem::CloseBatteryDevice() {
+  if (batteryFd >= 0) close(batteryFd);
+  batteryFd = -1;
 }
 
 void GPSDLSystem::SetStepCounter(unsigned (*counter)()) { stepCounter = counter; }

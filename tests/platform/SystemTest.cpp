@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 TEST(GPSDLSystemTest, ClockCountsMillisecondsFromTheFirstReadingAndWraps) {
   struct Case {
@@ -21,6 +22,9 @@ TEST(GPSDLSystemTest, ClockCountsMillisecondsFromTheFirstReadingAndWraps) {
       {1002, 500000, 1000, 2500},
       // 2^32 ms is about 4294967 s: the 32-bit product wraps with the clock.
       {1000 + 4294968, 0, 1000, static_cast<uint32_t>(4294968000ull & 0xFFFFFFFFull)},
+      // Across the wrap one millisecond later is one millisecond later.
+      {1000 + 4294967, 295000, 1000, 4294967295u},
+      {1000 + 4294967, 296000, 1000, 0u},
   };
   for (const Case &c : cases) EXPECT_EQ(GPSDLSystem::ClockValue(c.seconds, c.micro, c.base), c.expected);
 
@@ -32,6 +36,23 @@ TEST(GPSDLSystemTest, ClockCountsMillisecondsFromTheFirstReadingAndWraps) {
   EXPECT_LT(b - a, 2000u);
 }
 
+namespace {
+
+unsigned batteryStep = 0;
+
+// A battery device: a plain file holding the raw readings in order.
+std::string WriteBatteryFile(const std::vector<unsigned short> &values) {
+  char name[] = "/tmp/zintor-batt-XXXXXX";
+  int fd = mkstemp(name);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(write(fd, values.data(), values.size() * sizeof(unsigned short)),
+            static_cast<ssize_t>(values.size() * sizeof(unsigned short)));
+  close(fd);
+  return name;
+}
+
+} // namespace
+
 TEST(GPSDLSystemTest, BatteryLevelFromTheRawValue) {
   struct Case {
     unsigned raw;
@@ -39,45 +60,51 @@ TEST(GPSDLSystemTest, BatteryLevelFromTheRawValue) {
   };
   const Case cases[] = {{640, 0}, {650, 0}, {675, 50}, {700, 100}, {720, 100}, {0, 0}};
   for (const Case &c : cases) EXPECT_EQ(GPSDLSystem::BatteryPercent(c.raw), c.percent) << c.raw;
+}
 
+TEST(GPSDLSystemTest, BatteryDeviceIsReadOncePerSequencerStep) {
+  const std::string device = WriteBatteryFile({640, 675, 720});
   GPSDLSystem system;
-  EXPECT_EQ(system.GetBatteryLevel(), 100); // no device: full
-
-  // A fake device read once per sequencer step.
-  char name[] = "/tmp/zintor-batt-XXXXXX";
-  int fd = mkstemp(name);
-  ASSERT_GE(fd, 0);
-  const unsigned short values[2] = {675, 700};
-  ASSERT_EQ(write(fd, values, sizeof(values)), static_cast<ssize_t>(sizeof(values)));
-  lseek(fd, 0, SEEK_SET);
-  static unsigned step;
-  step = 0;
-  GPSDLSystem::SetStepCounter([] { return step; });
-  GPSDLSystem::SetBatteryDevice(fd, false);
+  batteryStep = 0;
+  GPSDLSystem::SetStepCounter([] { return batteryStep; });
+  GPSDLSystem::OpenBatteryDevice(device.c_str(), "/nonexistent/fallback");
   EXPECT_EQ(system.GetBatteryLevel(), 100); // the count stands at 0: not read yet
-  EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 0);
-  step = 1;
-  EXPECT_EQ(system.GetBatteryLevel(), 50);
-  EXPECT_EQ(system.GetBatteryLevel(), 50); // same step: not read again
-  step = 2;
-  EXPECT_EQ(system.GetBatteryLevel(), 100);
-  step = 3;
-  EXPECT_EQ(system.GetBatteryLevel(), 0); // read fails: 0 clamps to 0 %
-  GPSDLSystem::SetBatteryDevice(fd, true); // only the fallback was opened
-  EXPECT_EQ(system.GetBatteryLevel(), 0); // the last level stays
 
-  // The level and the step of the last reading are process-wide: a full
-  // reading at step 0 puts both back as a process without a device has them.
-  const unsigned short full = 700;
-  ASSERT_EQ(pwrite(fd, &full, sizeof(full), 0), static_cast<ssize_t>(sizeof(full)));
-  lseek(fd, 0, SEEK_SET);
-  step = 0;
-  GPSDLSystem::SetBatteryDevice(fd, false);
-  EXPECT_EQ(system.GetBatteryLevel(), 100);
-  GPSDLSystem::SetBatteryDevice(-1, true);
+  const int expected[] = {0, 50, 100};
+  for (int i = 0; i < 3; i++) {
+    batteryStep = i + 1;
+    EXPECT_EQ(system.GetBatteryLevel(), expected[i]) << "step " << batteryStep;
+    EXPECT_EQ(system.GetBatteryLevel(), expected[i]) << "same step, not read again";
+  }
+  batteryStep = 4;
+  EXPECT_EQ(system.GetBatteryLevel(), 0); // the read fails: 0 clamps to 0 %
+
+  GPSDLSystem::CloseBatteryDevice();
   GPSDLSystem::SetStepCounter(nullptr);
-  close(fd);
-  unlink(name);
+  unlink(device.c_str());
+}
+
+TEST(GPSDLSystemTest, BatteryWithoutThePrimaryDevice) {
+  GPSDLSystem system;
+  batteryStep = 0;
+  GPSDLSystem::SetStepCounter([] { return batteryStep; });
+
+  // Only the fallback opens: it is never read, the level stays full.
+  const std::string fallback = WriteBatteryFile({660, 660});
+  GPSDLSystem::OpenBatteryDevice("/nonexistent/batt", fallback.c_str());
+  batteryStep = 5;
+  EXPECT_EQ(system.GetBatteryLevel(), 100);
+
+  // Neither opens: no battery information.
+  GPSDLSystem::OpenBatteryDevice("/nonexistent/batt", "/nonexistent/adc");
+  EXPECT_EQ(system.GetBatteryLevel(), GPSDLSystem::NO_BATTERY);
+  batteryStep = 6;
+  EXPECT_EQ(system.GetBatteryLevel(), -1);
+
+  GPSDLSystem::CloseBatteryDevice();
+  EXPECT_EQ(system.GetBatteryLevel(), -1);
+  GPSDLSystem::SetStepCounter(nullptr);
+  unlink(fallback.c_str());
 }
 
 TEST(GPSDLSystemTest, MemcpyIsSafeForOverlappingBlocks) {
