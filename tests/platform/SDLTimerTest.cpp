@@ -1,6 +1,7 @@
 #include "platform/HeadlessPlatform.h"
 #include "platform/SDLTimer.h"
 #include "platform/SDLTimerService.h"
+#include "support/SDLThreadSanitizer.h"
 
 #include <gtest/gtest.h>
 
