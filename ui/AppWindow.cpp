@@ -1,0 +1,532 @@
+#include "ui/AppWindow.h"
+
+#include "audio/MixerService.h"
+#include "engine/Player.h"
+#include "foundation/Config.h"
+#include "foundation/Trace.h"
+#include "platform/FileSystem.h"
+#include "platform/I_GUIWindowFactory.h"
+#include "platform/ScopedLock.h"
+#include "platform/System.h"
+#include "ui/MessageBox.h"
+#include "ui/NullView.h"
+#include "ui/SelectProjectDialog.h"
+#include "ui/ChainView.h"
+#include "ui/GrooveView.h"
+#include "ui/InstrumentView.h"
+#include "ui/MixerView.h"
+#include "ui/PhraseView.h"
+#include "ui/ProjectView.h"
+#include "ui/SongView.h"
+#include "ui/TableView.h"
+#include "ui/View.h"
+#include "ui/ViewContext.h"
+#include "foundation/PersistencyService.h"
+#include "foundation/WatchedVariable.h"
+#include "model/InstrumentBank.h"
+#include "model/Project.h"
+#include "model/TableHolder.h"
+#include "samples/SamplePool.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const unsigned char ATTRIBUTE_INVERT = 0x80;
+const unsigned char ATTRIBUTE_SLOT = 0x7F;
+const int STATUS_ROW = 12;
+const int BANNER_ROW = 28;
+
+// Holds the mixer lock for a scope: the view edits the song while the audio
+// thread is kept out.
+class MixerLock {
+public:
+  MixerLock() : mixer_(MixerService::GetInstance()) { mixer_->Lock(); }
+  ~MixerLock() { mixer_->Unlock(); }
+
+private:
+  MixerService *mixer_;
+};
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// "RRGGBB" from the first six characters; false (colour untouched) when
+// the key is missing or any of the six is not a hexadecimal digit.
+bool ReadColor(const char *key, RGBColor &color) {
+  const char *text = Config::GetInstance()->GetValue(key);
+  if (!text) return false;
+  int digits[6];
+  for (int i = 0; i < 6; ++i) {
+    if (text[i] == 0) return false;
+    digits[i] = HexDigit(text[i]);
+    if (digits[i] < 0) return false;
+  }
+  color = RGBColor(static_cast<uint16_t>(digits[0] * 16 + digits[1]), static_cast<uint16_t>(digits[2] * 16 + digits[3]),
+                   static_cast<uint16_t>(digits[4] * 16 + digits[5]));
+  return true;
+}
+
+int Centered(const char *text) { return (SCREEN_COLUMNS - static_cast<int>(strlen(text))) / 2; }
+
+}  // namespace
+
+AppWindow *AppWindow::Create(const WindowCreateParams &params) {
+  I_GUIWindowFactory *factory = I_GUIWindowFactory::GetInstance();
+  if (!factory) {
+    Trace::Error("No window factory installed");
+    return nullptr;
+  }
+  I_GUIWindowImp *imp = factory->CreateWindowImp(params);
+  if (!imp) {
+    Trace::Error("Could not create the window");
+    return nullptr;
+  }
+  return new AppWindow(imp);
+}
+
+AppWindow::AppWindow(I_GUIWindowImp *imp)
+    : GUIWindow(imp), currentView_(nullptr), viewContext_(nullptr), songView_(nullptr), chainView_(nullptr),
+      phraseView_(nullptr), projectView_(nullptr), instrumentView_(nullptr), tableView_(nullptr),
+      grooveView_(nullptr), nullView_(nullptr), mixerView_(nullptr), redraw_(false), closeProject_(false),
+      quit_(false), buttonMask_(0), loadPending_(false), quitBoxOpen_(false), colorIndex_(CI_NORMAL),
+      exposePending_(false) {
+  Status::Install(this);
+
+  const char *dump = Config::GetInstance()->GetValue("TEXTDUMP");
+  if (dump && dump[0]) textDumpPath_ = Path(dump).GetPath();
+
+  ReadColors();
+  Clear(colors_[CI_BACKGROUND]);
+
+  nullView_ = new NullView(*this, nullptr);
+  currentView_ = nullView_;
+  currentView_->SetFocus(true);
+  currentView_->SetDirty(true);
+  OpenProjectSelection();
+
+  memset(pendingChars_, ' ', sizeof(pendingChars_));
+  memset(shownChars_, ' ', sizeof(shownChars_));
+  memset(pendingAttributes_, 0, sizeof(pendingAttributes_));
+  memset(shownAttributes_, 0, sizeof(shownAttributes_));
+  Redraw();
+}
+
+AppWindow::~AppWindow() {
+  if (viewContext_) {
+    Player::GetInstance()->RemoveObserver(this);
+    DeleteProjectViews();
+  }
+  delete nullView_;
+  if (Status::GetInstance() == this) Status::Install(nullptr);
+}
+
+void AppWindow::ReadColors() {
+  colors_[CI_BACKGROUND] = RGBColor(0xF1, 0xF1, 0x96);
+  colors_[CI_NORMAL] = RGBColor(0x77, 0x6B, 0x56);
+  colors_[CI_HILITE1] = RGBColor(0xA8, 0x16, 0x16);
+  colors_[CI_HILITE2] = RGBColor(0x8E, 0xA0, 0x4A);
+  colors_[CI_RESERVED] = RGBColor(0xFF, 0x00, 0xFF);
+  ReadColor("BACKGROUND", colors_[CI_BACKGROUND]);
+  ReadColor("FOREGROUND", colors_[CI_NORMAL]);
+  ReadColor("HICOLOR1", colors_[CI_HILITE1]);
+  ReadColor("HICOLOR2", colors_[CI_HILITE2]);
+  // The cursor follows a configured foreground unless it has its own.
+  colors_[CI_CURSOR] = colors_[CI_NORMAL];
+  ReadColor("CURSORCOLOR", colors_[CI_CURSOR]);
+}
+
+RGBColor AppWindow::GetColor(int slot) const {
+  if (slot < 0 || slot >= CI_COUNT) return colors_[CI_NORMAL];
+  return colors_[slot];
+}
+
+// ---------------------------------------------------------------------------
+// Text buffer
+
+void AppWindow::StoreCell(int x, int y, char c, unsigned char attribute) {
+  if (x < 0 || x >= SCREEN_COLUMNS || y < 0 || y >= SCREEN_ROWS) return;
+  pendingChars_[y * SCREEN_COLUMNS + x] = c;
+  pendingAttributes_[y * SCREEN_COLUMNS + x] = attribute;
+}
+
+void AppWindow::DrawString(const char *text, const CellPoint &position, const TextStyle &style, bool) {
+  if (!text || position.y < 0 || position.y >= SCREEN_ROWS) return;
+  unsigned char attribute = static_cast<unsigned char>((colorIndex_ & ATTRIBUTE_SLOT) | (style.invert ? ATTRIBUTE_INVERT : 0));
+  int x = position.x;
+  for (const char *p = text; *p && x < SCREEN_COLUMNS; ++p, ++x) StoreCell(x, position.y, *p, attribute);
+}
+
+void AppWindow::ClearRect(const CellRect &rect) {
+  int left = rect.left < 0 ? 0 : rect.left;
+  int top = rect.top < 0 ? 0 : rect.top;
+  int right = rect.right > SCREEN_COLUMNS ? SCREEN_COLUMNS : rect.right;
+  int bottom = rect.bottom > SCREEN_ROWS ? SCREEN_ROWS : rect.bottom;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) StoreCell(x, y, ' ', 0);
+}
+
+void AppWindow::ClearTextBuffer(bool both) {
+  memset(pendingChars_, ' ', sizeof(pendingChars_));
+  memset(pendingAttributes_, 0, sizeof(pendingAttributes_));
+  if (both) {
+    memset(shownChars_, ' ', sizeof(shownChars_));
+    memset(shownAttributes_, 0, sizeof(shownAttributes_));
+  }
+}
+
+void AppWindow::SetColorIndex(ColorIndex index) { colorIndex_ = index; }
+
+char AppWindow::GetChar(int x, int y) const {
+  if (x < 0 || x >= SCREEN_COLUMNS || y < 0 || y >= SCREEN_ROWS) return ' ';
+  return pendingChars_[y * SCREEN_COLUMNS + x];
+}
+
+unsigned char AppWindow::GetAttribute(int x, int y) const {
+  if (x < 0 || x >= SCREEN_COLUMNS || y < 0 || y >= SCREEN_ROWS) return 0;
+  return pendingAttributes_[y * SCREEN_COLUMNS + x];
+}
+
+void AppWindow::Flush() {
+  ScopedLock guard(lock_);
+  Lock();
+  bool changed = false;
+  int lastSlot = -1;
+  for (int cell = 0; cell < SCREEN_CELLS; ++cell) {
+    if (pendingChars_[cell] == shownChars_[cell] && pendingAttributes_[cell] == shownAttributes_[cell]) continue;
+    changed = true;
+    int slot = pendingAttributes_[cell] & ATTRIBUTE_SLOT;
+    if (slot != lastSlot) {
+      SetColor(GetColor(slot));
+      lastSlot = slot;
+    }
+    CellPoint pixel((cell % SCREEN_COLUMNS) * CELL_PIXELS, (cell / SCREEN_COLUMNS) * CELL_PIXELS);
+    DrawChar(pendingChars_[cell], pixel, TextStyle((pendingAttributes_[cell] & ATTRIBUTE_INVERT) != 0));
+  }
+  GUIWindow::Flush();
+  Unlock();
+  memcpy(shownChars_, pendingChars_, sizeof(shownChars_));
+  memcpy(shownAttributes_, pendingAttributes_, sizeof(shownAttributes_));
+  if (changed && !textDumpPath_.empty()) WriteTextDump();
+}
+
+// 30 rows of characters, an empty line, 30 rows of attributes; written
+// beside the target and renamed over it, so that a reader polling the file
+// never sees half a screen.
+void AppWindow::WriteTextDump() {
+  FileSystem *fs = FileSystem::GetInstance();
+  if (!fs) return;
+  char text[(SCREEN_COLUMNS + 1) * (2 * SCREEN_ROWS + 1)];
+  char *out = text;
+  for (int y = 0; y < SCREEN_ROWS; ++y) {
+    for (int x = 0; x < SCREEN_COLUMNS; ++x) {
+      unsigned char c = static_cast<unsigned char>(shownChars_[y * SCREEN_COLUMNS + x]);
+      // The font keeps a second set of digits at codes 16-25.
+      if (c >= 32 && c <= 126)
+        *out++ = static_cast<char>(c);
+      else if (c >= 16 && c <= 25)
+        *out++ = static_cast<char>('0' + c - 16);
+      else
+        *out++ = '?';
+    }
+    *out++ = '\n';
+  }
+  *out++ = '\n';
+  for (int y = 0; y < SCREEN_ROWS; ++y) {
+    for (int x = 0; x < SCREEN_COLUMNS; ++x) {
+      unsigned char a = shownAttributes_[y * SCREEN_COLUMNS + x];
+      int slot = a & ATTRIBUTE_SLOT;
+      if (slot >= CI_COUNT)
+        *out++ = '?';
+      else
+        *out++ = static_cast<char>(((a & ATTRIBUTE_INVERT) ? 'a' : '0') + slot);
+    }
+    *out++ = '\n';
+  }
+  std::string temporary = textDumpPath_ + ".tmp";
+  I_File *file = fs->Open(temporary.c_str(), "w");
+  if (!file) return;
+  file->Write(text, 1, static_cast<int>(out - text));
+  file->Close();
+  bool failed = file->HasError();
+  delete file;
+  if (failed || !fs->Rename(temporary.c_str(), textDumpPath_.c_str())) fs->Delete(temporary.c_str());
+}
+
+void AppWindow::Invalidate() {
+  if (!exposePending_.exchange(true)) GUIWindow::Invalidate();
+}
+
+void AppWindow::Update() {
+  // Cleared before the flush: whatever is drawn while it runs asks again.
+  exposePending_.store(false);
+  OnUpdate();
+}
+
+void AppWindow::OnUpdate() { Flush(); }
+
+void AppWindow::Redraw() {
+  {
+    ScopedLock guard(lock_);
+    if (currentView_) currentView_->Redraw();
+  }
+  Invalidate();
+}
+
+void AppWindow::SetDirty() { redraw_ = true; }
+
+// ---------------------------------------------------------------------------
+// Status messages
+
+const char *AppWindow::BuildBanner() {
+  static char banner[40];
+  if (!banner[0]) snprintf(banner, sizeof(banner), "Nubble build %s%s_%s", "1.3", "l", "050");
+  return banner;
+}
+
+void AppWindow::Print(const std::string &text) {
+  {
+    ScopedLock guard(lock_);
+    ClearTextBuffer(false);
+    statusText_ = text;
+    SetColorIndex(CI_NORMAL);
+    DrawString(text.c_str(), CellPoint(Centered(text.c_str()), STATUS_ROW), TextStyle());
+    DrawString(BuildBanner(), CellPoint(Centered(BuildBanner()), BANNER_ROW), TextStyle());
+  }
+  Flush();
+}
+
+// ---------------------------------------------------------------------------
+// Events
+
+void AppWindow::ProcessEvent(const WindowEvent &event) {
+  uint16_t bit = static_cast<uint16_t>(1u << (event.value & 31));
+  bool quit, closeProject, redraw;
+  {
+    MixerLock mixerLock;
+    redraw_ = false;
+    quit_ = false;
+    switch (event.type) {
+      case WINDOW_EVENT_BUTTON_PRESSED: {
+        uint16_t mask = static_cast<uint16_t>(buttonMask_ | bit);
+        buttonMask_ = mask;
+        if (currentView_) currentView_->ProcessButton(mask, true);
+        break;
+      }
+      case WINDOW_EVENT_BUTTON_RELEASED: {
+        uint16_t mask = static_cast<uint16_t>(buttonMask_ & ~bit);
+        buttonMask_ = mask;
+        if (currentView_) currentView_->ProcessButton(mask, false);
+        break;
+      }
+      case WINDOW_EVENT_QUIT:
+        // On a desktop the close button and a termination signal arrive
+        // here: with a project open, ask first; asked again, leave at once.
+        if (viewContext_ && !quitBoxOpen_)
+          AskBeforeQuit();
+        else
+          quit_ = true;
+        break;
+      default:
+        break;
+    }
+    quit = quit_;
+    closeProject = closeProject_;
+    redraw = redraw_;
+  }
+  if (quit) {
+    Quit();
+    return;
+  }
+  if (loadPending_) {
+    loadPending_ = false;
+    LoadProject(pendingProject_);
+    return;
+  }
+  if (closeProject) {
+    CloseProject();
+    Redraw();
+  } else if (redraw) {
+    Redraw();
+  }
+}
+
+void AppWindow::AskBeforeQuit() {
+  View &top = currentView_->TopView();
+  top.DoModal(new MessageBox(top, "Quit and lose faith ?", MBBF_YES | MBBF_NO), OnQuitAnswered);
+  quitBoxOpen_ = true;
+  redraw_ = true;
+}
+
+void AppWindow::OnQuitAnswered(View &view, ModalView &dialog) {
+  AppWindow &window = view.GetWindow();
+  window.quitBoxOpen_ = false;
+  if (dialog.GetReturnCode() == MBL_YES) window.quit_ = true;
+}
+
+void AppWindow::Quit() {
+  Player *player = Player::GetInstance();
+  player->Stop();
+  player->RemoveObserver(this);
+  player->Close();
+  System *system = System::GetInstance();
+  if (system) system->PostQuitMessage();
+}
+
+void AppWindow::Update(Observable &, void *data) {
+  if (!data) return;
+  ViewEvent *event = static_cast<ViewEvent *>(data);
+  switch (event->type) {
+    case VET_SWITCH_VIEW:
+      if (event->data) SwitchView(*static_cast<ViewType *>(event->data));
+      break;
+    case VET_PLAYER_POSITION_UPDATE: {
+      PlayerEvent *playerEvent = static_cast<PlayerEvent *>(data);
+      {
+        ScopedLock guard(lock_);
+        if (currentView_) currentView_->OnPlayerUpdate(playerEvent->kind, playerEvent->tickCount);
+      }
+      // Only an expose request: the flush happens on the main thread.
+      Invalidate();
+      break;
+    }
+    case VET_QUIT_PROJECT:
+      closeProject_ = true;
+      break;
+    case VET_QUIT_APP:
+      quit_ = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void AppWindow::SwitchView(ViewType type) {
+  View *next = nullptr;
+  switch (type) {
+    case VT_SONG: next = songView_; break;
+    case VT_CHAIN: next = chainView_; break;
+    case VT_PHRASE: next = phraseView_; break;
+    case VT_PROJECT: next = projectView_; break;
+    case VT_INSTRUMENT: next = instrumentView_; break;
+    case VT_TABLE:
+    case VT_TABLE2: next = tableView_; break;
+    case VT_GROOVE: next = grooveView_; break;
+    case VT_MIXER: next = mixerView_; break;
+  }
+  if (!next) next = currentView_;
+  SetCurrentView(next, type);
+}
+
+void AppWindow::SetCurrentView(View *view, ViewType type) {
+  {
+    ScopedLock guard(lock_);
+    if (currentView_) currentView_->SetFocus(false);
+    currentView_ = view;
+    if (currentView_) {
+      currentView_->SetViewType(type);
+      currentView_->SetFocus(true);
+      currentView_->OnFocus();
+    }
+    redraw_ = true;
+    Clear(colors_[CI_BACKGROUND]);
+    ClearTextBuffer(true);
+  }
+  Redraw();
+}
+
+// ---------------------------------------------------------------------------
+// Projects
+
+void AppWindow::OpenProjectSelection() {
+  nullView_->DoModal(new SelectProjectDialog(*nullView_), OnProjectSelected);
+}
+
+// Runs inside the event that ended the dialog; the project opens once the
+// event is over, outside the mixer lock that the audio output's start must
+// not be held under.
+void AppWindow::OnProjectSelected(View &view, ModalView &dialog) {
+  AppWindow &window = view.GetWindow();
+  if (dialog.GetReturnCode() < 1) {
+    window.quit_ = true;
+    return;
+  }
+  window.pendingProject_ = static_cast<SelectProjectDialog &>(dialog).GetSelectedProject();
+  window.loadPending_ = true;
+}
+
+void AppWindow::LoadProject(const Path &path) {
+  projectPath_ = path;
+  closeProject_ = false;
+  Player *player = Player::GetInstance();
+  player->ResetPlaybackState();
+
+  std::string folder = projectPath_.GetPath();
+  Path::SetAlias("project", folder.c_str());
+  Path::SetAlias("samples", "project:samples");
+  PersistencyService::GetInstance();
+  SamplePool::GetInstance()->Load();
+  Project *project = new Project();
+  if (!PersistencyService::GetInstance()->Load()) project->GetInstrumentBank()->AssignDefaultSamples();
+  WatchedVariable::Disable();
+  project->GetInstrumentBank()->InitAll();
+  WatchedVariable::Enable();
+
+  viewContext_ = new ViewContext(project);
+  bool audioOpened = player->Init(project, viewContext_);
+  player->AddObserver(this);
+
+  std::string name = projectPath_.GetName();
+  songView_ = new SongView(*this, viewContext_, name.c_str());
+  chainView_ = new ChainView(*this, viewContext_);
+  phraseView_ = new PhraseView(*this, viewContext_);
+  projectView_ = new ProjectView(*this, viewContext_);
+  instrumentView_ = new InstrumentView(*this, viewContext_);
+  tableView_ = new TableView(*this, viewContext_);
+  grooveView_ = new GrooveView(*this, viewContext_);
+  mixerView_ = new MixerView(*this, viewContext_);
+  View *views[] = {songView_, chainView_, phraseView_, projectView_, instrumentView_, tableView_, grooveView_, mixerView_};
+  for (View *view : views) view->AddObserver(this);
+
+  SetCurrentView(songView_, VT_SONG);
+  if (!audioOpened) songView_->DoModal(new MessageBox(*songView_, "Failed to initialize audio", MBBF_OK));
+  Redraw();
+}
+
+void AppWindow::DeleteProjectViews() {
+  View **views[] = {&songView_, &chainView_, &phraseView_, &projectView_, &instrumentView_, &tableView_, &grooveView_, &mixerView_};
+  for (View **view : views) {
+    delete *view;
+    *view = nullptr;
+  }
+  delete viewContext_;
+  viewContext_ = nullptr;
+}
+
+void AppWindow::CloseProject() {
+  closeProject_ = false;
+  quitBoxOpen_ = false;
+  Player *player = Player::GetInstance();
+  player->Stop();
+  player->RemoveObserver(this);
+  player->Close();
+
+  SamplePool::GetInstance()->Reset();
+  TableHolder::GetInstance()->Reset();
+  player->ResetPlaybackState();
+
+  {
+    ScopedLock guard(lock_);
+    currentView_ = nullView_;
+    nullView_->SetViewType(VT_SONG);
+    nullView_->SetFocus(true);
+    DeleteProjectViews();
+  }
+  nullView_->SetDirty(true);
+  OpenProjectSelection();
+}

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "foundation/Observable.h"
+#include "foundation/Path.h"
+#include "foundation/Status.h"
+#include "platform/GUIWindow.h"
+#include "platform/SysMutex.h"
+#include "ui/ColorIndex.h"
+#include "ui/ViewEvent.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+class ModalView;
+class View;
+class ViewContext;
+
+// The one window of the program. Views draw characters with a colour slot
+// and an invert flag into its text buffer; Flush sends the platform window
+// only the cells that changed since the last flush. It holds the views of
+// the open project, switches between them, hands them the mask of held
+// buttons, opens and closes projects, and shows full-screen status messages.
+//
+// Threads and locks: button events arrive on the main thread and on the
+// key-repeat timer's thread, and are handled with the MixerService lock
+// held. Player notifications arrive with that lock already held. The window
+// lock serialises drawing into the text buffer, flushing and view switching.
+// Lock order: the MixerService lock first, then the window lock.
+class AppWindow : public GUIWindow, public I_Observer, public Status {
+public:
+  // A window on the installed factory's window implementation; null when
+  // the factory is missing or makes no implementation.
+  static AppWindow *Create(const WindowCreateParams &params);
+
+  // Takes ownership of `imp`; opens the project selection.
+  explicit AppWindow(I_GUIWindowImp *imp);
+  ~AppWindow() override;
+
+  // Both write into the pending text buffer, clipped to the 40 x 30 grid.
+  void ClearRect(const CellRect &rect) override;
+  void DrawString(const char *text, const CellPoint &position, const TextStyle &style,
+                  bool overlay = false) override;
+  // Sends the changed cells to the screen (main thread).
+  void Flush() override;
+  // The event loop's expose request.
+  void Update() override;
+  void OnUpdate() override;
+  // Posts an expose request unless one is still waiting to be handled.
+  void Invalidate() override;
+  void ProcessEvent(const WindowEvent &event) override;
+
+  // Blanks the pending cells; with `both`, the shown cells as well, so that
+  // the next flush repaints every non-blank cell.
+  void ClearTextBuffer(bool both = false);
+  void SetColorIndex(ColorIndex index);
+  // Draws the current view and its dialogs (window lock), then Invalidate.
+  void Redraw();
+  // A view changed what it shows during the current event.
+  void SetDirty();
+
+  // The notifications of the views and the player (ViewEvent records).
+  void Update(Observable &o, void *data) override;
+
+  // Shows `text` centred on an otherwise empty screen with the build banner,
+  // flushed at once: for messages while the main thread is busy.
+  void Print(const std::string &text) override;
+  using Status::Print;
+
+  void LoadProject(const Path &path);
+  void CloseProject();
+
+  // Makes `view` current as a switch does: the old view loses focus, the
+  // screen is cleared and everything is drawn again. The window does not
+  // take ownership (tests show their own views this way).
+  void SetCurrentView(View *view, ViewType type);
+  View *GetCurrentView() { return currentView_; }
+  ViewContext *GetViewContext() { return viewContext_; }
+
+  // The colour of a slot as read from the configuration; slots outside
+  // 0-5 give the foreground colour.
+  RGBColor GetColor(int slot) const;
+  uint16_t GetButtonMask() const { return buttonMask_.load(std::memory_order_relaxed); }
+  const std::string &GetStatusText() const { return statusText_; }
+
+  // The pending text buffer: what the next flush shows. Attribute: colour
+  // slot in bits 0-6, invert in bit 7. Outside the grid: ' ' and 0.
+  char GetChar(int x, int y) const;
+  unsigned char GetAttribute(int x, int y) const;
+
+  // The texts of the build banner.
+  static const char *BuildBanner();
+
+private:
+  void ReadColors();
+  void OpenProjectSelection();
+  void DeleteProjectViews();
+  void SwitchView(ViewType type);
+  void AskBeforeQuit();
+  void Quit();
+  void WriteTextDump();
+  void StoreCell(int x, int y, char c, unsigned char attribute);
+
+  static void OnProjectSelected(View &view, ModalView &dialog);
+  static void OnQuitAnswered(View &view, ModalView &dialog);
+
+  View *currentView_;
+  ViewContext *viewContext_;
+  View *songView_;
+  View *chainView_;
+  View *phraseView_;
+  View *projectView_;
+  View *instrumentView_;
+  View *tableView_;
+  View *grooveView_;
+  View *nullView_;
+  View *mixerView_;
+  Path projectPath_;
+
+  // Set during an event under the mixer lock, read after it; atomics so
+  // that the two threads that deliver events never race on them.
+  std::atomic<bool> redraw_;
+  std::atomic<bool> closeProject_;
+  std::atomic<bool> quit_;
+  std::atomic<uint16_t> buttonMask_;
+
+  // Work that must wait until the event that asked for it is over.
+  bool loadPending_;
+  Path pendingProject_;
+  bool quitBoxOpen_;
+
+  std::string statusText_;
+  char pendingChars_[SCREEN_CELLS];
+  unsigned char pendingAttributes_[SCREEN_CELLS];
+  char shownChars_[SCREEN_CELLS];
+  unsigned char shownAttributes_[SCREEN_CELLS];
+  ColorIndex colorIndex_;
+  RGBColor colors_[CI_COUNT];
+
+  std::string textDumpPath_;
+  std::atomic<bool> exposePending_;
+  SysMutex lock_;
+};

@@ -1,0 +1,58 @@
+#include "ui/ModalView.h"
+
+#include <string>
+
+namespace {
+
+const int MAX_WIDTH = 36;
+const int MAX_HEIGHT = 26;
+const int CENTRE_COLUMN = 20;
+const int CENTRE_ROW = 10;
+const int MIN_TOP = 2;
+
+}  // namespace
+
+ModalView::ModalView(View &parent)
+    : View(parent.GetWindow(), parent.GetViewContext()), finished_(false), returnCode_(0), left_(0), top_(0) {}
+
+void ModalView::ClearRect(int x, int y, int width, int height) { View::ClearRect(x + left_, y + top_, width, height); }
+
+void ModalView::DrawString(int x, int y, const char *text, const TextStyle &style) {
+  View::DrawString(x + left_, y + top_, text, style);
+}
+
+void ModalView::SetWindow(int width, int height) {
+  int halfWidth, halfHeight;
+  if (width > MAX_WIDTH) {
+    width = MAX_WIDTH;
+    halfWidth = MAX_WIDTH / 2;
+  } else {
+    halfWidth = width / 2;
+  }
+  if (height > MAX_HEIGHT) {
+    height = MAX_HEIGHT;
+    halfHeight = MAX_HEIGHT / 2;
+  } else {
+    halfHeight = height / 2;
+  }
+  left_ = CENTRE_COLUMN - halfWidth;
+  top_ = CENTRE_ROW - halfHeight;
+  if (top_ < MIN_TOP) top_ = MIN_TOP;
+
+  ClearRect(-1, -1, width + 2, height + 2);
+
+  SetColorIndex(CI_HILITE2);
+  TextStyle inverted(true);
+  std::string bar(static_cast<size_t>(width + 4), ' ');
+  DrawString(-2, -2, bar.c_str(), inverted);
+  DrawString(-2, height + 1, bar.c_str(), inverted);
+  for (int row = -1; row <= height; ++row) {
+    DrawString(-2, row, " ", inverted);
+    DrawString(width + 1, row, " ", inverted);
+  }
+}
+
+void ModalView::EndModal(int value) {
+  finished_ = true;
+  returnCode_ = value;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "ui/View.h"
+
+// The background while no project is open: the build banner under the
+// project selection. Buttons go to the dialog above it.
+class NullView : public View {
+public:
+  NullView(AppWindow &window, ViewContext *viewContext);
+  ~NullView() override {}
+
+  void DrawView() override;
+  void OnPlayerUpdate(PlayerEventKind, unsigned int) override {}
+  void OnFocus() override {}
+  void ProcessButtonMask(unsigned short, bool) override {}
+};

@@ -1,0 +1,34 @@
+#include "ui/PlayerState.h"
+
+#include <atomic>
+
+namespace {
+
+class LivePlayerState : public I_PlayerState {
+public:
+  bool IsRunning() override { return Player::GetInstance()->IsRunning(); }
+  bool IsChannelMuted(int channel) override { return Player::GetInstance()->IsChannelMuted(channel); }
+  const char *GetPlayedNote(int channel) override { return Player::GetInstance()->GetPlayedNote(channel); }
+  const char *GetPlayedOctive(int channel) override { return Player::GetInstance()->GetPlayedOctive(channel); }
+  const char *GetPlayedInstrument(int channel) override {
+    return Player::GetInstance()->GetPlayedInstrument(channel);
+  }
+  const char *GetLiveIndicator(int channel) override { return Player::GetInstance()->GetLiveIndicator(channel); }
+  SequencerMode GetSequencerMode() override { return Player::GetInstance()->GetSequencerMode(); }
+  double GetPlayTime() override { return Player::GetInstance()->GetPlayTime(); }
+  int GetPlayedBufferPercentage() override { return Player::GetInstance()->GetPlayedBufferPercentage(); }
+  bool Clipped() override { return Player::GetInstance()->Clipped(); }
+};
+
+LivePlayerState livePlayerState;
+// Read on the player's thread as well; installed before playback starts.
+std::atomic<I_PlayerState *> installedState(nullptr);
+
+}  // namespace
+
+I_PlayerState &I_PlayerState::Current() {
+  I_PlayerState *state = installedState.load(std::memory_order_acquire);
+  return state ? *state : livePlayerState;
+}
+
+void I_PlayerState::Install(I_PlayerState *state) { installedState.store(state, std::memory_order_release); }

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "engine/PlayerEvent.h"
+#include "foundation/Observable.h"
+#include "platform/GUITypes.h"
+#include "ui/ColorIndex.h"
+#include "ui/ViewEvent.h"
+
+#include <cstdint>
+
+class AppWindow;
+class ModalView;
+class View;
+class ViewContext;
+
+// Called when a dialog opened with DoModal has finished, with the view it
+// was opened on and the dialog, before the dialog is deleted.
+typedef void (*ModalViewCallback)(View &view, ModalView &dialog);
+
+// One screen: draws itself into the window's text buffer and interprets the
+// mask of held buttons. The window observes every view; a view asks for a
+// switch, a project close or a quit by notifying a ViewEvent.
+//
+// Threads: everything runs inside the window's event handling with the
+// mixer lock held, except OnPlayerUpdate (and the DrawPlayerInfo it calls),
+// which runs on the player's thread under the window lock.
+class View : public Observable {
+public:
+  View(AppWindow &window, ViewContext *viewContext);
+  // Deletes a dialog still open above the view.
+  virtual ~View();
+
+  virtual void DrawView() = 0;
+  virtual void OnPlayerUpdate(PlayerEventKind kind, unsigned int tickCount) = 0;
+  virtual void OnFocus() = 0;
+  virtual void SetColorIndex(ColorIndex index);
+  // Cells x..x+width-1, rows y..y+height-1 become blank.
+  virtual void ClearRect(int x, int y, int width, int height);
+  virtual void DrawString(int x, int y, const char *text, const TextStyle &style = TextStyle());
+  virtual void ProcessButtonMask(unsigned short mask, bool pressed) = 0;
+
+  // Blanks the pending text buffer; every DrawView starts with it.
+  void ClearTextBuffer();
+  // The top-left cell of the main area: (10, 4), (10, 7) on a small screen.
+  CellPoint GetAnchor();
+  CellPoint GetTitlePosition() { return CellPoint(0, 0); }
+
+  // The screen map in the left margin, the current view's letter marked.
+  void DrawMap();
+  // The channel strip on the last three rows.
+  void DrawPlayerInfo();
+
+  // The window's entry: a dialog open above gets the buttons first.
+  void ProcessButton(unsigned short mask, bool pressed);
+  // Draws the view (when dirty, if a dialog is open) and the dialogs above.
+  void Redraw();
+  // Opens `dialog` above the view; the view owns it until it finishes.
+  void DoModal(ModalView *dialog, ModalViewCallback completion = nullptr);
+  // The innermost dialog open above the view, or the view itself.
+  View &TopView();
+  ModalView *GetModal() { return modal_; }
+
+  // Tells the observers (the window).
+  void Notify(ViewEvent &event);
+  // Asks the window to make `type` current.
+  void SwitchView(ViewType type);
+
+  void SetDirty(bool dirty) { isDirty_ = dirty; }
+  bool IsDirty() const { return isDirty_; }
+  ViewType GetViewType() const { return viewType_; }
+  void SetViewType(ViewType type) { viewType_ = type; }
+  bool HasFocus() const { return hasFocus_; }
+  void SetFocus(bool focus) { hasFocus_ = focus; }
+  int GetMode() const { return mode_; }
+
+  AppWindow &GetWindow() { return w_; }
+  ViewContext *GetViewContext() { return viewContext_; }
+
+  // The rows of a view's main area: 22, or 16 on a window narrower than 320
+  // pixels. Fixed by the first View constructed.
+  static int ViewRows();
+  static bool SmallScreen();
+
+protected:
+  AppWindow &w_;
+  ViewContext *viewContext_;
+  int mode_;
+  bool isDirty_;
+  ViewType viewType_;
+  bool hasFocus_;
+  ModalView *modal_;
+  ModalViewCallback modalCallback_;
+
+private:
+  View(const View &) = delete;
+  View &operator=(const View &) = delete;
+};
