@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ui/PlayerState.h"
+
+#include <string>
+
+// A player state a test sets by hand: running or stopped, per-channel mute
+// and the strip's texts. Installed by the window harness.
+class FakePlayerState : public I_PlayerState {
+public:
+  FakePlayerState();
+
+  // The channel plays a note: the three strip texts, two characters each
+  // ("C#", " 3", "01").
+  void Play(int channel, const char *note, const char *octave, const char *instrument);
+
+  bool IsRunning() override { return running; }
+  bool IsChannelMuted(int channel) override { return Valid(channel) && muted[channel]; }
+  const char *GetPlayedNote(int channel) override { return Text(note, channel); }
+  const char *GetPlayedOctive(int channel) override { return Text(octave, channel); }
+  const char *GetPlayedInstrument(int channel) override { return Text(instrument, channel); }
+  const char *GetLiveIndicator(int channel) override { return Text(live, channel); }
+  SequencerMode GetSequencerMode() override { return sequencerMode; }
+  double GetPlayTime() override { return playTime; }
+  int GetPlayedBufferPercentage() override { return bufferPercentage; }
+  bool Clipped() override { return clipped; }
+
+  static const int CHANNELS = 8;
+  bool running;
+  bool muted[CHANNELS];
+  std::string note[CHANNELS];        // "  " until set
+  std::string octave[CHANNELS];      // "  " until set
+  std::string instrument[CHANNELS];  // "  " until set
+  std::string live[CHANNELS];        // " " until set
+  SequencerMode sequencerMode;
+  double playTime;
+  int bufferPercentage;
+  bool clipped;
+
+private:
+  static bool Valid(int channel) { return channel >= 0 && channel < CHANNELS; }
+  static const char *Text(const std::string *texts, int channel) { return Valid(channel) ? texts[channel].c_str() : ""; }
+};
