@@ -69,13 +69,46 @@ bool PersistencyService::SaveTo(const std::string &path) {
 
 namespace {
 
-// Reads the whole file; false when it cannot be opened or read or is larger
-// than the limit.
+// The file's own name, as the musician knows it.
+std::string BaseName(const std::string &path) {
+  const std::string::size_type slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Whether what stands at the path may be read as a save file. Only a
+// regular file (or a link to one) is: a FIFO would block the load, and a
+// link that leads nowhere is not the same as no save file at all. Only the
+// absence of any entry goes unreported.
+bool IsReadableKind(FileSystem *fs, const std::string &path) {
+  const std::string name = BaseName(path);
+  switch (fs->GetKind(path.c_str())) {
+    case FileSystem::NO_ENTRY:
+      return false;
+    case FileSystem::REGULAR_FILE:
+      return true;
+    case FileSystem::FOLDER:
+      Trace::Error("%s is a folder, not a save file", name.c_str());
+      return false;
+    case FileSystem::BROKEN_LINK:
+      Trace::Error("%s is a link that leads to no file", name.c_str());
+      return false;
+    case FileSystem::SPECIAL_FILE:
+      break;
+  }
+  Trace::Error("%s is not a regular file", name.c_str());
+  return false;
+}
+
+// Reads the whole file; false when it is no regular file, cannot be opened
+// or read, or is larger than the limit.
 bool ReadWholeFile(const std::string &path, std::vector<char> *buffer) {
   FileSystem *fs = FileSystem::GetInstance();
-  if (!fs) return false;
+  if (!fs || !IsReadableKind(fs, path)) return false;
   I_File *file = fs->Open(path.c_str(), "r");
-  if (!file) return false;
+  if (!file) {
+    Trace::Error("%s cannot be opened", BaseName(path).c_str());
+    return false;
+  }
   bool ok = file->Seek(0, 2) == 0;
   long size = ok ? file->Tell() : -1;
   ok = ok && size >= 0 && static_cast<unsigned long>(size) <= PersistencyService::MAX_FILE_SIZE;
@@ -88,16 +121,6 @@ bool ReadWholeFile(const std::string &path, std::vector<char> *buffer) {
   file->Close();
   delete file;
   return ok;
-}
-
-} // namespace
-
-namespace {
-
-// The file's own name, as the musician knows it.
-std::string BaseName(const std::string &path) {
-  const std::string::size_type slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // What the XML parser found wrong and where: "<name> is damaged: <its

@@ -50,8 +50,9 @@ class FileSystem : public T_Factory<FileSystem> {
 public:
   virtual ~FileSystem() {}
   // Mode 'r' reads ("rb"), 'w' creates or truncates ("wb"); any other
-  // first character, or a file that cannot be opened (a folder included),
-  // gives null.
+  // first character, or a file that cannot be opened, gives null. Only a
+  // regular file (or a link to one) is opened for reading: a folder, a
+  // device or a FIFO gives null at once, without blocking.
   virtual I_File *Open(const char *path, const char *mode) = 0;
   // A new, empty folder object.
   virtual I_Dir *OpenDir(const char *path) = 0;
@@ -62,6 +63,11 @@ public:
   virtual int Delete(const char *path) = 0;
   // 0 not found (or neither a file nor a folder), 1 file, 2 folder.
   virtual int GetFileType(const char *path) = 0;
+  // What stands at a path, links followed, for a reader that must say why
+  // it will not read it: a link that leads nowhere (dangling or looping) is
+  // told apart from no entry at all. Nothing is opened.
+  enum Kind { NO_ENTRY = 0, REGULAR_FILE = 1, FOLDER = 2, SPECIAL_FILE = 3, BROKEN_LINK = 4 };
+  virtual Kind GetKind(const char *path) = 0;
   // Replaces `to` by `from` in one step (both in the same folder), and makes
   // the change durable. False, with both left as they were, on failure.
   virtual bool Rename(const char *from, const char *to) = 0;

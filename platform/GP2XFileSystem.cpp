@@ -14,20 +14,29 @@
 
 I_File *GP2XFileSystem::Open(const char *path, const char *mode) {
   if (!path || !mode) return nullptr;
-  const char *stdioMode = nullptr;
-  if (mode[0] == 'r')
-    stdioMode = "rb";
-  else if (mode[0] == 'w')
-    stdioMode = "wb";
-  else
-    return nullptr;
-  FILE *file = fopen(path, stdioMode);
-  if (!file) return nullptr;
-  // The C library opens a folder for reading; it is no file to read, and
-  // its "size" is nonsense (the largest offset there is).
+  if (mode[0] == 'w') {
+    FILE *file = fopen(path, "wb");
+    return file ? new GP2XFile(file) : nullptr;
+  }
+  if (mode[0] != 'r') return nullptr;
+  // Opened without blocking and checked before the first read: a FIFO
+  // would otherwise wait for a writer for ever, and a folder or a device
+  // has no size to read up to.
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
   struct stat st;
-  if (fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
-    fclose(file);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  FILE *file = fdopen(fd, "rb");
+  if (!file) {
+    close(fd);
     return nullptr;
   }
   return new GP2XFile(file);
@@ -54,12 +63,27 @@ int GP2XFileSystem::Delete(const char *path) {
 }
 
 int GP2XFileSystem::GetFileType(const char *path) {
-  if (!path) return 0;
+  switch (GetKind(path)) {
+    case REGULAR_FILE:
+      return 1;
+    case FOLDER:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+FileSystem::Kind GP2XFileSystem::GetKind(const char *path) {
+  if (!path) return NO_ENTRY;
   struct stat st;
-  if (stat(path, &st) != 0) return 0;
-  if (S_ISDIR(st.st_mode)) return 2;
-  if (S_ISREG(st.st_mode)) return 1;
-  return 0;
+  if (stat(path, &st) != 0) {
+    // stat follows links; lstat tells whether there was a link to follow.
+    struct stat link;
+    return lstat(path, &link) == 0 && S_ISLNK(link.st_mode) ? BROKEN_LINK : NO_ENTRY;
+  }
+  if (S_ISREG(st.st_mode)) return REGULAR_FILE;
+  if (S_ISDIR(st.st_mode)) return FOLDER;
+  return SPECIAL_FILE;
 }
 
 bool GP2XFileSystem::Rename(const char *from, const char *to) {

@@ -14,6 +14,7 @@ public:
   Result MakeDir(const char *path) override;
   int Delete(const char *path) override;
   int GetFileType(const char *path) override;
+  Kind GetKind(const char *path) override;
   bool Rename(const char *from, const char *to) override;
 };
 

@@ -8,6 +8,7 @@
 #include "model/Project.h"
 #include "model/SampleInstrument.h"
 #include "model/TableHolder.h"
+#include "platform/FileSystem.h"
 #include "platform/HeadlessPlatform.h"
 #include "samples/SamplePool.h"
 #include "tools/LogCapture.h"
@@ -71,7 +72,10 @@ HeadlessProject::Status HeadlessProject::Open(const std::string &folder, LogCapt
   SamplePool::GetInstance()->Load();
 
   project_ = new Project();
-  hasSaveFile_ = Exists(folder + "/" + SAVE_FILE_NAME);
+  // Whatever stands there is the save file, loaded or refused: a link that
+  // leads nowhere is not a project without one.
+  FileSystem *fs = FileSystem::GetInstance();
+  hasSaveFile_ = fs && fs->GetKind((folder + "/" + SAVE_FILE_NAME).c_str()) != FileSystem::NO_ENTRY;
   if (hasSaveFile_) {
     // A damaged file is reported in several lines, the most telling first.
     const size_t loadMark = log.Mark();

@@ -173,6 +173,7 @@ public:
   Result MakeDir(const char *) override { return Result::NoError; }
   int Delete(const char *) override { return -1; }
   int GetFileType(const char *) override { return 0; }
+  Kind GetKind(const char *) override { return NO_ENTRY; }
   bool Rename(const char *, const char *) override { return false; }
   std::string bytes;
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -97,15 +98,44 @@ TEST_F(PersistencyTest, WrongRootOrMissingFileRestoresNothing) {
   Part song("SONG", "");
   EXPECT_FALSE(service_->Load()); // no file: silent
   EXPECT_TRUE(log_.lines.empty());
-  mkdir(dir_.File("zntrsav.dat").c_str(), 0700); // a folder is no save file either
-  EXPECT_FALSE(service_->Load());
-  EXPECT_TRUE(log_.lines.empty());
-  rmdir(dir_.File("zntrsav.dat").c_str());
 
   dir_.Write("zntrsav.dat", "<OTHER><SONG v=\"s\"/></OTHER>");
   EXPECT_FALSE(service_->Load());
   EXPECT_EQ(log_.lines, (std::vector<std::string>{"[*ERROR*] could not find master node"}));
   EXPECT_TRUE(song.restored.empty());
+}
+
+// Only a regular file, or a link to one, is read as the save file; anything
+// else is refused at once, with words for what it is.
+TEST_F(PersistencyTest, ASpecialFileAsTheSaveFileIsRefusedAtOnce) {
+  Part song("SONG", "");
+  const std::string save = dir_.File("zntrsav.dat");
+  struct Case {
+    const char *what;
+    std::function<int()> make;
+    const char *logged;
+  };
+  const Case cases[] = {
+      {"FIFO", [&] { return mkfifo(save.c_str(), 0600); }, "zntrsav.dat is not a regular file"},
+      {"folder", [&] { return mkdir(save.c_str(), 0700); }, "zntrsav.dat is a folder, not a save file"},
+      {"device", [&] { return symlink("/dev/zero", save.c_str()); }, "zntrsav.dat is not a regular file"},
+      {"dangling link", [&] { return symlink("gone.dat", save.c_str()); }, "zntrsav.dat is a link that leads to no file"},
+      {"looping link", [&] { return symlink("zntrsav.dat", save.c_str()); }, "zntrsav.dat is a link that leads to no file"},
+  };
+  for (const Case &c : cases) {
+    ASSERT_EQ(c.make(), 0) << c.what;
+    log_.lines.clear();
+    EXPECT_FALSE(service_->Load()) << c.what;
+    EXPECT_EQ(log_.lines, (std::vector<std::string>{std::string("[*ERROR*] ") + c.logged})) << c.what;
+    if (unlink(save.c_str()) != 0) rmdir(save.c_str());
+  }
+  EXPECT_TRUE(song.restored.empty());
+
+  // A link to a regular file is that file.
+  dir_.Write("kept.dat", "<ZINTOR><SONG v=\"linked\"/></ZINTOR>");
+  ASSERT_EQ(symlink("kept.dat", save.c_str()), 0);
+  EXPECT_TRUE(service_->Load());
+  EXPECT_EQ(song.restored, (std::vector<std::string>{"linked"}));
 }
 
 TEST_F(PersistencyTest, ReadsCompressedSaveFiles) {

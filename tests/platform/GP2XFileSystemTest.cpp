@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -89,6 +90,50 @@ TEST(GP2XFileSystemTest, TypesDeleteAndMakeDir) {
   EXPECT_EQ(fs.Delete(sub.c_str()), 0);
   EXPECT_EQ(fs.GetFileType(sub.c_str()), 0);
   EXPECT_EQ(fs.Delete(sub.c_str()), -1);
+}
+
+// Links are followed; one that leads nowhere is no missing entry. Reading
+// opens nothing but a regular file, and never waits on a FIFO.
+TEST(GP2XFileSystemTest, KindsOfEntryAndWhatOpensForReading) {
+  TempDir dir;
+  GP2XFileSystem fs;
+  dir.Write("file", "x");
+  mkdir(dir.File("folder").c_str(), 0700);
+  ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("file", dir.File("to-file").c_str()), 0);
+  ASSERT_EQ(symlink("folder", dir.File("to-folder").c_str()), 0);
+  ASSERT_EQ(symlink("nothing", dir.File("dangling").c_str()), 0);
+  ASSERT_EQ(symlink("loop-b", dir.File("loop-a").c_str()), 0);
+  ASSERT_EQ(symlink("loop-a", dir.File("loop-b").c_str()), 0);
+  struct Case {
+    std::string path;
+    FileSystem::Kind kind;
+    int type;
+    bool opens;
+  };
+  const Case cases[] = {
+      {dir.File("file"), FileSystem::REGULAR_FILE, 1, true},
+      {dir.File("to-file"), FileSystem::REGULAR_FILE, 1, true},
+      {dir.File("folder"), FileSystem::FOLDER, 2, false},
+      {dir.File("to-folder"), FileSystem::FOLDER, 2, false},
+      {dir.File("fifo"), FileSystem::SPECIAL_FILE, 0, false},
+      {"/dev/null", FileSystem::SPECIAL_FILE, 0, false},
+      {dir.File("dangling"), FileSystem::BROKEN_LINK, 0, false},
+      {dir.File("loop-a"), FileSystem::BROKEN_LINK, 0, false},
+      {dir.File("none"), FileSystem::NO_ENTRY, 0, false},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(fs.GetKind(c.path.c_str()), c.kind) << c.path;
+    EXPECT_EQ(fs.GetFileType(c.path.c_str()), c.type) << c.path;
+    I_File *file = fs.Open(c.path.c_str(), "r");
+    EXPECT_EQ(file != nullptr, c.opens) << c.path;
+    if (!file) continue;
+    char byte = 0;
+    EXPECT_EQ(file->Read(&byte, 1, 1), 1) << c.path;
+    EXPECT_EQ(byte, 'x');
+    file->Close();
+    delete file;
+  }
 }
 
 TEST(GP2XFileSystemTest, RenameReplacesTheTarget) {

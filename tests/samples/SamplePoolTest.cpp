@@ -47,6 +47,7 @@ public:
   Result MakeDir(const char *path) override { return real_->MakeDir(path); }
   int Delete(const char *path) override { return real_->Delete(path); }
   int GetFileType(const char *path) override { return real_->GetFileType(path); }
+  Kind GetKind(const char *path) override { return real_->GetKind(path); }
   bool Rename(const char *from, const char *to) override { return real_->Rename(from, to); }
 
 private:

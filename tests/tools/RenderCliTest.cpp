@@ -18,6 +18,7 @@
 #include <chrono>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -84,6 +85,12 @@ std::vector<std::string> ArgsFor(const std::string &name, const TempDir &dir) {
     ProjectFixture().SaveText("<ZINTOR>\n  <SONG>\n</ZINTOR>\n").WriteTo(dir.Path());
     return {dir.Path()};
   }
+  if (name == "SaveFileIsADanglingLink") {
+    EndingSong().WriteTo(dir.Path());
+    unlink(dir.File("zntrsav.dat").c_str());
+    symlink("gone.dat", dir.File("zntrsav.dat").c_str());
+    return {dir.Path()};
+  }
   if (name == "EmptySong") {
     ProjectFixture p;
     p.Sample("tone.wav", ProjectFixture::ConstantWav(1000, 100)).Instrument(0, "tone.wav");
@@ -116,6 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ExitCase{"MissingFolder", 3, "no such project folder"},
                       ExitCase{"BadSaveFile", 4, "could not find master node"},
                       ExitCase{"DamagedSaveFile", 4, "zntrsav.dat is damaged: Error reading end tag at line 3"},
+                      ExitCase{"SaveFileIsADanglingLink", 4, "zntrsav.dat is a link that leads to no file"},
                       ExitCase{"EmptySong", 5, "the song is empty"},
                       ExitCase{"UnwritableOutput", 1, "cannot write"},
                       ExitCase{"NoFolderGiven", 2, "no project folder given"},
