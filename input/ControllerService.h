@@ -2,9 +2,9 @@
 
 #include "foundation/T_SimpleList.h"
 #include "foundation/T_Singleton.h"
+#include "input/ControllerSource.h"
 
 class Channel;
-class ControllerSource;
 
 // The registered controller sources, in registration order (not owned),
 // and the lookup of a channel by its full name class:device:spec. Used on
