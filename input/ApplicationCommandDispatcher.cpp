@@ -1,0 +1,21 @@
+#include "input/ApplicationCommandDispatcher.h"
+
+#include "audio/MixerService.h"
+#include "engine/Player.h"
+#include "input/InputCommands.h"
+#include "model/Project.h"
+
+void ApplicationCommandDispatcher::Execute(uint32_t command, float value) {
+  if (!(value > 0.5f) || !project_) return;
+  if (command != CMD_TEMPO_TAP && command != CMD_QUEUE_ALL) return;
+  MixerService *mixer = MixerService::GetInstance();
+  mixer->Lock();
+  if (command == CMD_TEMPO_TAP) {
+    project_->OnTempoTap();
+  } else {
+    Player *player = Player::GetInstance();
+    player->SetSequencerMode(SM_LIVE);
+    player->OnSongStartButton(0, 7, false, false);
+  }
+  mixer->Unlock();
+}
