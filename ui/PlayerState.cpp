@@ -18,6 +18,17 @@ public:
   double GetPlayTime() override { return Player::GetInstance()->GetPlayTime(); }
   int GetPlayedBufferPercentage() override { return Player::GetInstance()->GetPlayedBufferPercentage(); }
   bool Clipped() override { return Player::GetInstance()->Clipped(); }
+  bool IsChannelPlaying(int channel) override { return Player::GetInstance()->IsChannelPlaying(channel); }
+  QueueMode GetQueueMode(int channel) override { return Player::GetInstance()->GetQueueMode(channel); }
+  int GetQueuedRow(int channel) override { return Player::GetInstance()->GetQueuedRow(channel); }
+  void SetSequencerMode(SequencerMode mode) override { Player::GetInstance()->SetSequencerMode(mode); }
+  void SetChannelMute(int channel, bool mute) override { Player::GetInstance()->SetChannelMute(channel, mute); }
+  void OnStartButton(PlayMode mode, bool fromLastPosition) override {
+    Player::GetInstance()->OnStartButton(mode, fromLastPosition);
+  }
+  void OnSongStartButton(int firstChannel, int lastChannel, bool requestStop, bool immediate) override {
+    Player::GetInstance()->OnSongStartButton(firstChannel, lastChannel, requestStop, immediate);
+  }
 };
 
 LivePlayerState livePlayerState;

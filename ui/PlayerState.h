@@ -3,9 +3,10 @@
 #include "engine/Player.h"
 
 // What the views read of the player to draw the channel strip, the play
-// markers and the status lines. By default the answers come from the Player
-// itself; a test installs its own state to draw a running player without
-// audio.
+// markers and the status lines, and the few calls with which they drive it
+// (start, stop, sequencer mode, mute). By default everything goes to the
+// Player itself; a test installs its own state to draw a running player
+// without audio and to see what the views asked of it.
 //
 // Threads: read on the main thread and, from OnPlayerUpdate, on the
 // player's thread under the window lock.
@@ -23,6 +24,17 @@ public:
   virtual double GetPlayTime() = 0;
   virtual int GetPlayedBufferPercentage() = 0;
   virtual bool Clipped() = 0;
+  virtual bool IsChannelPlaying(int channel) = 0;
+  // Live mode: what the channel waits for and the song row it is queued at.
+  virtual QueueMode GetQueueMode(int channel) = 0;
+  virtual int GetQueuedRow(int channel) = 0;
+
+  // The calls of the views' buttons; see Player. Main thread, mixer lock
+  // held.
+  virtual void SetSequencerMode(SequencerMode mode) = 0;
+  virtual void SetChannelMute(int channel, bool mute) = 0;
+  virtual void OnStartButton(PlayMode mode, bool fromLastPosition) = 0;
+  virtual void OnSongStartButton(int firstChannel, int lastChannel, bool requestStop, bool immediate) = 0;
 
   // The installed state, or the one that asks the Player.
   static I_PlayerState &Current();

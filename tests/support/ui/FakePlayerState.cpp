@@ -1,5 +1,7 @@
 #include "support/ui/FakePlayerState.h"
 
+#include <cstdio>
+
 FakePlayerState::FakePlayerState()
     : running(false), sequencerMode(SM_SONG), playTime(0.0), bufferPercentage(0), clipped(false) {
   for (int c = 0; c < CHANNELS; ++c) {
@@ -8,6 +10,9 @@ FakePlayerState::FakePlayerState()
     octave[c] = "  ";
     instrument[c] = "  ";
     live[c] = " ";
+    playing[c] = false;
+    queueMode[c] = QM_NONE;
+    queuedRow[c] = 0;
   }
 }
 
@@ -16,4 +21,26 @@ void FakePlayerState::Play(int channel, const char *noteText, const char *octave
   note[channel] = noteText;
   octave[channel] = octaveText;
   instrument[channel] = instrumentText;
+}
+
+void FakePlayerState::SetSequencerMode(SequencerMode mode) {
+  sequencerMode = mode;
+  calls.push_back("SetSequencerMode(" + std::to_string(mode) + ")");
+}
+
+void FakePlayerState::SetChannelMute(int channel, bool mute) {
+  if (Valid(channel)) muted[channel] = mute;
+}
+
+void FakePlayerState::OnStartButton(PlayMode mode, bool fromLastPosition) {
+  char text[64];
+  snprintf(text, sizeof(text), "OnStartButton(%d,%d)", mode, fromLastPosition ? 1 : 0);
+  calls.push_back(text);
+}
+
+void FakePlayerState::OnSongStartButton(int firstChannel, int lastChannel, bool requestStop, bool immediate) {
+  char text[64];
+  snprintf(text, sizeof(text), "OnSongStartButton(%d,%d,%d,%d)", firstChannel, lastChannel, requestStop ? 1 : 0,
+           immediate ? 1 : 0);
+  calls.push_back(text);
 }

@@ -3,9 +3,13 @@
 #include "ui/PlayerState.h"
 
 #include <string>
+#include <vector>
 
 // A player state a test sets by hand: running or stopped, per-channel mute
-// and the strip's texts. Installed by the window harness.
+// and the strip's texts. Installed by the window harness. The views' calls
+// change the state they name (mode, mute) and are written down in `calls`,
+// as "OnSongStartButton(2,2,0,1)", "OnStartButton(1,0)",
+// "SetSequencerMode(1)".
 class FakePlayerState : public I_PlayerState {
 public:
   FakePlayerState();
@@ -24,6 +28,13 @@ public:
   double GetPlayTime() override { return playTime; }
   int GetPlayedBufferPercentage() override { return bufferPercentage; }
   bool Clipped() override { return clipped; }
+  bool IsChannelPlaying(int channel) override { return Valid(channel) && playing[channel]; }
+  QueueMode GetQueueMode(int channel) override { return Valid(channel) ? queueMode[channel] : QM_NONE; }
+  int GetQueuedRow(int channel) override { return Valid(channel) ? queuedRow[channel] : 0; }
+  void SetSequencerMode(SequencerMode mode) override;
+  void SetChannelMute(int channel, bool mute) override;
+  void OnStartButton(PlayMode mode, bool fromLastPosition) override;
+  void OnSongStartButton(int firstChannel, int lastChannel, bool requestStop, bool immediate) override;
 
   static const int CHANNELS = 8;
   bool running;
@@ -36,6 +47,10 @@ public:
   double playTime;
   int bufferPercentage;
   bool clipped;
+  bool playing[CHANNELS];
+  QueueMode queueMode[CHANNELS];
+  int queuedRow[CHANNELS];
+  std::vector<std::string> calls;
 
 private:
   static bool Valid(int channel) { return channel >= 0 && channel < CHANNELS; }
