@@ -8,7 +8,7 @@
 #include "model/Groove.h"
 #include "model/Project.h"
 #include "model/Song.h"
-#include "tools/HeadlessProject.h"
+#include "session/ProjectSession.h"
 #include "ui/ViewContext.h"
 
 #include <cstdio>
@@ -113,7 +113,7 @@ void OfflineRender::CheckPass(unsigned int tickCount) {
   mixer->OnPlayerStop();
 }
 
-bool OfflineRender::Run(HeadlessProject &project, const Request &request, Result &result, Progress *progress,
+bool OfflineRender::Run(ProjectSession &project, const Request &request, Result &result, Progress *progress,
                         int interval) {
   result = Result();
   result.files = OutputFiles(request);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-class HeadlessProject;
+class ProjectSession;
 class Song;
 
 // One render of an open project to WAV, on the program's own engine path:
@@ -70,7 +70,7 @@ public:
   virtual ~OfflineRender();
 
   // False with result.error set when the render could not run.
-  bool Run(HeadlessProject &project, const Request &request, Result &result, Progress *progress = nullptr,
+  bool Run(ProjectSession &project, const Request &request, Result &result, Progress *progress = nullptr,
            int interval = 64);
 
   // The file names a request writes.
@@ -90,7 +90,7 @@ private:
   void CheckPass(unsigned int tickCount);
 
   static const int CHANNELS = 8;
-  HeadlessProject *project_;
+  ProjectSession *project_;
   Mode mode_;
   bool played_[CHANNELS];
   bool done_[CHANNELS];

@@ -10,7 +10,7 @@
 #include "model/TableHolder.h"
 #include "samples/SamplePool.h"
 #include "samples/SoundSource.h"
-#include "tools/HeadlessProject.h"
+#include "session/ProjectSession.h"
 
 #include <cstdio>
 #include <sstream>
@@ -77,7 +77,7 @@ void Settings(std::ostringstream &out, Project *project) {
   out << "  \"tableRatio\": " << SyncMaster::GetInstance()->GetTableRatio() << ",\n";
 }
 
-void Samples(std::ostringstream &out, const HeadlessProject &project) {
+void Samples(std::ostringstream &out, const ProjectSession &project) {
   SamplePool *pool = SamplePool::GetInstance();
   char **names = pool->GetNames();
   out << "  \"samples\": [";
@@ -92,8 +92,8 @@ void Samples(std::ostringstream &out, const HeadlessProject &project) {
   }
   out << (pool->GetNameListSize() ? "\n  ],\n" : "],\n");
   out << "  \"failedSamples\": [";
-  const std::vector<std::string> &failed = project.GetFailedSamples();
-  for (size_t i = 0; i < failed.size(); i++) out << (i ? ", " : "") << JsonString(failed[i]);
+  const std::vector<ProjectSession::FailedSample> &failed = project.GetFailedSamples();
+  for (size_t i = 0; i < failed.size(); i++) out << (i ? ", " : "") << JsonString(failed[i].name);
   out << "],\n";
 }
 
@@ -248,12 +248,12 @@ std::string JsonString(const std::string &text) {
   return out + "\"";
 }
 
-std::string ProjectInfoJson(const HeadlessProject &project) {
+std::string ProjectInfoJson(const ProjectSession &project, const std::vector<std::string> &log) {
   std::ostringstream out;
   Project *p = project.GetProject();
   out << "{\n";
   out << "  \"folder\": " << JsonString(project.GetFolder()) << ",\n";
-  out << "  \"saveFile\": " << (project.HasSaveFile() ? "true" : "false") << ",\n";
+  out << "  \"saveFile\": " << (project.GetSaveFile() != ProjectSession::SAVE_FILE_NONE ? "true" : "false") << ",\n";
   if (p) {
     Settings(out, p);
     Samples(out, project);
@@ -264,7 +264,6 @@ std::string ProjectInfoJson(const HeadlessProject &project) {
     Tables(out);
   }
   out << "  \"log\": [";
-  const std::vector<std::string> &log = project.GetLoadLog();
   for (size_t i = 0; i < log.size(); i++) out << (i ? ",\n    " : "\n    ") << JsonString(log[i]);
   out << (log.empty() ? "]\n" : "\n  ]\n");
   out << "}\n";

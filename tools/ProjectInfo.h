@@ -1,15 +1,17 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-class HeadlessProject;
+class ProjectSession;
 
 // The JSON summary printed by zintor-render --info: the project settings
 // (tempo, master, transpose, table ratio), the sample pool (name, frames,
 // channels, rate) and the sample files that did not load, every non-empty
 // instrument with its type, sample and parameters, the song's used rows,
 // chains, phrases and tables, and the lines logged while the project loaded.
-std::string ProjectInfoJson(const HeadlessProject &project);
+// `loadLog` holds the lines logged while the project opened.
+std::string ProjectInfoJson(const ProjectSession &project, const std::vector<std::string> &loadLog);
 
 // `text` as a JSON string literal, quotes included. Bytes that are not
 // printable ASCII are escaped, so a file name from disk can never break the

@@ -5,7 +5,7 @@
 #include "model/Project.h"
 #include "model/Song.h"
 #include "platform/HeadlessPlatform.h"
-#include "tools/HeadlessProject.h"
+#include "session/ProjectSession.h"
 #include "tools/LogCapture.h"
 #include "tools/OfflineRender.h"
 #include "tools/ProjectInfo.h"
@@ -147,23 +147,27 @@ int RunRenderTool(int argc, const char *const *argv, FILE *out, FILE *err, const
 
   options.projectFolder = LiteralPath(options.projectFolder);
   if (!options.output.empty()) options.output = LiteralPath(options.output);
-  HeadlessProject project;
-  switch (project.Open(options.projectFolder, log)) {
-    case HeadlessProject::OPENED:
-      break;
-    case HeadlessProject::NO_FOLDER:
-      std::fprintf(err, "%s: %s\n", PROGRAM, project.GetError().c_str());
-      return RENDER_EXIT_NO_FOLDER;
-    case HeadlessProject::BAD_SAVE_FILE:
-      std::fprintf(err, "%s: %s\n", PROGRAM, project.GetError().c_str());
-      return RENDER_EXIT_BAD_SAVE;
+  ProjectSession project;
+  size_t loadMark = log.Mark();
+  if (!project.Open(options.projectFolder)) {
+    std::fprintf(err, "%s: %s\n", PROGRAM, project.GetError().c_str());
+    return RENDER_EXIT_NO_FOLDER;
   }
-  for (const std::string &name : project.GetFailedSamples())
-    std::fprintf(err, "%s: sample file not loaded: %s/samples/%s\n", PROGRAM, options.projectFolder.c_str(),
-                 name.c_str());
+  // The program opens such a project with its defaults; a render of those
+  // would pass for a render of the song.
+  if (project.GetSaveFile() == ProjectSession::SAVE_FILE_UNREADABLE) {
+    const std::string &reason = project.GetSaveFileError();
+    std::fprintf(err, "%s: %s/%s does not load%s%s\n", PROGRAM, options.projectFolder.c_str(),
+                 ProjectSession::SAVE_FILE_NAME, reason.empty() ? "" : ": ", reason.c_str());
+    return RENDER_EXIT_BAD_SAVE;
+  }
+  std::vector<std::string> loadLog(log.Lines().begin() + loadMark, log.Lines().end());
+  for (const ProjectSession::FailedSample &sample : project.GetFailedSamples())
+    std::fprintf(err, "%s: sample file not loaded: %s/samples/%s: %s\n", PROGRAM, options.projectFolder.c_str(),
+                 sample.name.c_str(), sample.reason.c_str());
 
   if (options.info) {
-    std::string json = ProjectInfoJson(project);
+    std::string json = ProjectInfoJson(project, loadLog);
     std::fputs(json.c_str(), out);
     std::fflush(out);
     return RENDER_EXIT_OK;

@@ -4,8 +4,8 @@
 // (player, table runners, sample engine, mixer, WAV writer). A damaged song,
 // table, groove or instrument must play inside its arrays and buffers.
 #include "support/WavFixture.h"
-#include "tools/HeadlessProject.h"
-#include "tools/LogCapture.h"
+#include "platform/HeadlessPlatform.h"
+#include "session/ProjectSession.h"
 #include "tools/OfflineRender.h"
 
 #include <sys/stat.h>
@@ -21,6 +21,7 @@ namespace {
 std::string folder;
 
 bool SetUpOnce() {
+  InstallHeadlessPlatform();
   char name[] = "/tmp/zintor-render-fuzz-XXXXXX";
   if (mkdtemp(name) == nullptr) return false;
   folder = name;
@@ -42,9 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fwrite(data, 1, size, f);
   fclose(f);
 
-  static LogCapture log;
-  HeadlessProject project;
-  if (project.Open(folder, log) != HeadlessProject::OPENED) return 0;
+  ProjectSession project;
+  if (!project.Open(folder) || project.GetSaveFile() != ProjectSession::SAVE_FILE_LOADED) return 0;
   OfflineRender render;
   OfflineRender::Request request;
   request.mode = OfflineRender::TICKS;

@@ -10,7 +10,7 @@
 #include "platform/HeadlessPlatform.h"
 #include "support/TempDir.h"
 #include "support/WavFixture.h"
-#include "tools/HeadlessProject.h"
+#include "session/ProjectSession.h"
 #include "tools/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -155,8 +155,8 @@ TEST(Cli, OutputEqualsTheApplicationFileMode) {
   LogCapture log;
   log.Install();
   {
-    HeadlessProject project;
-    ASSERT_EQ(project.Open(dir.Path(), log), HeadlessProject::OPENED);
+    ProjectSession project;
+    ASSERT_TRUE(project.Open(dir.Path())) << project.GetError();
     MixerService::GetInstance()->SetRenderMode(MSM_FILE);
     MixerService::GetInstance()->SetOfflineThread(true);
     Player *player = Player::GetInstance();
@@ -214,6 +214,59 @@ TEST(Cli, TwoRunsWriteTheSameBytes) {
   std::string a = dir.Read("a.wav");
   ASSERT_GT(a.size(), 44u);
   EXPECT_TRUE(a == dir.Read("b.wav"));
+}
+
+// A song whose render depends on state the program keeps for the whole
+// process: no PROJECT element, so nothing in it sets the table ratio (ramps
+// are measured in table ticks); a legato
+// start (the glide starts from the channel's previous note), feedback and a
+// resonant filter (their per-channel memory), a slow volume ramp.
+ProjectFixture StateSong() {
+  ProjectFixture p(125);
+  p.Sample("saw.wav", WavFixture().Samples16(WavFixture::Ramp16(1500, 1, 31)).Bytes());
+  p.Instrument(0, "saw.wav",
+               {{"loopmode", "loop"}, {"filter cut", "90"}, {"filter res", "120"}, {"feedback tune", "30"},
+                {"feedback mix", "60"}});
+  p.Note(0, 0, 55, 0).Command(0, 0, 1, "LEGA", 0x0810).Command(0, 0, 2, "VOLM", 0x1040);
+  p.Note(0, 8, 62, 0).Command(0, 12, 1, "STOP", 0);
+  p.ChainStep(0, 0, 0).Cell(0, 0, 0);
+  std::string xml = p.Xml();
+  size_t from = xml.find("<PROJECT");
+  size_t to = xml.find("</PROJECT>\n");
+  xml.erase(from, to + 11 - from);
+  return p.SaveText(xml);
+}
+
+// The in-process renders go through the tool's own entry, one project after
+// the other; each must write what a fresh process writes for it.
+TEST(Cli, ProjectsOpenedInTurnRenderAsEachAlone) {
+  TempDir dir;
+  ProjectFixture ratio = EndingSong();
+  std::string xml = ratio.Xml();
+  const std::string tag = "<PROJECT VERSION=\"1.3\">";
+  ASSERT_NE(xml.find(tag), std::string::npos);
+  xml.replace(xml.find(tag), tag.size(), "<PROJECT VERSION=\"1.3\" TABLERATIO=\"3\">");
+  ratio.SaveText(xml);
+  ASSERT_TRUE(ratio.WriteTo(dir.File("a")));
+  ASSERT_TRUE(StateSong().WriteTo(dir.File("b")));
+
+  const char *const names[] = {"a", "b"};
+  std::string alone[2];
+  for (int i = 0; i < 2; i++) {
+    std::string out = dir.File(std::string(names[i]) + "-alone.wav");
+    ASSERT_EQ(RunRender({"--quiet", "-o", out, dir.File(names[i])}).status, 0);
+    alone[i] = ReadFile(out);
+    ASSERT_GT(alone[i].size(), 44u);
+  }
+  ASSERT_NE(alone[0], alone[1]);
+
+  for (int turn = 0; turn < 4; turn++) {
+    int i = turn % 2;
+    std::string out = dir.File(std::string(names[i]) + "-turn.wav");
+    ToolRun run = RunTool({"--quiet", "-o", out, dir.File(names[i])});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(ReadFile(out) == alone[i]) << "turn " << turn << ": project " << names[i];
+  }
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include "platform/HeadlessPlatform.h"
 #include "support/TempDir.h"
-#include "tools/HeadlessProject.h"
+#include "session/ProjectSession.h"
 #include "tools/LogCapture.h"
 #include "tools/OfflineRender.h"
 #include "support/WavFixture.h"
@@ -107,8 +107,8 @@ TEST(RenderOutput, OnePassStopsAtTheCap) {
   InstallHeadlessPlatform();
   LogCapture log;
   log.Install();
-  HeadlessProject project;
-  ASSERT_EQ(project.Open(dir.Path(), log), HeadlessProject::OPENED) << project.GetError();
+  ProjectSession project;
+  ASSERT_TRUE(project.Open(dir.Path())) << project.GetError();
   OfflineRender render;
   OfflineRender::Request request;
   request.capSeconds = 1.0;
