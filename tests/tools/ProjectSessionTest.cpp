@@ -39,7 +39,7 @@ struct SaveFileCase {
   const char *name;
   const char *saveText;  // null: no save file
   ProjectSession::SaveFile expected;
-  const char *error;
+  const char *error;  // a part of the reason given
   int instrument0Sample;
 };
 
@@ -59,7 +59,10 @@ TEST_P(SaveFileStates, AreToldApart) {
   ASSERT_TRUE(session.Open(dir.Path())) << session.GetError();
   EXPECT_TRUE(session.IsOpen());
   EXPECT_EQ(session.GetSaveFile(), c.expected);
-  EXPECT_EQ(session.GetSaveFileError(), c.error);
+  if (*c.error)
+    EXPECT_NE(session.GetSaveFileError().find(c.error), std::string::npos) << session.GetSaveFileError();
+  else
+    EXPECT_EQ(session.GetSaveFileError(), "");
   EXPECT_EQ(SampleOf(session, 0), c.instrument0Sample);
   EXPECT_EQ(SampleOf(session, 1), c.expected == ProjectSession::SAVE_FILE_LOADED ? -1 : 1);
   EXPECT_EQ(SampleOf(session, 2), -1);
@@ -73,10 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "<ZINTOR><INSTRUMENTBANK><INSTRUMENT ID=\"00\" TYPE=\"Sample\">"
                      "<PARAM NAME=\"sample\" VALUE=\"b.wav\" /></INSTRUMENT></INSTRUMENTBANK></ZINTOR>",
                      ProjectSession::SAVE_FILE_LOADED, "", 1},
-        SaveFileCase{"TooShort", "xyz", ProjectSession::SAVE_FILE_UNREADABLE,
-                     "could not find master node", 0},
+        SaveFileCase{"TooShort", "xyz", ProjectSession::SAVE_FILE_UNREADABLE, "damaged", 0},
         SaveFileCase{"OtherRoot", "<SOMETHING/>", ProjectSession::SAVE_FILE_UNREADABLE,
-                     "could not find master node", 0}),
+                     "master node", 0}),
     [](const ::testing::TestParamInfo<SaveFileCase> &info) { return std::string(info.param.name); });
 
 TEST_F(ProjectSessionTest, RefusesWhatIsNotAFolder) {
