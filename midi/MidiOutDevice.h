@@ -2,13 +2,15 @@
 
 #include "midi/MidiMessage.h"
 
+#include <atomic>
 #include <string>
 
 // A MIDI output port. SendQueue and SendMessage run on the audio thread that
-// flushes the MIDI queues when a tick's audio starts playing.
+// flushes the MIDI queues when a tick's audio starts playing; Init, Close,
+// Start and Stop on the user-interface thread while nothing is sent.
 class MidiOutDevice {
 public:
-  explicit MidiOutDevice(const char *name) : name_(name) {}
+  explicit MidiOutDevice(const char *name) : name_(name), failureReported_(false) {}
   virtual ~MidiOutDevice() {}
 
   virtual bool Init() = 0;
@@ -25,6 +27,17 @@ public:
 
   const char *GetName() const { return name_.c_str(); }
 
+  // A playback starts: the next failed send is reported again. Called on
+  // the user-interface thread while the flushing thread may be sending.
+  void OnPlaybackStart() { failureReported_.store(false, std::memory_order_relaxed); }
+
+protected:
+  // A message could not be sent (`reason` says why). A pulled cable fails
+  // every message from then on: one line per playback is enough to tell
+  // the musician, and the flushing thread must not fill the log.
+  void ReportSendFailure(const char *reason);
+
 private:
   std::string name_;
+  std::atomic<bool> failureReported_;
 };
