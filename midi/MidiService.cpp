@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace {
 const unsigned char MIDI_CLOCK = 0xF8;
@@ -13,7 +14,7 @@ const unsigned char MIDI_STOP = 0xFC;
 }  // namespace
 
 MidiService::MidiService()
-    : device_(nullptr), writeIndex_(0), readIndex_(0), delay_(1), startsToSkip_(0), sendSync_(true),
+    : device_(nullptr), flushing_(false), writeIndex_(0), readIndex_(0), delay_(1), startsToSkip_(0), sendSync_(true),
       overflowLogged_(false) {
   for (int i = 0; i < MIDI_QUEUE_COUNT; ++i)
     queues_[i].count = 0;
@@ -62,8 +63,13 @@ bool MidiService::Start() {
 void MidiService::Stop() { CloseDevice(); }
 
 void MidiService::CloseDevice() {
-  MidiOutDevice *device = device_.exchange(nullptr, std::memory_order_acq_rel);
+  MidiOutDevice *device = device_.exchange(nullptr, std::memory_order_seq_cst);
   if (device) {
+    // A player start switches devices while the audio runs: a flush that
+    // took the device before the exchange may still be sending on it. It
+    // ends within the device's send budget.
+    while (flushing_.load(std::memory_order_seq_cst))
+      std::this_thread::yield();
     device->Stop();
     device->Close();
   }
@@ -85,6 +91,8 @@ void MidiService::OnPlayerStart() {
     }
     deviceName_.clear();
   }
+  MidiOutDevice *device = GetOpenDevice();
+  if (device) device->OnPlaybackStart();
   if (sendSync_) QueueMessage(MidiMessage(MIDI_START));
 }
 
@@ -114,8 +122,13 @@ void MidiService::QueueMessage(const MidiMessage &message) {
 void MidiService::Flush() {
   readIndex_ = (readIndex_ + 1) % MIDI_QUEUE_COUNT;
   Queue &queue = queues_[readIndex_];
-  MidiOutDevice *device = GetOpenDevice();
+  // Announced before the device is read, both sequentially consistent, so
+  // that CloseDevice either finds this flush announced or this flush finds
+  // no device.
+  flushing_.store(true, std::memory_order_seq_cst);
+  MidiOutDevice *device = device_.load(std::memory_order_seq_cst);
   if (device) device->SendQueue(queue.messages, queue.count);
+  flushing_.store(false, std::memory_order_release);
   queue.count = 0;
 }
 

@@ -55,7 +55,8 @@ public:
   void Stop();
 
   // Playback starts (opens the requested device, queues MIDI start when sync
-  // is on) / stops (queues MIDI stop).
+  // is on; the open device reports a failed send again) / stops (queues
+  // MIDI stop).
   void OnPlayerStart();
   void OnPlayerStop();
 
@@ -79,8 +80,8 @@ public:
   int GetDelay() const { return delay_; }
 
 protected:
-  // Fills the device lists for the platform; this platform has no MIDI
-  // output of its own yet.
+  // Fills the device lists for the platform (the platform's service,
+  // GP2XMidiService); a bare service has no devices of its own.
   virtual void BuildDriverList() {}
 
 private:
@@ -98,6 +99,7 @@ private:
   std::vector<MidiOutDevice *> outDevices_;
   std::string deviceName_;
   std::atomic<MidiOutDevice *> device_;
+  std::atomic<bool> flushing_;  // a flush is sending on the device it read
   Queue queues_[MIDI_QUEUE_COUNT];
   int writeIndex_;
   int readIndex_;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -182,6 +184,86 @@ TEST_F(MidiServiceTest, DeviceNamesAreListedInOrder) {
   EXPECT_STREQ("One", service.GetOutputDeviceName(0));
   EXPECT_STREQ("Two", service.GetOutputDeviceName(1));
   EXPECT_EQ(nullptr, service.GetOutputDeviceName(2));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MidiServiceTest, ANewDeviceNameSwitchesThePortAtTheNextPlayerStartOnly) {
+  MidiService service;
+  FakeOut *a = new FakeOut("A");
+  FakeOut *b = new FakeOut("B");
+  service.AddOutputDevice(a);
+  service.AddOutputDevice(b);
+  service.SetDevice("A");
+  service.Start();
+  service.OnPlayerStart();
+  ASSERT_EQ(a, service.GetOpenDevice());
+
+  service.SetDevice("B");
+  EXPECT_EQ(a, service.GetOpenDevice());  // playing on: nothing changes yet
+  service.OnPlayerStop();
+  service.OnPlayerStart();
+  EXPECT_EQ(b, service.GetOpenDevice());
+  EXPECT_EQ(1, a->closes);
+
+  // A name no device has (the project's "midi" field one past the last
+  // device) closes the port and opens none.
+  service.SetDevice("(null)");
+  service.OnPlayerStart();
+  EXPECT_EQ(nullptr, service.GetOpenDevice());
+  EXPECT_EQ(1, b->closes);
+}
+
+// A port whose Close and sends touch the same state, so that the thread
+// sanitizer sees a send that overlaps the close.
+class StatefulOut : public MidiOutDevice {
+public:
+  explicit StatefulOut(const char *name) : MidiOutDevice(name) {}
+  bool Init() override {
+    open = true;
+    return true;
+  }
+  void Close() override { open = false; }
+  bool Start() override { return true; }
+  void Stop() override {}
+  void SendQueue(const MidiMessage *, int) override {
+    if (!open) sentWhileClosed++;
+  }
+  void SendMessage(const MidiMessage &) override {}
+  bool open = false;
+  int sentWhileClosed = 0;
+};
+
+// A player start switches ports while the audio thread goes on flushing:
+// no message may reach a port after (or while) it is closed.
+TEST_F(MidiServiceTest, SwitchingPortsWhileQueuesAreFlushedNeverSendsToAClosedPort) {
+  // No start messages: the player start then writes no queue, and the
+  // flushing side may run through all of them.
+  SetConfig("MIDISENDSYNC=no");
+  MidiService service;
+  StatefulOut *a = new StatefulOut("A");
+  StatefulOut *b = new StatefulOut("B");
+  service.AddOutputDevice(a);
+  service.AddOutputDevice(b);
+  service.SetDevice("A");
+  service.Start();
+  service.OnPlayerStart();
+  std::atomic<bool> stop(false);
+  std::thread flusher([&] {
+    while (!stop.load())
+      service.Trigger();
+  });
+  for (int i = 0; i < 2000; ++i) {
+    service.SetDevice(i % 2 ? "A" : "B");
+    service.OnPlayerStart();
+  }
+  stop = true;
+  flusher.join();
+  service.Stop();
+  EXPECT_EQ(0, a->sentWhileClosed);
+  EXPECT_EQ(0, b->sentWhileClosed);
 }
 
 }  // namespace
