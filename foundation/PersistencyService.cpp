@@ -43,14 +43,49 @@ bool PersistencyService::SaveTo(const std::string &path) {
     Trace::Error("Could not save %s: no file system", path.c_str());
     return false;
   }
-  const std::string temporary = path + ".new";
+  // Through a link the file it leads to is replaced, beside itself, so that
+  // the link stays and the file it names is the one that changes.
+  const std::string target = fs->ResolveLinks(path.c_str());
+  if (target.empty()) {
+    Trace::Error("Could not save %s: it is a link that leads to no file", path.c_str());
+    return false;
+  }
+  int mode = -1;
+  switch (fs->GetKind(target.c_str())) {
+    case FileSystem::NO_ENTRY:
+      break;
+    case FileSystem::REGULAR_FILE:
+      // The new file gets the old one's permissions: a private save stays
+      // private, and one the musician made read-only is not replaced.
+      mode = fs->GetMode(target.c_str());
+      if (mode >= 0 && (mode & 0200) == 0) {
+        Trace::Error("Could not save %s: the save file is read-only", path.c_str());
+        return false;
+      }
+      break;
+    case FileSystem::FOLDER:
+      Trace::Error("Could not save %s: a folder stands in its place", path.c_str());
+      return false;
+    default:
+      Trace::Error("Could not save %s: it is not a regular file", path.c_str());
+      return false;
+  }
+
+  const std::string temporary = target + ".new";
+  // A side file a save cut short left behind is never read. It goes before
+  // the new one is made: a link standing there is removed, not written
+  // through, and a FIFO cannot block the save.
+  if (fs->GetKind(temporary.c_str()) != FileSystem::FOLDER) fs->Delete(temporary.c_str());
   I_File *file = fs->Open(temporary.c_str(), "w");
   if (!file) {
     Trace::Error("Could not save %s: cannot create %s", path.c_str(), temporary.c_str());
     return false;
   }
+  // Before any byte is written, so the text is never readable by more
+  // people than the old file allowed.
+  bool ok = mode < 0 || fs->SetMode(temporary.c_str(), mode);
   const int size = static_cast<int>(text.size());
-  bool ok = size == 0 || file->Write(text.data(), 1, size) == size;
+  ok = ok && (size == 0 || file->Write(text.data(), 1, size) == size);
   file->Close();
   ok = ok && !file->HasError();
   delete file;
@@ -59,9 +94,20 @@ bool PersistencyService::SaveTo(const std::string &path) {
     fs->Delete(temporary.c_str());
     return false;
   }
-  if (!fs->Rename(temporary.c_str(), path.c_str())) {
+  if (!fs->Rename(temporary.c_str(), target.c_str())) {
     Trace::Error("Could not save %s: cannot replace the previous save", path.c_str());
     fs->Delete(temporary.c_str());
+    return false;
+  }
+  // The new save is in place, but until its folder is on the device a power
+  // cut may bring back the old one, or none.
+  const std::string::size_type slash = target.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : target.substr(0, slash));
+  if (!fs->SyncFolder(folder.c_str())) {
+    Trace::Error("Could not save %s: the folder could not be forced to the storage device, the new save may not "
+                 "survive a power cut",
+                 path.c_str());
     return false;
   }
   return true;

@@ -23,11 +23,14 @@ class PersistencyService : public Service, public T_Singleton<PersistencyService
 public:
   PersistencyService();
 
-  // Writes the whole document to a temporary file in the project folder,
-  // forces it to the storage device and only then renames it over the save
-  // file, so that a failed save (full card, unwritable folder) leaves the
-  // previous save untouched. Returns whether the save file was replaced;
-  // a failure is logged.
+  // Writes the whole document to a side file ("zntrsav.dat.new", any stale
+  // one removed first), forces it to the storage device and only then
+  // renames it over the save file, so that a failed save (full card,
+  // unwritable folder) leaves the previous save untouched; the folder is
+  // then forced to the device too. A save file that is a link is replaced
+  // at the link's target; the old file's permissions are kept, and a
+  // read-only save file is not replaced. Returns whether the new save is
+  // in place and durable; a failure is logged.
   bool Save();
 
   // Reads the save file into the attached parts. False when the file is

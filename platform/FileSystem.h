@@ -68,7 +68,19 @@ public:
   // told apart from no entry at all. Nothing is opened.
   enum Kind { NO_ENTRY = 0, REGULAR_FILE = 1, FOLDER = 2, SPECIAL_FILE = 3, BROKEN_LINK = 4 };
   virtual Kind GetKind(const char *path) = 0;
-  // Replaces `to` by `from` in one step (both in the same folder), and makes
-  // the change durable. False, with both left as they were, on failure.
+  // Replaces `to` by `from` in one step (both in the same folder). False,
+  // with both left as they were, on failure. The rename is durable only
+  // once SyncFolder has succeeded on the folder that holds it.
   virtual bool Rename(const char *from, const char *to) = 0;
+  // Forces the entries of a folder (a rename in it) to the storage device.
+  // False when that failed.
+  virtual bool SyncFolder(const char *path) = 0;
+  // The path a writer must replace to change what `path` shows: the path
+  // itself when it is no link (or does not exist), else the file its links
+  // lead to; empty when they lead nowhere.
+  virtual std::string ResolveLinks(const char *path) = 0;
+  // The permission bits of an entry (links followed), -1 when there is none.
+  virtual int GetMode(const char *path) = 0;
+  // Sets them; false on failure.
+  virtual bool SetMode(const char *path, int mode) = 0;
 };

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -88,17 +89,38 @@ FileSystem::Kind GP2XFileSystem::GetKind(const char *path) {
 
 bool GP2XFileSystem::Rename(const char *from, const char *to) {
   if (!from || !to) return false;
-  if (rename(from, to) != 0) return false;
-  // The rename itself is made durable by syncing the folder that holds it.
-  std::string folder(to);
-  std::string::size_type slash = folder.rfind('/');
-  folder = slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : folder.substr(0, slash));
-  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd >= 0) {
-    fsync(fd);
-    close(fd);
-  }
-  return true;
+  return rename(from, to) == 0;
+}
+
+bool GP2XFileSystem::SyncFolder(const char *path) {
+  if (!path) return false;
+  int fd = open(path[0] ? path : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // A file system that cannot sync a folder (EINVAL) keeps nothing to sync.
+  const bool synced = fsync(fd) == 0 || errno == EINVAL;
+  close(fd);
+  return synced;
+}
+
+std::string GP2XFileSystem::ResolveLinks(const char *path) {
+  if (!path) return std::string();
+  struct stat link;
+  if (lstat(path, &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+  char *target = realpath(path, nullptr);
+  if (!target) return std::string();
+  std::string resolved(target);
+  free(target);
+  return resolved;
+}
+
+int GP2XFileSystem::GetMode(const char *path) {
+  struct stat st;
+  if (!path || stat(path, &st) != 0) return -1;
+  return static_cast<int>(st.st_mode & 07777);
+}
+
+bool GP2XFileSystem::SetMode(const char *path, int mode) {
+  return path && mode >= 0 && chmod(path, static_cast<mode_t>(mode & 07777)) == 0;
 }
 
 GP2XFile::GP2XFile(FILE *file) : file_(file), error_(false) {}

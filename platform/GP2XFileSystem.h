@@ -3,6 +3,7 @@
 #include "platform/FileSystem.h"
 
 #include <cstdio>
+#include <string>
 
 // The Linux file system: stdio streams and POSIX folder calls. Names come
 // from outside; they are passed to the C library as they are and never
@@ -16,6 +17,10 @@ public:
   int GetFileType(const char *path) override;
   Kind GetKind(const char *path) override;
   bool Rename(const char *from, const char *to) override;
+  bool SyncFolder(const char *path) override;
+  std::string ResolveLinks(const char *path) override;
+  int GetMode(const char *path) override;
+  bool SetMode(const char *path, int mode) override;
 };
 
 class GP2XFile : public I_File {

@@ -175,6 +175,10 @@ public:
   int GetFileType(const char *) override { return 0; }
   Kind GetKind(const char *) override { return NO_ENTRY; }
   bool Rename(const char *, const char *) override { return false; }
+  bool SyncFolder(const char *) override { return true; }
+  std::string ResolveLinks(const char *path) override { return path; }
+  int GetMode(const char *) override { return -1; }
+  bool SetMode(const char *, int) override { return false; }
   std::string bytes;
 
 private:

@@ -298,7 +298,7 @@ namespace {
 // A file system that fails on demand, otherwise the real one.
 class FailingFileSystem : public GP2XFileSystem {
 public:
-  enum Failure { NONE, SHORT_WRITE, CLOSE_ERROR, RENAME };
+  enum Failure { NONE, SHORT_WRITE, CLOSE_ERROR, RENAME, SYNC_FOLDER };
   Failure failure = NONE;
   // What the writer did, in order.
   std::vector<std::string> events;
@@ -337,6 +337,10 @@ public:
     events.push_back(std::string("rename ") + from + " " + to);
     return failure == RENAME ? false : GP2XFileSystem::Rename(from, to);
   }
+  bool SyncFolder(const char *path) override {
+    events.push_back(std::string("sync ") + path);
+    return failure == SYNC_FOLDER ? false : GP2XFileSystem::SyncFolder(path);
+  }
 };
 
 } // namespace
@@ -354,8 +358,98 @@ TEST_F(PersistencyTest, SaveWritesASideFileClosesItThenRenamesIt) {
   ASSERT_TRUE(saved);
   const std::string target = dir_.File("zntrsav.dat");
   EXPECT_EQ(recording.events, (std::vector<std::string>{"open w " + target + ".new", "write", "close",
-                                                         "rename " + target + ".new " + target}));
+                                                         "rename " + target + ".new " + target,
+                                                         "sync " + dir_.Path()}));
   EXPECT_TRUE(log_.lines.empty());
+
+  // The new save is in place, but not on the device until its folder is:
+  // the save does not report success.
+  recording.failure = FailingFileSystem::SYNC_FOLDER;
+  project.value = "newer";
+  FileSystem::Install(&recording);
+  const bool synced = service_->Save();
+  FileSystem::Install(real);
+  EXPECT_FALSE(synced);
+  EXPECT_EQ(dir_.Read("zntrsav.dat"), "<ZINTOR>\n    <PROJECT v=\"newer\" />\n</ZINTOR>\n");
+  EXPECT_EQ(log_.lines, (std::vector<std::string>{"[*ERROR*] Could not save " + target +
+                                                  ": the folder could not be forced to the storage device, the new "
+                                                  "save may not survive a power cut"}));
+}
+
+// A save file that is a link: the file it leads to is replaced, beside
+// itself, and the link stays a link.
+TEST_F(PersistencyTest, SaveThroughALinkReplacesItsTarget) {
+  Part project("PROJECT", "new");
+  ASSERT_EQ(mkdir(dir_.File("elsewhere").c_str(), 0700), 0);
+  dir_.Write("elsewhere/song.dat", "<ZINTOR><PROJECT v=\"old\"/></ZINTOR>");
+  ASSERT_EQ(symlink("elsewhere/song.dat", dir_.File("zntrsav.dat").c_str()), 0);
+  ASSERT_TRUE(service_->Save());
+  struct stat st;
+  ASSERT_EQ(lstat(dir_.File("zntrsav.dat").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(dir_.Read("elsewhere/song.dat"), "<ZINTOR>\n    <PROJECT v=\"new\" />\n</ZINTOR>\n");
+  EXPECT_FALSE(dir_.Exists("elsewhere/song.dat.new"));
+  EXPECT_FALSE(dir_.Exists("zntrsav.dat.new"));
+
+  // A link that leads nowhere is left as it is.
+  ASSERT_EQ(unlink(dir_.File("elsewhere/song.dat").c_str()), 0);
+  EXPECT_FALSE(service_->Save());
+  EXPECT_EQ(log_.lines.back(),
+            "[*ERROR*] Could not save " + dir_.File("zntrsav.dat") + ": it is a link that leads to no file");
+  ASSERT_EQ(lstat(dir_.File("zntrsav.dat").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_FALSE(dir_.Exists("elsewhere/song.dat"));
+}
+
+// The new file keeps the old one's permissions; one without the owner's
+// write permission is not replaced.
+TEST_F(PersistencyTest, SaveKeepsTheModeAndRefusesAReadOnlySaveFile) {
+  Part project("PROJECT", "new");
+  const std::string save = dir_.File("zntrsav.dat");
+  const std::string old = "<ZINTOR><PROJECT v=\"old\"/></ZINTOR>";
+  struct stat st;
+  for (mode_t mode : {0600, 0640, 0664}) {
+    dir_.Write("zntrsav.dat", old);
+    ASSERT_EQ(chmod(save.c_str(), mode), 0);
+    EXPECT_TRUE(service_->Save()) << mode;
+    ASSERT_EQ(stat(save.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    EXPECT_NE(dir_.Read("zntrsav.dat"), old);
+  }
+  for (mode_t mode : {0400, 0444, 0040}) {
+    log_.lines.clear();
+    dir_.Write("zntrsav.dat", old);
+    ASSERT_EQ(chmod(save.c_str(), mode), 0);
+    EXPECT_FALSE(service_->Save()) << mode;
+    EXPECT_EQ(log_.lines, (std::vector<std::string>{"[*ERROR*] Could not save " + save + ": the save file is read-only"}));
+    EXPECT_EQ(dir_.Read("zntrsav.dat"), old);
+    ASSERT_EQ(stat(save.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    EXPECT_FALSE(dir_.Exists("zntrsav.dat.new"));
+    chmod(save.c_str(), 0600);
+  }
+}
+
+// What a save cut short leaves beside the save file is never read, and the
+// next save removes it without writing through it.
+TEST_F(PersistencyTest, StaleSideFileIsNeverReadAndGoesAtTheNextSave) {
+  Part project("PROJECT", "new");
+  dir_.Write("zntrsav.dat", "<ZINTOR><PROJECT v=\"saved\"/></ZINTOR>");
+  dir_.Write("zntrsav.dat.new", "<ZINTOR><PROJECT v=\"half\"/>");
+  ASSERT_TRUE(service_->Load());
+  EXPECT_EQ(project.restored, (std::vector<std::string>{"saved"}));
+  ASSERT_TRUE(service_->Save());
+  EXPECT_FALSE(dir_.Exists("zntrsav.dat.new"));
+
+  // A link standing there is removed, not followed; a FIFO does not block.
+  dir_.Write("victim", "keep me");
+  ASSERT_EQ(symlink("victim", dir_.File("zntrsav.dat.new").c_str()), 0);
+  ASSERT_TRUE(service_->Save());
+  EXPECT_EQ(dir_.Read("victim"), "keep me");
+  EXPECT_FALSE(dir_.Exists("zntrsav.dat.new"));
+  ASSERT_EQ(mkfifo(dir_.File("zntrsav.dat.new").c_str(), 0600), 0);
+  ASSERT_TRUE(service_->Save());
+  EXPECT_EQ(dir_.Read("zntrsav.dat"), "<ZINTOR>\n    <PROJECT v=\"new\" />\n</ZINTOR>\n");
 }
 
 TEST_F(PersistencyTest, FailedSaveKeepsThePreviousSave) {

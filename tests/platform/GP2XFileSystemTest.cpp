@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,6 +135,33 @@ TEST(GP2XFileSystemTest, KindsOfEntryAndWhatOpensForReading) {
     file->Close();
     delete file;
   }
+}
+
+TEST(GP2XFileSystemTest, LinksModesAndFolderSync) {
+  TempDir dir;
+  GP2XFileSystem fs;
+  dir.Write("file", "x");
+  mkdir(dir.File("sub").c_str(), 0700);
+  ASSERT_EQ(symlink("../file", dir.File("sub/one").c_str()), 0);
+  ASSERT_EQ(symlink(dir.File("sub/one").c_str(), dir.File("two").c_str()), 0); // a link to a link
+  ASSERT_EQ(symlink("nothing", dir.File("dangling").c_str()), 0);
+  char *real = realpath(dir.File("file").c_str(), nullptr);
+  ASSERT_NE(real, nullptr);
+  const std::string file = real;
+  free(real);
+  EXPECT_EQ(fs.ResolveLinks(dir.File("file").c_str()), dir.File("file")); // no link: as given
+  EXPECT_EQ(fs.ResolveLinks(dir.File("none").c_str()), dir.File("none"));
+  EXPECT_EQ(fs.ResolveLinks(dir.File("two").c_str()), file) << "a relative link is read from its own folder";
+  EXPECT_EQ(fs.ResolveLinks(dir.File("dangling").c_str()), "");
+
+  ASSERT_TRUE(fs.SetMode(dir.File("file").c_str(), 0604));
+  EXPECT_EQ(fs.GetMode(dir.File("file").c_str()), 0604);
+  EXPECT_EQ(fs.GetMode(dir.File("none").c_str()), -1);
+  EXPECT_FALSE(fs.SetMode(dir.File("none").c_str(), 0600));
+
+  EXPECT_TRUE(fs.SyncFolder(dir.Path().c_str()));
+  EXPECT_FALSE(fs.SyncFolder(dir.File("none").c_str()));
+  EXPECT_FALSE(fs.SyncFolder(dir.File("file").c_str())); // no folder
 }
 
 TEST(GP2XFileSystemTest, RenameReplacesTheTarget) {

@@ -49,6 +49,10 @@ public:
   int GetFileType(const char *path) override { return real_->GetFileType(path); }
   Kind GetKind(const char *path) override { return real_->GetKind(path); }
   bool Rename(const char *from, const char *to) override { return real_->Rename(from, to); }
+  bool SyncFolder(const char *path) override { return real_->SyncFolder(path); }
+  std::string ResolveLinks(const char *path) override { return real_->ResolveLinks(path); }
+  int GetMode(const char *path) override { return real_->GetMode(path); }
+  bool SetMode(const char *path, int mode) override { return real_->SetMode(path, mode); }
 
 private:
   class ShortFile : public I_File {
