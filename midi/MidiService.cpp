@@ -14,7 +14,8 @@ const unsigned char MIDI_STOP = 0xFC;
 }  // namespace
 
 MidiService::MidiService()
-    : device_(nullptr), flushing_(false), writeIndex_(0), readIndex_(0), delay_(1), startsToSkip_(0), sendSync_(true),
+    : device_(nullptr), flushing_(false), writeIndex_(0), readIndex_(0), firstTick_(true), delay_(1), startsToSkip_(0),
+      sendSync_(true),
       overflowLogged_(false) {
   for (int i = 0; i < MIDI_QUEUE_COUNT; ++i)
     queues_[i].count = 0;
@@ -52,8 +53,12 @@ const char *MidiService::GetOutputDeviceName(int index) const {
 void MidiService::SetDevice(const char *name) { deviceName_ = name ? name : ""; }
 
 bool MidiService::Start() {
+  // Queue 0 is the first tick's and has not been sent: what is queued
+  // before that tick (a player started at once, its MIDI start) goes out
+  // with it instead of into a queue the read side has already passed.
   writeIndex_ = 0;
-  readIndex_ = 0;
+  readIndex_ = MIDI_QUEUE_COUNT - 1;
+  firstTick_ = true;
   for (int i = 0; i < MIDI_QUEUE_COUNT; ++i)
     queues_[i].count = 0;
   startsToSkip_ = delay_;
@@ -101,8 +106,12 @@ void MidiService::OnPlayerStop() {
 }
 
 void MidiService::OnTick() {
-  writeIndex_ = (writeIndex_ + 1) % MIDI_QUEUE_COUNT;
-  queues_[writeIndex_].count = 0;
+  if (firstTick_) {
+    firstTick_ = false;
+  } else {
+    writeIndex_ = (writeIndex_ + 1) % MIDI_QUEUE_COUNT;
+    queues_[writeIndex_].count = 0;
+  }
   if (sendSync_ && GetOpenDevice()) QueueMessage(MidiMessage(MIDI_CLOCK));
 }
 

@@ -103,6 +103,7 @@ private:
   Queue queues_[MIDI_QUEUE_COUNT];
   int writeIndex_;
   int readIndex_;
+  bool firstTick_;  // the next tick is the first since Start: it keeps queue 0
   int delay_;
   int startsToSkip_;
   bool sendSync_;

@@ -89,7 +89,8 @@ TEST_F(MidiServiceTest, EachPlayedBufferSendsTheQueueOfItsTickBeginningWithTheCl
   s.service.OnTick();
   s.service.Trigger();
   s.service.Trigger();
-  const std::vector<std::string> expected = {"F8 90,40,7F |", "F8 C0,05 |", "F8 |"};
+  // The start, queued before any tick, goes out with the first one.
+  const std::vector<std::string> expected = {"FA F8 90,40,7F |", "F8 C0,05 |", "F8 |"};
   EXPECT_EQ(expected, s.out->sent);
 }
 
@@ -120,7 +121,7 @@ TEST_F(MidiServiceTest, DelayHoldsEachQueueBackByThatManyPlayedBuffers) {
   EXPECT_TRUE(s.out->sent.empty());
   s.service.Trigger();
   ASSERT_EQ(1u, s.out->sent.size());
-  EXPECT_EQ("F8 90,01,02 |", s.out->sent[0]);
+  EXPECT_EQ("FA F8 90,01,02 |", s.out->sent[0]);
 }
 
 TEST_F(MidiServiceTest, WithoutSyncNoClockStartOrStopIsQueued) {
@@ -169,11 +170,12 @@ TEST_F(MidiServiceTest, ATickQueueIsBoundedTheRestIsDropped) {
   s.service.Trigger();
   s.service.Trigger();
   ASSERT_EQ(2u, s.out->sent.size());
-  // The clock and the capacity's worth of messages; the rest dropped.
+  // The start, the clock and the capacity's worth of messages; the rest
+  // dropped.
   size_t count = 0;
   for (size_t at = s.out->sent[0].find("B0"); at != std::string::npos; at = s.out->sent[0].find("B0", at + 1))
     count++;
-  EXPECT_EQ(static_cast<size_t>(MIDI_QUEUE_CAPACITY - 1), count);
+  EXPECT_EQ(static_cast<size_t>(MIDI_QUEUE_CAPACITY - 2), count);
 }
 
 TEST_F(MidiServiceTest, DeviceNamesAreListedInOrder) {
