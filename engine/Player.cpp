@@ -95,10 +95,14 @@ bool Player::Init(Project *p, ViewContext *context) {
 }
 
 void Player::Close() {
+  // The audio thread runs ticks until the mixer stops, each under the lock:
+  // the player lets go of the project between two of them.
+  mixer->Lock();
   project = nullptr;
   viewContext = nullptr;
   tempoVariable_ = nullptr;
   mixer->RemoveObserver(this);
+  mixer->Unlock();
   mixer->Stop();
   mixer->Close();
 }
