@@ -3,7 +3,7 @@
 // The colour slots a view draws with. The window reads the configurable
 // ones once when it is built; a cell stores its slot in the low seven bits
 // of its attribute byte.
-enum ColorIndex {
+enum ColorIndex : int {
   CI_BACKGROUND = 0,  // "BACKGROUND": the screen behind the text
   CI_NORMAL = 1,      // "FOREGROUND": ordinary text
   CI_HILITE1 = 2,     // "HICOLOR1": map letters, channel strip, headings

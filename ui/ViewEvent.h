@@ -3,7 +3,7 @@
 // The screens of an open project, as a view asks the window to switch to
 // them. The one table view serves both table entries: the type tells it
 // which screen it returns to and where the map marks it.
-enum ViewType {
+enum ViewType : int {
   VT_SONG = 0,
   VT_CHAIN = 1,
   VT_PHRASE = 2,

@@ -1,0 +1,43 @@
+#include "ui/UIController.h"
+
+#include "engine/Player.h"
+
+namespace {
+
+int ClampChannel(int channel) { return channel < 0 ? 0 : channel > PLAYER_CHANNELS - 1 ? PLAYER_CHANNELS - 1 : channel; }
+
+}  // namespace
+
+UIController::UIController() : project_(nullptr), viewContext_(nullptr) {
+  for (bool &mute : savedMute_) mute = false;
+}
+
+void UIController::Init(Project *project, ViewContext *viewContext) {
+  project_ = project;
+  viewContext_ = viewContext;
+}
+
+void UIController::Reset() {
+  project_ = nullptr;
+  viewContext_ = nullptr;
+}
+
+void UIController::UnMuteAll() {
+  Player *player = Player::GetInstance();
+  for (int c = 0; c < PLAYER_CHANNELS; ++c) player->SetChannelMute(c, false);
+}
+
+void UIController::ToggleMute(int from, int to) {
+  Player *player = Player::GetInstance();
+  for (int c = ClampChannel(from); c <= ClampChannel(to); ++c) player->SetChannelMute(c, !player->IsChannelMuted(c));
+}
+
+void UIController::Solo(int from, int to, bool start) {
+  Player *player = Player::GetInstance();
+  if (start) {
+    for (int c = 0; c < PLAYER_CHANNELS; ++c) savedMute_[c] = player->IsChannelMuted(c);
+    for (int c = 0; c < PLAYER_CHANNELS; ++c) player->SetChannelMute(c, c < from || c > to);
+  } else {
+    for (int c = 0; c < PLAYER_CHANNELS; ++c) player->SetChannelMute(c, savedMute_[c]);
+  }
+}
