@@ -21,12 +21,13 @@
 #include "ui/TableView.h"
 #include "ui/View.h"
 #include "ui/ViewContext.h"
-#include "foundation/PersistencyService.h"
-#include "foundation/WatchedVariable.h"
-#include "model/InstrumentBank.h"
-#include "model/Project.h"
+#include "audio/Mixer.h"
+#include "model/Groove.h"
 #include "model/TableHolder.h"
-#include "samples/SamplePool.h"
+#include "foundation/PersistencyService.h"
+#include "input/ApplicationCommandDispatcher.h"
+#include "input/EventDispatcher.h"
+#include "ui/UIController.h"
 
 #include <cstdio>
 #include <cstring>
@@ -96,6 +97,7 @@ AppWindow::AppWindow(I_GUIWindowImp *imp)
       grooveView_(nullptr), nullView_(nullptr), mixerView_(nullptr), redraw_(false), closeProject_(false),
       quit_(false), buttonMask_(0), loadPending_(false), quitBoxOpen_(false), colorIndex_(CI_NORMAL),
       exposePending_(false) {
+  EventDispatcher::GetInstance()->SetWindow(this);
   Status::Install(this);
 
   const char *dump = Config::GetInstance()->GetValue("TEXTDUMP");
@@ -121,9 +123,12 @@ AppWindow::~AppWindow() {
   if (viewContext_) {
     Player::GetInstance()->RemoveObserver(this);
     DeleteProjectViews();
+    UIController::GetInstance()->Reset();
+    ApplicationCommandDispatcher::GetInstance()->ClearProject();
   }
   delete nullView_;
   if (Status::GetInstance() == this) Status::Install(nullptr);
+  EventDispatcher::GetInstance()->SetWindow(nullptr);
 }
 
 void AppWindow::ReadColors() {
@@ -463,23 +468,38 @@ void AppWindow::OnProjectSelected(View &view, ModalView &dialog) {
 void AppWindow::LoadProject(const Path &path) {
   projectPath_ = path;
   closeProject_ = false;
-  Player *player = Player::GetInstance();
-  player->ResetPlaybackState();
-
   std::string folder = projectPath_.GetPath();
-  Path::SetAlias("project", folder.c_str());
-  Path::SetAlias("samples", "project:samples");
-  PersistencyService::GetInstance();
-  SamplePool::GetInstance()->Load();
-  Project *project = new Project();
-  if (!PersistencyService::GetInstance()->Load()) project->GetInstrumentBank()->AssignDefaultSamples();
-  WatchedVariable::Disable();
-  project->GetInstrumentBank()->InitAll();
-  WatchedVariable::Enable();
 
-  viewContext_ = new ViewContext(project);
+  // Each persistent part attaches to the service that exists when it is built.
+  PersistencyService::GetInstance();
+  ProjectSession::ResetProcessState();
+  session_.SetAliases(folder);
+  session_.LoadSamples();
+  session_.CreateProject();
+  // The mixer settings would otherwise come into being on the audio thread
+  // and attach to the persistency service there, unlocked; made here they
+  // also take their saved values from the file.
+  Mixer::GetInstance();
+  // The process-wide parts were made before the first project; attached
+  // again behind it, they save after its own sections, in the file's order.
+  PersistencyService *persistency = PersistencyService::GetInstance();
+  Persistent *shared[] = {TableHolder::GetInstance(), Groove::GetInstance(), Mixer::GetInstance()};
+  for (Persistent *part : shared) {
+    persistency->Unregister(part);
+    persistency->Register(part);
+  }
+  session_.LoadSaveFile();
+  session_.InitInstruments();
+  Project *project = session_.GetProject();
+  ApplicationCommandDispatcher::GetInstance()->SetProject(project);
+  viewContext_ = session_.CreateViewContext();
+
+  Player *player = Player::GetInstance();
   bool audioOpened = player->Init(project, viewContext_);
   player->AddObserver(this);
+  UIController::GetInstance()->Init(project, viewContext_);
+  bool unreadable = session_.GetSaveFile() == ProjectSession::SAVE_FILE_UNREADABLE;
+  UIController::GetInstance()->SetKeepSaveFile(unreadable);
 
   std::string name = projectPath_.GetName();
   songView_ = new SongView(*this, viewContext_, name.c_str());
@@ -495,6 +515,8 @@ void AppWindow::LoadProject(const Path &path) {
 
   SetCurrentView(songView_, VT_SONG);
   if (!audioOpened) songView_->DoModal(new MessageBox(*songView_, "Failed to initialize audio", MBBF_OK));
+  // Saving over a file that did not load would lose whatever it still holds.
+  if (unreadable) songView_->DoModal(new MessageBox(*songView_, "zntrsav.dat could not be read", MBBF_OK));
   Redraw();
 }
 
@@ -504,8 +526,6 @@ void AppWindow::DeleteProjectViews() {
     delete *view;
     *view = nullptr;
   }
-  delete viewContext_;
-  viewContext_ = nullptr;
 }
 
 void AppWindow::CloseProject() {
@@ -516,9 +536,8 @@ void AppWindow::CloseProject() {
   player->RemoveObserver(this);
   player->Close();
 
-  SamplePool::GetInstance()->Reset();
-  TableHolder::GetInstance()->Reset();
-  player->ResetPlaybackState();
+  session_.ReleaseProcessState();
+  ApplicationCommandDispatcher::GetInstance()->ClearProject();
 
   {
     ScopedLock guard(lock_);
@@ -526,6 +545,9 @@ void AppWindow::CloseProject() {
     nullView_->SetViewType(VT_SONG);
     nullView_->SetFocus(true);
     DeleteProjectViews();
+    UIController::GetInstance()->Reset();
+    session_.DestroyViewContext();
+    viewContext_ = nullptr;
   }
   nullView_->SetDirty(true);
   OpenProjectSelection();

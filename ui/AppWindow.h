@@ -5,6 +5,7 @@
 #include "foundation/Status.h"
 #include "platform/GUIWindow.h"
 #include "platform/SysMutex.h"
+#include "session/ProjectSession.h"
 #include "ui/ColorIndex.h"
 #include "ui/ViewEvent.h"
 
@@ -116,6 +117,8 @@ private:
   View *nullView_;
   View *mixerView_;
   Path projectPath_;
+  // Opens and closes the project's data; owns the view context.
+  ProjectSession session_;
 
   // Set during an event under the mixer lock, read after it; atomics so
   // that the two threads that deliver events never race on them.

@@ -1,6 +1,6 @@
 #include "ui/UIController.h"
 
-#include "engine/Player.h"
+#include "ui/PlayerState.h"
 
 namespace {
 
@@ -8,7 +8,7 @@ int ClampChannel(int channel) { return channel < 0 ? 0 : channel > PLAYER_CHANNE
 
 }  // namespace
 
-UIController::UIController() : project_(nullptr), viewContext_(nullptr) {
+UIController::UIController() : project_(nullptr), viewContext_(nullptr), keepSaveFile_(false) {
   for (bool &mute : savedMute_) mute = false;
 }
 
@@ -20,20 +20,21 @@ void UIController::Init(Project *project, ViewContext *viewContext) {
 void UIController::Reset() {
   project_ = nullptr;
   viewContext_ = nullptr;
+  keepSaveFile_ = false;
 }
 
 void UIController::UnMuteAll() {
-  Player *player = Player::GetInstance();
+  I_PlayerState *player = &I_PlayerState::Current();
   for (int c = 0; c < PLAYER_CHANNELS; ++c) player->SetChannelMute(c, false);
 }
 
 void UIController::ToggleMute(int from, int to) {
-  Player *player = Player::GetInstance();
+  I_PlayerState *player = &I_PlayerState::Current();
   for (int c = ClampChannel(from); c <= ClampChannel(to); ++c) player->SetChannelMute(c, !player->IsChannelMuted(c));
 }
 
 void UIController::Solo(int from, int to, bool start) {
-  Player *player = Player::GetInstance();
+  I_PlayerState *player = &I_PlayerState::Current();
   if (start) {
     for (int c = 0; c < PLAYER_CHANNELS; ++c) savedMute_[c] = player->IsChannelMuted(c);
     for (int c = 0; c < PLAYER_CHANNELS; ++c) player->SetChannelMute(c, c < from || c > to);
