@@ -153,8 +153,8 @@ TEST_F(FieldFixture, BigHexFieldStepsTheDigitUnderTheCursor) {
     h.Show(local);
     h.Chord(EPBM_A, c.button);
     EXPECT_EQ(v.GetInt(), c.expected) << std::hex << "from " << c.start << " digit " << c.cursor;
+    h.Show(form);  // before the local form goes
   }
-  h.Show(form);
 }
 
 TEST_F(FieldFixture, BigHexFieldMovesTheCursorAndMarksItsDigit) {
@@ -236,6 +236,7 @@ TEST_F(FieldFixture, TempoFieldTellsWhenItsVariableChanges) {
   h.Tap(BUTTON_B);
   h.Chord(EPBM_B, BUTTON_LEFT);
   EXPECT_EQ(tempo.GetInt(), 400);
+  form.Empty();  // the field stops watching before the variable goes
 }
 
 TEST_F(FieldFixture, AFormWithoutFieldsIgnoresButtons) {
