@@ -235,7 +235,7 @@ void Player::Start(PlayMode mode, bool fromLastPosition) {
   firstTick = true;
   // A jump requested just before the previous stop belongs to that run.
   queueAllPending = false;
-  playMode = static_cast<PlayMode>(viewContext->playMode);
+  playMode = static_cast<PlayMode>(viewContext->playMode.Load());
   mixer->OnPlayerStart();
   MidiService *midi = MidiService::GetInstance();
   if (midi) midi->OnPlayerStart();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/RelaxedAtomic.h"
 #include "model/Project.h"
 #include "model/Song.h"
 
@@ -17,9 +18,10 @@ static const unsigned char VIEW_CONTEXT_NONE = 0xFF;
 // the project it was given.
 //
 // Threads: the cursor fields belong to the user-interface thread. The play
-// position fields are written by the player on the audio thread and read by
-// the views without a lock: a view may show a position one tick old, never a
-// torn one (each is a single aligned int or byte).
+// position fields (and the play mode) are written by the player on the
+// audio thread and read by the views without a lock: each is a relaxed
+// atomic, so a view may show a position one tick old, never a torn one, and
+// must not take one field's value as a sign that another has changed.
 //
 // Everything is inline: the engine, the tools and the views all use the
 // record, and only the views live in the user-interface library.
@@ -85,12 +87,12 @@ public:
   int mixerColumn;  // 0-7
 
   // Written by the player: 0 song, 1 chain, 2 phrase, 3 live.
-  int playMode;
-  int songPlayRow[VIEW_CONTEXT_CHANNELS];
-  unsigned char playChain[VIEW_CONTEXT_CHANNELS];   // VIEW_CONTEXT_NONE: none
-  int chainPlayRow[VIEW_CONTEXT_CHANNELS];          // 0-15
-  unsigned char playPhrase[VIEW_CONTEXT_CHANNELS];  // VIEW_CONTEXT_NONE: none
-  int phrasePlayRow[VIEW_CONTEXT_CHANNELS];         // 0-15
+  RelaxedAtomic<int> playMode;
+  RelaxedAtomic<int> songPlayRow[VIEW_CONTEXT_CHANNELS];
+  RelaxedAtomic<unsigned char> playChain[VIEW_CONTEXT_CHANNELS];   // VIEW_CONTEXT_NONE: none
+  RelaxedAtomic<int> chainPlayRow[VIEW_CONTEXT_CHANNELS];          // 0-15
+  RelaxedAtomic<unsigned char> playPhrase[VIEW_CONTEXT_CHANNELS];  // VIEW_CONTEXT_NONE: none
+  RelaxedAtomic<int> phrasePlayRow[VIEW_CONTEXT_CHANNELS];         // 0-15
 
   // Rows of the song view (the view framework sets 16 on a small screen).
   int viewRows;

@@ -9,7 +9,7 @@
 #include "session/ProjectSession.h"
 #include "support/TempDir.h"
 #include "support/TraceCapture.h"
-#include "ProjectFixture.h"
+#include "tools/ProjectFixture.h"
 
 #include <gtest/gtest.h>
 
