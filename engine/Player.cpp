@@ -1,6 +1,7 @@
 #include "engine/Player.h"
 
 #include "audio/AudioOut.h"
+#include "audio/MixerLock.h"
 #include "audio/PlayerMixer.h"
 #include "engine/CommandList.h"
 #include "engine/PlayerEvent.h"
@@ -58,9 +59,8 @@ void Player::ReleaseWatcher::OnInstrumentRelease(I_Instrument *instrument) {
 }
 
 void Player::ForgetInstrument(I_Instrument *instrument) {
-  mixer->Lock();
+  MixerLock lock;
   for (int c = 0; c < PLAYER_CHANNELS; ++c) tableRunners[c].Forget(instrument);
-  mixer->Unlock();
 }
 
 void Player::ClearChannelState() {
@@ -78,9 +78,8 @@ void Player::ClearChannelState() {
 }
 
 void Player::ResetPlaybackState() {
-  mixer->Lock();
+  MixerLock lock;
   ClearChannelState();
-  mixer->Unlock();
 }
 
 bool Player::Init(Project *p, ViewContext *context) {
@@ -95,14 +94,15 @@ bool Player::Init(Project *p, ViewContext *context) {
 }
 
 void Player::Close() {
-  // The audio thread runs ticks until the mixer stops, each under the lock:
-  // the player lets go of the project between two of them.
-  mixer->Lock();
-  project = nullptr;
-  viewContext = nullptr;
-  tempoVariable_ = nullptr;
-  mixer->RemoveObserver(this);
-  mixer->Unlock();
+  {
+    // The audio thread runs ticks until the mixer stops, each under the
+    // lock: the player lets go of the project between two of them.
+    MixerLock lock;
+    project = nullptr;
+    viewContext = nullptr;
+    tempoVariable_ = nullptr;
+    mixer->RemoveObserver(this);
+  }
   mixer->Stop();
   mixer->Close();
 }
@@ -204,7 +204,7 @@ void Player::OnSongStartButton(int first, int last, bool requestStop, bool immed
 
 void Player::Start(PlayMode mode, bool fromLastPosition) {
   if (!project || !viewContext) return;
-  mixer->Lock();
+  MixerLock lock;
 
   cachedTickGroup = 0;
   uint32_t now = Now();
@@ -272,21 +272,17 @@ void Player::Start(PlayMode mode, bool fromLastPosition) {
   // back to life after it.
   unsigned int stops = stopCount_;
   ProcessPhraseCommands();
-  if (stopCount_ != stops) {
-    mixer->Unlock();
-    return;
-  }
+  if (stopCount_ != stops) return;
 
   AudioOut *out = mixer->GetAudioOut();
   startStreamTime = out ? out->GetStreamTime() : 0.0;
   tickCount_ = 0;
   Notify(PET_START);
   running = true;
-  mixer->Unlock();
 }
 
 void Player::Stop() {
-  mixer->Lock();
+  MixerLock lock;
   for (int c = 0; c < PLAYER_CHANNELS; ++c) mixer->StopChannel(c);
   MidiService *midi = MidiService::GetInstance();
   if (midi) midi->OnPlayerStop();
@@ -294,7 +290,6 @@ void Player::Stop() {
   running = false;
   ++stopCount_;
   Notify(PET_STOP);
-  mixer->Unlock();
 }
 
 // ---------------------------------------------------------------------------
