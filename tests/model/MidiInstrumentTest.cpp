@@ -93,6 +93,25 @@ TEST_F(MidiInstrumentTest, NoteLengthEndsTheNoteOnTheThirdRender) {
   EXPECT_EQ((std::vector<std::string>{"B2077F 923C7F ", "", "823C00 ", ""}), Sent());
 }
 
+TEST_F(MidiInstrumentTest, NoteLengthZeroNeverEndsTheNoteByItself) {
+  MidiInstrument midi;
+  Tick([&] {
+    midi.Start(3, 0x30, true);
+    midi.Render(3, nullptr, 0, true);
+  });
+  // Longer than the longest note length; played as it goes, since the
+  // queues hold only twenty ticks ahead.
+  for (int i = 0; i < 300; ++i) {
+    Tick([&] { midi.Render(3, nullptr, 0, true); });
+    service->Trigger();
+  }
+  const std::vector<std::string> sent = Sent();
+  ASSERT_EQ(301u, sent.size());
+  EXPECT_EQ("B0077F 90307F ", sent[0]);
+  for (size_t i = 1; i < sent.size(); ++i)
+    EXPECT_EQ("", sent[i]) << "tick " << i;
+}
+
 TEST_F(MidiInstrumentTest, RetriggerRepeatsTheNoteUntilStopped) {
   MidiInstrument midi;
   midi.FindVariable("volume")->SetInt(1, true);
@@ -121,11 +140,12 @@ TEST_F(MidiInstrumentTest, CommandsBecomeMessagesOnTheInstrumentsChannel) {
     midi.ProcessCommand(0, FourCC("MDCC"), 0x0740);
     midi.ProcessCommand(0, FourCC("MDPG"), 0x0005);
     midi.ProcessCommand(0, FourCC("VOLM"), 0x00FF);
+    midi.ProcessCommand(0, FourCC("VOLM"), 0x01FF);
     midi.ProcessCommand(0, FourCC("VOLM"), 0x0400);
     midi.ProcessCommand(0, FourCC("MDCC"), 0xFFFF);
     midi.ProcessCommand(0, FourCC("PTCH"), 0x0001);
   });
-  EXPECT_EQ((std::vector<std::string>{"B30740 C305 B3077F B3077F B37F7F "}), Sent());
+  EXPECT_EQ((std::vector<std::string>{"B30740 C305 B3077F B3077F B3077F B37F7F "}), Sent());
   EXPECT_STREQ("MIDI CH 04", midi.GetName());
   EXPECT_EQ(IT_MIDI, midi.GetType());
   EXPECT_FALSE(midi.IsEmpty());
