@@ -132,6 +132,27 @@ TEST_F(GP2XMidiServiceTest, SequencerPortThatIsGoneOrRefusesIsReportedAndPlaybac
   service.Stop();
 }
 
+TEST_F(GP2XMidiServiceTest, SerialPortThatDoesNotOpenLeavesPlaybackSilent) {
+  SetConfig("GP2X_SERIAL=/nonexistent/ttyS0");
+  GP2XMidiService service;
+  service.Init();
+  TraceCapture log;
+  service.SetDevice("GP2X Serial");
+  service.Start();
+  service.OnTick();
+  service.OnPlayerStart();
+  EXPECT_EQ(nullptr, service.GetOpenDevice());
+  for (int tick = 0; tick < 3; ++tick) {
+    service.OnTick();
+    service.QueueMessage(MidiMessage(0x90, 1, 2));
+    service.Trigger();
+  }
+  service.OnPlayerStop();
+  service.Stop();
+  EXPECT_EQ(1, log.Count("[*ERROR*] Failed to open /nonexistent/ttyS0"));
+  EXPECT_EQ(1, log.Errors());
+}
+
 // The service on the real serial port, called as the audio driver calls
 // it: ticks are rendered from the mixer's start on and ahead of playing,
 // and each buffer that starts playing is one Trigger.
