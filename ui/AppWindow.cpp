@@ -4,6 +4,7 @@
 #include "engine/Player.h"
 #include "foundation/Config.h"
 #include "foundation/Trace.h"
+#include "midi/MidiService.h"
 #include "platform/FileSystem.h"
 #include "platform/I_GUIWindowFactory.h"
 #include "platform/ScopedLock.h"
@@ -99,6 +100,10 @@ AppWindow::AppWindow(I_GUIWindowImp *imp)
       exposePending_(false) {
   EventDispatcher::GetInstance()->SetWindow(this);
   Status::Install(this);
+  // The MIDI device lists are built once, here: before the project
+  // selection can open a project, which copies the output devices' names.
+  MidiService *midi = MidiService::GetInstance();
+  if (midi) midi->Init();
 
   const char *dump = Config::GetInstance()->GetValue("TEXTDUMP");
   if (dump && dump[0]) textDumpPath_ = Path(dump).GetPath();
