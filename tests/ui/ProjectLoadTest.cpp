@@ -112,8 +112,9 @@ TEST_F(ProjectLoadTest, WithoutASaveFileInstrumentsTakeThePoolSamplesInTurn) {
   EXPECT_EQ(h.Row(11), "                   Ok") << h.Dump();
   h.Tap(BUTTON_A);
   EXPECT_EQ(h.Window().GetCurrentView()->GetModal(), nullptr);
+  h.Tap(BUTTON_A);  // chain 00 into the first cell, which R + RIGHT opens
   h.Chord(EPBM_R, BUTTON_RIGHT);
-  EXPECT_EQ(h.Row(0), "Chain");
+  EXPECT_EQ(h.Row(0).substr(0, 5), "Chain");
 }
 
 // The mixer settings are made while the project opens, not on the audio

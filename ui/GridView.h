@@ -1,0 +1,105 @@
+#pragma once
+
+#include "ui/View.h"
+
+// A rectangle of grid cells, both ends included: columns left..right, rows
+// top..bottom.
+struct GridRect {
+  int left, top, right, bottom;
+  int Width() const { return right - left + 1; }
+  int Height() const { return bottom - top + 1; }
+  bool Contains(int column, int row) const { return column >= left && column <= right && row >= top && row <= bottom; }
+};
+
+// The button grammar the arrangement screens share: A edits, B moves, cuts
+// and copies, L starts the clone/paste/selection gestures, R switches
+// screens, mutes and solos. This class owns what the screens have in
+// common — the modes, the selection, the release rules of mute and solo,
+// the pending mode after A alone and after B + L, and the edits whose
+// "used" marking waits until A is let go — and asks the screen for the
+// rest through the hooks below.
+//
+// Threads: buttons run inside the window's event handling with the mixer
+// lock held.
+class GridView : public View {
+public:
+  GridView(AppWindow &window, ViewContext *viewContext);
+
+  // The grammar; screens implement the hooks instead.
+  void ProcessButtonMask(unsigned short mask, bool pressed) override;
+
+protected:
+  // The values of the view's mode.
+  enum GridMode {
+    GM_IDLE = 0,
+    GM_PICKED = 1,        // after A alone: A alone again allocates
+    GM_CLONE_OR_SELECT = 2,  // after B + L: A + L clones, anything else selects
+    GM_SELECTING = 3,
+    GM_MUTED = 4,         // after B + R: a release with R held unmutes again
+    GM_SOLOED = 5         // after A + R: a release with R held ends the solo
+  };
+
+  // The cursor cell in the grid's own coordinates (the song: channel and
+  // song row; a chain: column and step).
+  virtual void GetCursor(int &column, int &row) = 0;
+  // The cursor a selection returns to when it ends, taken when it starts.
+  virtual void SaveCursor() = 0;
+  virtual void RestoreCursor() = 0;
+  // A alone a second time: a fresh chain or phrase under the cursor.
+  virtual void AllocateAtCursor() = 0;
+  // A + L after B + L: the cursor's chain or phrase replaced by a copy.
+  virtual void CloneAtCursor() = 0;
+  // A press outside and inside a selection, after the grammar's own steps.
+  virtual void ProcessNormalPress(unsigned short mask) = 0;
+  virtual void ProcessSelectionPress(unsigned short mask) = 0;
+  // The channels mute and solo act on: the current channel by default.
+  virtual void GetMuteRange(int &first, int &last);
+  // A recorded edit is over: mark what the cell holds now as used.
+  virtual void MarkEditUsed(int cell) { (void)cell; }
+
+  // B + R: flips the mute of the range; mode 4.
+  void ToggleMute();
+  // A + R: solos the range, remembering the mute states; mode 5.
+  void StartSolo();
+
+  // An A + direction edit wrote `cell` (an index the screen chooses). The
+  // marking waits for the next press without A, so that stepping through
+  // numbers with A held marks only the number the musician stops on.
+  void RecordEdit(int cell);
+  // Marks the recorded edits now: before a paste or a cut moves or clears
+  // the cells they name.
+  void ResolvePendingEdits();
+
+  bool IsSelecting() const { return selecting_; }
+  // The selection from its anchor to the cursor.
+  GridRect GetSelection();
+  void SetAnchor(int column, int row) {
+    anchorColumn_ = column;
+    anchorRow_ = row;
+  }
+  int AnchorColumn() const { return anchorColumn_; }
+  int AnchorRow() const { return anchorRow_; }
+  // Forgets the selection; the cursor and the mode stay (a screen regaining
+  // focus).
+  void CancelSelection() { selecting_ = false; }
+  // Copy and cut end here: the cursor goes back to where the selection
+  // started, mode 0.
+  void LeaveSelection();
+  // Whether the cursor cell is drawn highlighted: it is the cursor, or it
+  // lies in the selection.
+  bool IsHighlighted(int column, int row);
+
+  // The masks of the grammar's buttons.
+  static bool Held(unsigned short mask, unsigned short buttons) { return (mask & buttons) == buttons; }
+
+private:
+  void ProcessRelease(unsigned short mask);
+
+  // Enough for one edit over a whole chain column; the song edits one cell.
+  static const int MAX_PENDING_EDITS = 16;
+
+  bool selecting_;
+  int anchorColumn_, anchorRow_;
+  int pendingEdits_[MAX_PENDING_EDITS];
+  int pendingCount_;
+};
