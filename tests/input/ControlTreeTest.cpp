@@ -36,6 +36,13 @@ Sources &TheSources() {
 
 ControlRoom *Room() { return ControlRoom::GetInstance(); }
 
+// The tree lives as long as the process: each run of a test works under a
+// folder of its own, so that repeated runs start from nothing.
+std::string Fresh(const std::string &folder) {
+  static int runs = 0;
+  return folder + std::to_string(++runs);
+}
+
 TEST(ControlTreeTest, PathsFindAndMakeNodes) {
   AssignableControlNode *c = Room()->GetOrCreateNode("/tree/b/c");
   ASSERT_NE(c, nullptr);
@@ -68,28 +75,30 @@ TEST(ControlTreeTest, PathsFindAndMakeNodes) {
 
 TEST(ControlTreeTest, AttachRefusesWhatIsNoAssignableNode) {
   Sources &s = TheSources();
-  AssignableControlNode *node = Room()->GetOrCreateNode("/attach/node");
+  const std::string top = Fresh("/attach");
+  const std::string path = top + "/node", missing = top + "/missing";
+  AssignableControlNode *node = Room()->GetOrCreateNode(path.c_str());
   TraceCapture log;
-  EXPECT_FALSE(Room()->Attach("/attach", "but:0:1"));
-  EXPECT_FALSE(Room()->Attach("/attach/missing", "but:0:1"));
-  EXPECT_TRUE(log.Saw("[*ERROR*] Trying to map unknown node /attach"));
-  EXPECT_TRUE(log.Saw("[*ERROR*] Trying to map unknown node /attach/missing"));
+  EXPECT_FALSE(Room()->Attach(top.c_str(), "but:0:1"));
+  EXPECT_FALSE(Room()->Attach(missing.c_str(), "but:0:1"));
+  EXPECT_TRUE(log.Saw("[*ERROR*] Trying to map unknown node " + top));
+  EXPECT_TRUE(log.Saw("[*ERROR*] Trying to map unknown node " + missing));
 
   // An empty channel attaches nothing and is no error.
   log.lines.clear();
-  EXPECT_TRUE(Room()->Attach("/attach/missing", ""));
+  EXPECT_TRUE(Room()->Attach(missing.c_str(), ""));
   EXPECT_TRUE(log.lines.empty());
   EXPECT_EQ(node->GetAdapter(), nullptr);
 
   // A channel that cannot be found still gives the node its adapter.
-  EXPECT_TRUE(Room()->Attach("/attach/node", "but:0:99"));
+  EXPECT_TRUE(Room()->Attach(path.c_str(), "but:0:99"));
   ASSERT_NE(node->GetAdapter(), nullptr);
   EXPECT_EQ(node->GetAdapter()->GetName(), "node-adapter");
   EXPECT_EQ(node->GetAdapter()->Size(), 0);
   EXPECT_TRUE(log.lines.empty());
 
-  EXPECT_TRUE(Room()->Attach("/attach/node", "but:pad:1"));
-  EXPECT_EQ(log.lines, std::vector<std::string>{"[MAPPING] Attached /attach/node to but:pad:1"});
+  EXPECT_TRUE(Room()->Attach(path.c_str(), "but:pad:1"));
+  EXPECT_EQ(log.lines, std::vector<std::string>{"[MAPPING] Attached " + path + " to but:pad:1"});
   s.buttons.SetButton(1, true);
   EXPECT_EQ(node->GetValue(), 1.0f);
   s.buttons.SetButton(1, false);
@@ -151,35 +160,37 @@ TEST(ControlTreeTest, SetAdapterTakesTheNewAdaptersValue) {
 
 TEST(ControlTreeTest, MappingFilesAreReadOrRefusedWithTheirMessages) {
   Sources &s = TheSources();
-  AssignableControlNode *good = Room()->GetOrCreateNode("/file/good");
-  Room()->GetOrCreateNode("/file/plain/child");
+  const std::string top = Fresh("/file");
+  const std::string goodPath = top + "/good", plainPath = top + "/plain";
+  AssignableControlNode *good = Room()->GetOrCreateNode(goodPath.c_str());
+  Room()->GetOrCreateNode((plainPath + "/child").c_str());
   TempDir dir;
   const MappingFixture valid = MappingFixture()
-                                   .Map("but:pad:7", "/file/good")
+                                   .Map("but:pad:7", goodPath)
                                    .Entry("src=\"but:pad:8\"")        // no dst: skipped
-                                   .Entry("dst=\"/file/good\"")       // no src: skipped
-                                   .Map("but:pad:9", "/file/plain")  // a plain node
-                                   .Map("but:pad:10", "/file/good");
+                                   .Entry("dst=\"" + goodPath + "\"")       // no src: skipped
+                                   .Map("but:pad:9", plainPath)  // a plain node
+                                   .Map("but:pad:10", goodPath);
   const struct {
     const char *name;
     std::string text;
     bool loads;
-    const char *message;
+    std::string message;
   } files[] = {
-      {"valid.xml", valid.Text(), true, "[*ERROR*] Trying to map unknown node /file/plain"},
-      {"malformed.xml", valid.Truncated(), false, nullptr},
-      {"garbage.xml", "not xml at all <", false, nullptr},
-      {"empty.xml", "", false, nullptr},
-      {"wrongroot.xml", MappingFixture().Root("MAPPING").Map("but:pad:11", "/file/good").Text(), false,
+      {"valid.xml", valid.Text(), true, "[*ERROR*] Trying to map unknown node " + plainPath},
+      {"malformed.xml", valid.Truncated(), false, ""},
+      {"garbage.xml", "not xml at all <", false, ""},
+      {"empty.xml", "", false, ""},
+      {"wrongroot.xml", MappingFixture().Root("MAPPING").Map("but:pad:11", goodPath).Text(), false,
        "[*ERROR*] No master node for mappings"},
-      {"deep.xml", "<MAPPINGS>" + std::string(100000, '<') , false, nullptr},
+      {"deep.xml", "<MAPPINGS>" + std::string(100000, '<'), false, ""},
   };
   for (const auto &f : files) {
     ASSERT_TRUE(dir.Write(f.name, f.text));
     TraceCapture log;
     const std::string path = dir.File(f.name);
     EXPECT_EQ(Room()->LoadMapping(path.c_str()), f.loads) << f.name;
-    const std::string message = f.message ? f.message : "[MAPPING] No (bad?) mapping file (" + path + ")";
+    const std::string message = !f.message.empty() ? f.message : "[MAPPING] No (bad?) mapping file (" + path + ")";
     EXPECT_TRUE(log.Saw(message)) << f.name << ": " << message;
   }
   {

@@ -85,6 +85,7 @@ protected:
 };
 
 TEST_F(EventDispatcherTest, APressAndReleaseAreOneEventEachAndNeverRepeat) {
+  const int starts = p.timer->starts;
   p.system.clock = 1234;
   dispatcher->Execute(CMD_EVENT_A, 1.0f);
   EXPECT_EQ(dispatcher->GetPressedMask(), 0x40u);
@@ -92,7 +93,7 @@ TEST_F(EventDispatcherTest, APressAndReleaseAreOneEventEachAndNeverRepeat) {
   dispatcher->Execute(CMD_EVENT_A, 0.0f);
   EXPECT_EQ(Events(p.window), (std::vector<Event>{{9, 6, 1234}, {8, 6, 1300}}));
   EXPECT_EQ(dispatcher->GetPressedMask(), 0u);
-  EXPECT_EQ(p.timer->starts, 0);
+  EXPECT_EQ(p.timer->starts, starts);
   EXPECT_FALSE(p.timer->running);
 }
 
