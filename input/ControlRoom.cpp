@@ -5,14 +5,18 @@
 #include "foundation/XmlNesting.h"
 #include "input/AssignableControlNode.h"
 #include "input/ControllerService.h"
-#include "input/MultiChannelAdapter.h"
 
 #include <tinyxml.h>
 
 #include <cstdio>
 #include <string>
 
-ControlRoom::ControlRoom() : ControlNode("", nullptr) {}
+ControlRoom::ControlRoom() : ControlNode("", nullptr), adapters_(true) {}
+
+ControlRoom::~ControlRoom() {
+  // The nodes let go of their adapters before the adapters go.
+  Empty();
+}
 
 AssignableControlNode *ControlRoom::GetOrCreateNode(const char *path) {
   if (!path) return nullptr;
@@ -39,8 +43,8 @@ bool ControlRoom::Attach(const char *nodePath, const char *channelName) {
   AssignableControlNode *node = static_cast<AssignableControlNode *>(found);
   MultiChannelAdapter *adapter = node->GetAdapter();
   if (!adapter) {
-    // Adapters live as long as their node, which is as long as the process.
     adapter = new MultiChannelAdapter((node->GetNodeName() + "-adapter").c_str());
+    adapters_.Insert(adapter);
     node->SetAdapter(adapter);
   }
   Channel *channel = ControllerService::GetInstance()->GetChannel(channelName);

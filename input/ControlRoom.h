@@ -1,7 +1,9 @@
 #pragma once
 
+#include "foundation/T_SimpleList.h"
 #include "foundation/T_Singleton.h"
 #include "input/ControlNode.h"
+#include "input/MultiChannelAdapter.h"
 
 #include <cstddef>
 
@@ -9,10 +11,12 @@ class AssignableControlNode;
 
 // The root of the control tree and the place where mappings attach source
 // channels to its assignable nodes. Built on the main thread at start-up;
-// mappings only accumulate.
+// mappings only accumulate. The room owns the adapters it makes for its
+// nodes. The program's room is the singleton; tools may make their own.
 class ControlRoom : public T_Singleton<ControlRoom>, public ControlNode {
 public:
   ControlRoom();
+  ~ControlRoom() override;
 
   // The assignable node at the path, made (with plain nodes above it as
   // needed) when missing; null when the path names a plain node.
@@ -27,4 +31,7 @@ public:
   bool LoadMapping(const char *pathText);
   // The same for a file's text; `name` is what the messages call it.
   bool LoadMappingText(const char *text, size_t size, const char *name);
+
+private:
+  T_SimpleList<MultiChannelAdapter> adapters_;
 };

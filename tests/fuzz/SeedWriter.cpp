@@ -12,6 +12,7 @@
 #include "model/TableHolder.h"
 #include "platform/HeadlessPlatform.h"
 #include "samples/SamplePool.h"
+#include "support/MappingFixture.h"
 #include "support/TempDir.h"
 #include "support/WavFixture.h"
 
@@ -119,6 +120,17 @@ int main(int argc, char **argv) {
   Seed("ConfigFuzz", "config", "<CONFIG><ROOTFOLDER value=\"root:songs\"/><RENDER VALUE=\"FILE\"/>"
                                "<AUDIOBUFFERSIZE value=\"x12\"/></CONFIG>");
   Seed("ConfigFuzz", "gpconfig", "<GPCONFIG><KEYREPEAT value=\"50\" VALUE=\"60\"/></GPCONFIG>");
+
+  Seed("MappingFuzz", "gamepad", MappingFixture::GamePad().Text());
+  Seed("MappingFuzz", "keys-and-axes", MappingFixture()
+                                           .Map("key:0:x", "/event/a")
+                                           .Map("key:keyboard:return", "/event/start")
+                                           .Map("joy:0:0-", "/event/left")
+                                           .Map("but::16", "/mixer/volume/increase")
+                                           .Entry("src=\"but:0:1\"")
+                                           .Map("but:0:2", "/event")
+                                           .Text());
+  Seed("MappingFuzz", "wrong-root", MappingFixture().Root("MAPPING").Map("but:0:0", "/event/a").Text());
 
   std::string saved = SavedProject();
   for (const char *target : {"SaveFileFuzz", "SongRenderFuzz"}) {
