@@ -143,9 +143,9 @@ TEST(ControlTreeTest, TwoSourcesOnOneNodeFollowTheLastChange) {
 }
 
 TEST(ControlTreeTest, SetAdapterTakesTheNewAdaptersValue) {
-  AssignableControlNode *node = Room()->GetOrCreateNode("/adapter/node");
-  MultiChannelAdapter *first = new MultiChannelAdapter("first");
-  MultiChannelAdapter *second = new MultiChannelAdapter("second");
+  AssignableControlNode *node = Room()->GetOrCreateNode(Fresh("/adapter").append("/node").c_str());
+  MultiChannelAdapter firstAdapter("first"), secondAdapter("second");
+  MultiChannelAdapter *first = &firstAdapter, *second = &secondAdapter;
   second->SetValue(1.0f, false);
   node->SetAdapter(first);
   EXPECT_EQ(node->GetValue(), 0.0f);
@@ -156,6 +156,7 @@ TEST(ControlTreeTest, SetAdapterTakesTheNewAdaptersValue) {
   EXPECT_EQ(node->GetValue(), 1.0f);
   second->SetValue(0.0f, true);
   EXPECT_EQ(node->GetValue(), 0.0f);
+  node->SetAdapter(nullptr);
 }
 
 TEST(ControlTreeTest, MappingFilesAreReadOrRefusedWithTheirMessages) {
