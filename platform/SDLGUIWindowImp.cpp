@@ -51,9 +51,16 @@ SDLGUIWindowImp::SDLGUIWindowImp(const WindowCreateParams &params)
 
   const int fitting = 1;  // the screen size over the logical size, both 320x240
   const char *multValue = config->GetValue("SCREENMULT");
-  mult_ = multValue ? static_cast<int>(strtol(multValue, nullptr, 10)) : (directScreen_ ? fitting : 1);
-  // Below 1 SDL would be asked for an empty window.
-  if (mult_ < 1) mult_ = 1;
+  long mult = multValue ? strtol(multValue, nullptr, 10) : (directScreen_ ? fitting : 1);
+  // Below 1 SDL would be asked for an empty window. Beyond what SDL's
+  // rectangles can address no display is that large: take it as too large
+  // and fall back as for a mode the display refuses.
+  if (mult < 1) mult = 1;
+  if (mult > MAX_MULTIPLIER) {
+    Trace::Error("[DISPLAY] SCREENMULT %ld is too large, using 1", mult);
+    mult = 1;
+  }
+  mult_ = static_cast<int>(mult);
 
   // The icon only takes on X11 when it is set before the first video mode.
   SDL_Surface *icon = SDL_LoadBMP("zntr_icon.bmp");

@@ -18,6 +18,8 @@
 class SDLGUIWindowImp : public I_GUIWindowImp {
 public:
   static constexpr int MAX_DIRTY_RECTS = 250;
+  // The largest multiplier whose window SDL's 16-bit rectangles can hold.
+  static constexpr int MAX_MULTIPLIER = 32767 / LOGICAL_SCREEN_WIDTH;
 
   explicit SDLGUIWindowImp(const WindowCreateParams &params);
   ~SDLGUIWindowImp() override;

@@ -119,7 +119,7 @@ TEST_F(SDLGUIWindowImpTest, MultiplierBelowOneCountsAsOne) {
   const struct {
     const char *value;
     int width;
-  } cases[] = {{"0", 320}, {"-3", 320}, {"x", 320}, {"1", 320}, {"3", 960}};
+  } cases[] = {{"0", 320}, {"-3", 320}, {"x", 320}, {"1", 320}, {"3", 960}, {"1000", 320}, {"99999999999", 320}};
   for (const auto &c : cases) {
     SetConfig("SCREENMULT", c.value);
     SDLGUIWindowImp imp(Desktop());
@@ -167,6 +167,36 @@ TEST_F(SDLGUIWindowImpTest, CharactersAreSixteenPixelsInTheirColours) {
   imp.DrawString("Hi", CellPoint(0, 16), TextStyle());
   EXPECT_EQ(CheckGlyph(s, 'H', 0, 32, 2, INK, PAPER), "");
   EXPECT_EQ(CheckGlyph(s, 'i', 16, 32, 2, INK, PAPER), "");
+}
+
+TEST_F(SDLGUIWindowImpTest, PixelsAtEveryTrueColourDepth) {
+  // The window keeps the depth the display reports from 16 bits up; the
+  // display reports the depth of the mode set last.
+  for (int depth : {16, 24, 32}) {
+    ASSERT_NE(SDL_SetVideoMode(320, 240, depth, SDL_SWSURFACE), nullptr) << SDL_GetError();
+    SDLGUIWindowImp imp(Desktop());
+    SDL_Surface *s = imp.GetSurface();
+    ASSERT_EQ(s->format->BitsPerPixel, depth);
+    // What the surface can hold of each colour.
+    auto held = [s](const RGBColor &c) {
+      Uint8 r, g, b;
+      SDL_GetRGB(SDL_MapRGB(s->format, static_cast<Uint8>(c.red), static_cast<Uint8>(c.green),
+                            static_cast<Uint8>(c.blue)),
+                 s->format, &r, &g, &b);
+      return RGBColor(r, g, b);
+    };
+    const RGBColor blue(10, 20, 250);
+    imp.Clear(PAPER);
+    imp.SetColor(INK);
+    imp.DrawChar('Q', CellPoint(0, 0), TextStyle());     // cached
+    imp.DrawChar('Q', CellPoint(8, 0), TextStyle(true)); // painted
+    imp.SetColor(blue);
+    imp.DrawChar('Q', CellPoint(16, 0), TextStyle());
+    EXPECT_EQ(CheckGlyph(s, 'Q', 0, 0, 2, held(INK), held(PAPER)), "") << depth;
+    EXPECT_EQ(CheckGlyph(s, 'Q', 16, 0, 2, held(PAPER), held(INK)), "") << depth;
+    EXPECT_EQ(CheckGlyph(s, 'Q', 32, 0, 2, held(blue), held(PAPER)), "") << depth;
+    EXPECT_TRUE(AllOf(s, 48, 0, 16, 16, held(PAPER))) << depth;
+  }
 }
 
 TEST_F(SDLGUIWindowImpTest, ACharacterPartlyOutsideTheWindowIsNotDrawn) {
