@@ -1,11 +1,10 @@
 #include "ui/AppWindow.h"
 
-#include "audio/MixerService.h"
+#include "audio/MixerLock.h"
 #include "engine/Player.h"
 #include "foundation/Config.h"
 #include "foundation/Trace.h"
 #include "midi/MidiService.h"
-#include "platform/FileSystem.h"
 #include "platform/I_GUIWindowFactory.h"
 #include "platform/ScopedLock.h"
 #include "platform/System.h"
@@ -39,17 +38,6 @@ const unsigned char ATTRIBUTE_INVERT = 0x80;
 const unsigned char ATTRIBUTE_SLOT = 0x7F;
 const int STATUS_ROW = 12;
 const int BANNER_ROW = 28;
-
-// Holds the mixer lock for a scope: the view edits the song while the audio
-// thread is kept out.
-class MixerLock {
-public:
-  MixerLock() : mixer_(MixerService::GetInstance()) { mixer_->Lock(); }
-  ~MixerLock() { mixer_->Unlock(); }
-
-private:
-  MixerService *mixer_;
-};
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -229,8 +217,6 @@ void AppWindow::Flush() {
 // beside the target and renamed over it, so that a reader polling the file
 // never sees half a screen.
 void AppWindow::WriteTextDump() {
-  FileSystem *fs = FileSystem::GetInstance();
-  if (!fs) return;
   char text[(SCREEN_COLUMNS + 1) * (2 * SCREEN_ROWS + 1)];
   char *out = text;
   for (int y = 0; y < SCREEN_ROWS; ++y) {
@@ -258,14 +244,16 @@ void AppWindow::WriteTextDump() {
     }
     *out++ = '\n';
   }
+  // Plain stdio: the mirror is rewritten on every changed flush, and the
+  // file system's durable writes would stall the event loop each time. The
+  // rename alone keeps a reader from seeing half a screen.
   std::string temporary = textDumpPath_ + ".tmp";
-  I_File *file = fs->Open(temporary.c_str(), "w");
+  FILE *file = fopen(temporary.c_str(), "wb");
   if (!file) return;
-  file->Write(text, 1, static_cast<int>(out - text));
-  file->Close();
-  bool failed = file->HasError();
-  delete file;
-  if (failed || !fs->Rename(temporary.c_str(), textDumpPath_.c_str())) fs->Delete(temporary.c_str());
+  size_t size = static_cast<size_t>(out - text);
+  bool written = fwrite(text, 1, size, file) == size;
+  written = fclose(file) == 0 && written;
+  if (!written || rename(temporary.c_str(), textDumpPath_.c_str()) != 0) remove(temporary.c_str());
 }
 
 void AppWindow::Invalidate() {
@@ -316,7 +304,7 @@ void AppWindow::Print(const std::string &text) {
 
 void AppWindow::ProcessEvent(const WindowEvent &event) {
   uint16_t bit = static_cast<uint16_t>(1u << (event.value & 31));
-  bool quit, closeProject, redraw;
+  bool quit, closeProject, redraw, load;
   {
     MixerLock mixerLock;
     redraw_ = false;
@@ -348,13 +336,15 @@ void AppWindow::ProcessEvent(const WindowEvent &event) {
     quit = quit_;
     closeProject = closeProject_;
     redraw = redraw_;
+    // Only the event that chose the project opens it.
+    load = loadPending_;
+    loadPending_ = false;
   }
   if (quit) {
     Quit();
     return;
   }
-  if (loadPending_) {
-    loadPending_ = false;
+  if (load) {
     LoadProject(pendingProject_);
     return;
   }

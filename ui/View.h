@@ -6,6 +6,7 @@
 #include "ui/ColorIndex.h"
 #include "ui/ViewEvent.h"
 
+#include <atomic>
 #include <cstdint>
 
 class AppWindow;
@@ -85,7 +86,9 @@ protected:
   AppWindow &w_;
   ViewContext *viewContext_;
   int mode_;
-  bool isDirty_;
+  // Set while a button is handled (mixer lock) and cleared by the redraw
+  // that follows (window lock), possibly on two threads.
+  std::atomic<bool> isDirty_;
   ViewType viewType_;
   bool hasFocus_;
   ModalView *modal_;

@@ -1,8 +1,12 @@
-#include "foundation/Config.h"
+#include "support/ConfigOverride.h"
+#include "support/TempDir.h"
 #include "support/ui/WindowHarness.h"
 #include "ui/View.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 #include <string>
 #include <vector>
@@ -148,28 +152,6 @@ TEST(AppWindowPrint, CentresTheMessageAndTheBannerAndFlushes) {
   EXPECT_EQ(h.Row(12), full);
 }
 
-// Sets configuration keys for one test and puts the old texts back.
-class ConfigOverride {
-public:
-  void Set(const char *key, const char *value) {
-    const char *old = Config::GetInstance()->GetValue(key);
-    saved_.push_back({key, old ? old : ""});
-    Apply(key, value);
-  }
-  ~ConfigOverride() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) Apply(it->first.c_str(), it->second.c_str());
-  }
-
-private:
-  static void Apply(const char *key, const char *value) {
-    std::string argument = std::string(key) + "=" + value;
-    char program[] = "test";
-    char *argv[] = {program, &argument[0]};
-    Config::GetInstance()->ProcessArguments(2, argv);
-  }
-  std::vector<std::pair<std::string, std::string>> saved_;
-};
-
 TEST(AppWindowColors, ReadOnceFromTheConfiguration) {
   struct Case {
     const char *foreground;
@@ -273,6 +255,92 @@ TEST(AppWindowPlayer, APlayerEventLetsTheViewFollowAndOnlyAsksForAFlush) {
   h.PlayerUpdate(PET_STOP);
   EXPECT_EQ(h.Imp().invalidates, 2);
   EXPECT_EQ(view.playerKinds.back(), PET_STOP);
+}
+
+TEST(AppWindowTextDump, MirrorsTheScreenAfterAFlush) {
+  TempDir dir;
+  ConfigOverride config;
+  config.Set("TEXTDUMP", dir.File("screen.txt"));
+  WindowHarness h;
+  h.Window().Print("Hi");
+  std::string dump = dir.Read("screen.txt");
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = dump.find('\n', at)) != std::string::npos; at = end + 1) lines.push_back(dump.substr(at, end - at));
+  ASSERT_EQ(lines.size(), 61u);
+  for (int y = 0; y < 30; ++y) EXPECT_EQ(lines[y], h.Cells(0, y, 40)) << y;
+  EXPECT_EQ(lines[30], "");
+  for (int y = 0; y < 30; ++y) EXPECT_EQ(lines[31 + y], h.Attributes(y)) << y;
+
+  // The font's second digits and unprintable codes; inverted slots.
+  h.Window().SetColorIndex(CI_HILITE2);
+  h.Window().DrawString("\x10\x19\x01~", CellPoint(0, 0), TextStyle(true));
+  h.Window().Flush();
+  dump = dir.Read("screen.txt");
+  EXPECT_EQ(dump.substr(0, 4), "09?~");
+  EXPECT_EQ(dump.substr(30 * 41 + 1, 4), "dddd");
+  EXPECT_FALSE(dir.Exists("screen.txt.tmp"));
+}
+
+TEST(AppWindowTextDump, AReaderNeverSeesHalfAScreen) {
+  TempDir dir;
+  ConfigOverride config;
+  config.Set("TEXTDUMP", dir.File("screen.txt"));
+  WindowHarness h;
+  const size_t fullSize = 61 * 41 - 40;  // 60 lines of 40 and the empty one, each with its newline
+  std::atomic<bool> done(false);
+  std::atomic<int> partial(0), complete(0);
+  std::thread reader([&]() {
+    while (!done) {
+      std::string text = dir.Read("screen.txt");
+      if (text.empty()) continue;
+      if (text.size() == fullSize) complete++;
+      else partial++;
+    }
+  });
+  for (int i = 0; i < 300; ++i) {
+    h.Window().DrawString(i % 2 ? "odd" : "even", CellPoint(0, 0), TextStyle());
+    h.Window().Flush();
+  }
+  done = true;
+  reader.join();
+  EXPECT_EQ(partial, 0);
+  EXPECT_GT(complete, 0);
+}
+
+// Button events come from the event loop and from the key-repeat timer at
+// once; each one's redraw request must survive the other's.
+TEST(AppWindowThreads, EachEventKeepsItsOwnRedrawRequest) {
+  class CountingView : public View {
+  public:
+    explicit CountingView(AppWindow &window) : View(window, nullptr) {}
+    void DrawView() override { draws++; }
+    void OnPlayerUpdate(PlayerEventKind, unsigned int) override {}
+    void OnFocus() override {}
+    void ProcessButtonMask(unsigned short mask, bool pressed) override {
+      // B asks for a redraw, the arrows do not.
+      if (pressed && (mask & EPBM_B)) {
+        SetDirty(true);
+        asked++;
+      }
+    }
+    std::atomic<int> draws{0};
+    std::atomic<int> asked{0};
+  };
+  WindowHarness h;
+  CountingView view(h.Window());
+  h.Show(view);
+  view.draws = 0;
+  const int events = 2000;
+  std::thread repeat([&]() {
+    for (int i = 0; i < events; ++i) h.Press(BUTTON_DOWN);
+  });
+  for (int i = 0; i < events / 2; ++i) {
+    h.Press(BUTTON_B);
+    h.Release(BUTTON_B);
+  }
+  repeat.join();
+  EXPECT_EQ(view.asked, view.draws);
+  EXPECT_GT(view.asked, 0);
 }
 
 }  // namespace
