@@ -50,8 +50,8 @@ test: deps test-normal test-sanitize tsan
 # Threaded tests under ThreadSanitizer (clang).
 tsan:
 	CXX=clang++ cmake -S . -B build-tsan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DZINTOR_TSAN=ON -DZINTOR_BENCH=OFF
-	cmake --build build-tsan -j $(JOBS) --target tests_audio tests_platform tests_midi tests_session tests_input
-	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest $(CTEST_FLAGS) -L 'audio|platform|midi|session|input'
+	cmake --build build-tsan -j $(JOBS) --target tests_audio tests_platform tests_midi tests_session tests_input tests_ui
+	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest $(CTEST_FLAGS) -L 'audio|platform|midi|session|input|ui'
 
 # Every fuzz target for SECONDS seconds each (clang, libFuzzer).
 SECONDS ?= 10

@@ -5,6 +5,7 @@
 #include "foundation/Config.h"
 #include "foundation/Trace.h"
 #include "midi/MidiService.h"
+#include "platform/ConfigColor.h"
 #include "platform/I_GUIWindowFactory.h"
 #include "platform/ScopedLock.h"
 #include "platform/System.h"
@@ -39,29 +40,6 @@ const unsigned char ATTRIBUTE_SLOT = 0x7F;
 const int STATUS_ROW = 12;
 const int BANNER_ROW = 28;
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// "RRGGBB" from the first six characters; false (colour untouched) when
-// the key is missing or any of the six is not a hexadecimal digit.
-bool ReadColor(const char *key, RGBColor &color) {
-  const char *text = Config::GetInstance()->GetValue(key);
-  if (!text) return false;
-  int digits[6];
-  for (int i = 0; i < 6; ++i) {
-    if (text[i] == 0) return false;
-    digits[i] = HexDigit(text[i]);
-    if (digits[i] < 0) return false;
-  }
-  color = RGBColor(static_cast<uint16_t>(digits[0] * 16 + digits[1]), static_cast<uint16_t>(digits[2] * 16 + digits[3]),
-                   static_cast<uint16_t>(digits[4] * 16 + digits[5]));
-  return true;
-}
-
 int Centered(const char *text) { return (SCREEN_COLUMNS - static_cast<int>(strlen(text))) / 2; }
 
 }  // namespace
@@ -86,6 +64,11 @@ AppWindow::AppWindow(I_GUIWindowImp *imp)
       grooveView_(nullptr), nullView_(nullptr), mixerView_(nullptr), redraw_(false), closeProject_(false),
       quit_(false), buttonMask_(0), loadPending_(false), quitBoxOpen_(false), colorIndex_(CI_NORMAL),
       exposePending_(false) {
+  // Made here, on the main thread: events from the key-repeat timer's
+  // thread must find them made (singletons are created without a lock).
+  MixerService::GetInstance();
+  Player::GetInstance();
+  UIController::GetInstance();
   EventDispatcher::GetInstance()->SetWindow(this);
   Status::Install(this);
   // The MIDI device lists are built once, here: before the project
@@ -130,13 +113,13 @@ void AppWindow::ReadColors() {
   colors_[CI_HILITE1] = RGBColor(0xA8, 0x16, 0x16);
   colors_[CI_HILITE2] = RGBColor(0x8E, 0xA0, 0x4A);
   colors_[CI_RESERVED] = RGBColor(0xFF, 0x00, 0xFF);
-  ReadColor("BACKGROUND", colors_[CI_BACKGROUND]);
-  ReadColor("FOREGROUND", colors_[CI_NORMAL]);
-  ReadColor("HICOLOR1", colors_[CI_HILITE1]);
-  ReadColor("HICOLOR2", colors_[CI_HILITE2]);
+  ConfigColor::Read("BACKGROUND", colors_[CI_BACKGROUND]);
+  ConfigColor::Read("FOREGROUND", colors_[CI_NORMAL]);
+  ConfigColor::Read("HICOLOR1", colors_[CI_HILITE1]);
+  ConfigColor::Read("HICOLOR2", colors_[CI_HILITE2]);
   // The cursor follows a configured foreground unless it has its own.
   colors_[CI_CURSOR] = colors_[CI_NORMAL];
-  ReadColor("CURSORCOLOR", colors_[CI_CURSOR]);
+  ConfigColor::Read("CURSORCOLOR", colors_[CI_CURSOR]);
 }
 
 RGBColor AppWindow::GetColor(int slot) const {
@@ -270,6 +253,10 @@ void AppWindow::OnUpdate() { Flush(); }
 
 void AppWindow::Redraw() {
   {
+    // The other thread that delivers events may be inside a view's button
+    // handling: drawing the view meanwhile would read it half changed and
+    // could clear the dirty flag it has just set, losing its redraw.
+    MixerLock mixerLock;
     ScopedLock guard(lock_);
     if (currentView_) currentView_->Redraw();
   }
@@ -508,11 +495,15 @@ void AppWindow::LoadProject(const Path &path) {
   View *views[] = {songView_, chainView_, phraseView_, projectView_, instrumentView_, tableView_, grooveView_, mixerView_};
   for (View *view : views) view->AddObserver(this);
 
-  SetCurrentView(songView_, VT_SONG);
-  if (!audioOpened) songView_->DoModal(new MessageBox(*songView_, "Failed to initialize audio", MBBF_OK));
-  // Saving over a file that did not load would lose whatever it still holds.
-  if (unreadable) songView_->DoModal(new MessageBox(*songView_, "zntrsav.dat could not be read", MBBF_OK));
-  Redraw();
+  {
+    // The audio runs from here on: the views are shown as during an event.
+    MixerLock mixerLock;
+    SetCurrentView(songView_, VT_SONG);
+    if (!audioOpened) songView_->DoModal(new MessageBox(*songView_, "Failed to initialize audio", MBBF_OK));
+    // Saving over a file that did not load would lose whatever it still holds.
+    if (unreadable) songView_->DoModal(new MessageBox(*songView_, "zntrsav.dat could not be read", MBBF_OK));
+    Redraw();
+  }
 }
 
 void AppWindow::DeleteProjectViews() {
@@ -535,6 +526,9 @@ void AppWindow::CloseProject() {
   ApplicationCommandDispatcher::GetInstance()->ClearProject();
 
   {
+    // The instruments go with the project under the mixer lock: the lock
+    // order is the mixer's first, then the window's.
+    MixerLock mixerLock;
     ScopedLock guard(lock_);
     currentView_ = nullView_;
     nullView_->SetViewType(VT_SONG);
