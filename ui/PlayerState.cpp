@@ -21,6 +21,7 @@ public:
   bool IsChannelPlaying(int channel) override { return Player::GetInstance()->IsChannelPlaying(channel); }
   QueueMode GetQueueMode(int channel) override { return Player::GetInstance()->GetQueueMode(channel); }
   int GetQueuedRow(int channel) override { return Player::GetInstance()->GetQueuedRow(channel); }
+  int GetQueuedChainPos(int channel) override { return Player::GetInstance()->GetQueuedChainPos(channel); }
   void SetSequencerMode(SequencerMode mode) override { Player::GetInstance()->SetSequencerMode(mode); }
   void SetChannelMute(int channel, bool mute) override { Player::GetInstance()->SetChannelMute(channel, mute); }
   void OnStartButton(PlayMode mode, bool fromLastPosition) override {

@@ -28,6 +28,8 @@ public:
   // Live mode: what the channel waits for and the song row it is queued at.
   virtual QueueMode GetQueueMode(int channel) = 0;
   virtual int GetQueuedRow(int channel) = 0;
+  // The chain step it starts from there.
+  virtual int GetQueuedChainPos(int channel) = 0;
 
   // The calls of the views' buttons; see Player. Main thread, mixer lock
   // held.

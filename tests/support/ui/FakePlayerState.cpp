@@ -13,6 +13,7 @@ FakePlayerState::FakePlayerState()
     playing[c] = false;
     queueMode[c] = QM_NONE;
     queuedRow[c] = 0;
+    queuedChainPos[c] = 0;
   }
 }
 

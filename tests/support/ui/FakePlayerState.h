@@ -31,6 +31,7 @@ public:
   bool IsChannelPlaying(int channel) override { return Valid(channel) && playing[channel]; }
   QueueMode GetQueueMode(int channel) override { return Valid(channel) ? queueMode[channel] : QM_NONE; }
   int GetQueuedRow(int channel) override { return Valid(channel) ? queuedRow[channel] : 0; }
+  int GetQueuedChainPos(int channel) override { return Valid(channel) ? queuedChainPos[channel] : 0; }
   void SetSequencerMode(SequencerMode mode) override;
   void SetChannelMute(int channel, bool mute) override;
   void OnStartButton(PlayMode mode, bool fromLastPosition) override;
@@ -50,6 +51,7 @@ public:
   bool playing[CHANNELS];
   QueueMode queueMode[CHANNELS];
   int queuedRow[CHANNELS];
+  int queuedChainPos[CHANNELS];
   std::vector<std::string> calls;
 
 private:
