@@ -1,23 +1,398 @@
 #include "ui/ChainView.h"
 
+#include "model/Song.h"
+#include "ui/PlayerState.h"
+#include "ui/UIController.h"
+#include "ui/ViewContext.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const int STEP_NUMBER_COLUMN = 7;
+const int MARKER_COLUMN = 9;
+const int PHRASE_COLUMN = 10;
+const int TRANSPOSE_COLUMN = 13;
+const int LAST_STEP = STEPS_PER_CHAIN - 1;
+const int MAX_PHRASE = 0xFE;
+const int PHRASE_FIELD = 0;
+const int TRANSPOSE_FIELD = 1;
+
+}  // namespace
+
 ChainView::ChainView(AppWindow &window, ViewContext *viewContext)
-    : View(window, viewContext) {}
+    : GridView(window, viewContext), lastPhrase_(0), playMarkerRow_(-1), queueMarkerRow_(-1), clipboardLeft_(0),
+      clipboardTop_(0), clipboardWidth_(0), clipboardHeight_(0), savedRow_(0), savedColumn_(0) {
+  memset(clipboardPhrases_, EMPTY_VALUE, sizeof(clipboardPhrases_));
+  memset(clipboardTransposes_, 0, sizeof(clipboardTransposes_));
+}
+
+int ChainView::Chain() {
+  int chain = viewContext_->currentChain;
+  return chain < 0 || chain >= CHAIN_COUNT ? 0 : chain;
+}
+
+ChainBank &ChainView::Chains() { return viewContext_->song->chains; }
+
+void ChainView::GetCursor(int &column, int &row) {
+  column = viewContext_->chainColumn;
+  row = viewContext_->chainRow;
+}
+
+void ChainView::SaveCursor() {
+  savedRow_ = viewContext_->chainRow;
+  savedColumn_ = viewContext_->chainColumn;
+}
+
+void ChainView::RestoreCursor() {
+  viewContext_->chainRow = savedRow_;
+  viewContext_->chainColumn = savedColumn_;
+}
+
+void ChainView::MarkEditUsed(int cell) {
+  unsigned char phrase = Chains().data[cell];
+  if (phrase != EMPTY_VALUE) viewContext_->song->phrases.SetUsed(phrase);
+}
+
+// ---- Drawing
 
 void ChainView::DrawView() {
   ClearTextBuffer();
-  SetColorIndex(CI_NORMAL);
+  if (!viewContext_ || !viewContext_->song) return;
+  CellPoint anchor = GetAnchor();
   CellPoint title = GetTitlePosition();
-  DrawString(title.x, title.y, "Chain");
+  char text[16];
+
+  SetColorIndex(CI_NORMAL);
+  snprintf(text, sizeof(text), "Chain %2.2x", Chain());
+  DrawString(title.x, title.y, text);
+
+  SetColorIndex(CI_HILITE1);
+  for (int row = 0; row < STEPS_PER_CHAIN; ++row) {
+    snprintf(text, sizeof(text), "%2.2X", row);
+    DrawString(STEP_NUMBER_COLUMN, anchor.y + row, text);
+  }
+
+  ChainBank &chains = Chains();
+  for (int row = 0; row < STEPS_PER_CHAIN; ++row) {
+    unsigned char phrase = chains.data[Step(row)];
+    for (int column = PHRASE_FIELD; column <= TRANSPOSE_FIELD; ++column) {
+      if (column == TRANSPOSE_FIELD)
+        snprintf(text, sizeof(text), "%2.2X", chains.transpose[Step(row)]);
+      else if (phrase == EMPTY_VALUE)
+        strcpy(text, "--");
+      else
+        snprintf(text, sizeof(text), "%2.2X", phrase);
+      TextStyle style;
+      if (IsHighlighted(column, row)) {
+        SetColorIndex(CI_HILITE2);
+        style.invert = true;
+      } else {
+        SetColorIndex(CI_NORMAL);
+      }
+      DrawString(column == PHRASE_FIELD ? PHRASE_COLUMN : TRANSPOSE_COLUMN, anchor.y + row, text, style);
+    }
+  }
+
+  SetColorIndex(CI_NORMAL);
   DrawMap();
   DrawPlayerInfo();
+  if (I_PlayerState::Current().IsRunning()) OnPlayerUpdate(PET_UPDATE, 0);
 }
 
-void ChainView::OnPlayerUpdate(PlayerEventKind, unsigned int) { DrawPlayerInfo(); }
+void ChainView::OnPlayerUpdate(PlayerEventKind kind, unsigned int) {
+  if (!viewContext_ || !viewContext_->song) return;
+  I_PlayerState &player = I_PlayerState::Current();
+  CellPoint anchor = GetAnchor();
+  DrawPlayerInfo();
+  SetColorIndex(CI_NORMAL);
+  if (playMarkerRow_ >= 0) DrawString(MARKER_COLUMN, anchor.y + playMarkerRow_, " ");
+  if (queueMarkerRow_ >= 0) DrawString(MARKER_COLUMN, anchor.y + queueMarkerRow_, " ");
+  playMarkerRow_ = queueMarkerRow_ = -1;
+  if (kind == PET_STOP) return;
 
-void ChainView::ProcessButtonMask(unsigned short mask, bool pressed) {
-  if (!pressed || (mask & EPBM_R) == 0) return;
-  if (mask & EPBM_LEFT)
+  int chain = Chain();
+  for (int c = 0; c < VIEW_CONTEXT_CHANNELS; ++c) {
+    if (!player.IsChannelPlaying(c) || viewContext_->playChain[c] != chain) continue;
+    int row = viewContext_->chainPlayRow[c];
+    if (row < 0 || row > LAST_STEP) break;
+    DrawString(MARKER_COLUMN, anchor.y + row, player.IsChannelMuted(c) ? "-" : ">");
+    playMarkerRow_ = row;
+    break;
+  }
+  if (player.GetSequencerMode() != SM_LIVE) return;
+  const unsigned char *grid = viewContext_->song->data;
+  for (int c = 0; c < VIEW_CONTEXT_CHANNELS; ++c) {
+    if (player.GetQueueMode(c) == QM_NONE) continue;
+    int songRow = player.GetQueuedRow(c);
+    if (songRow < 0 || songRow >= SONG_ROW_COUNT || grid[songRow * SONG_CHANNEL_COUNT + c] != chain) continue;
+    int row = player.GetQueuedChainPos(c);
+    if (row < 0 || row > LAST_STEP) break;
+    DrawString(MARKER_COLUMN, anchor.y + row, player.GetLiveIndicator(c));
+    queueMarkerRow_ = row;
+    break;
+  }
+}
+
+// ---- Buttons
+
+void ChainView::ProcessNormalPress(unsigned short mask) {
+  if (mask & EPBM_B) {
+    if (mask & EPBM_LEFT) {
+      MoveToNeighbour(-1, 0);
+    } else if (mask & EPBM_RIGHT) {
+      MoveToNeighbour(1, 0);
+    } else if (mask & EPBM_UP) {
+      MoveToNeighbour(0, -1);
+    } else if (mask & EPBM_DOWN) {
+      MoveToNeighbour(0, 1);
+    } else if (mask & EPBM_A) {
+      int row = viewContext_->chainRow, column = viewContext_->chainColumn;
+      GridRect cell = {column, row, column, row};
+      Cut(cell);
+    } else if (mask & EPBM_L) {
+      mode_ = GM_CLONE_OR_SELECT;
+    } else if (mask & EPBM_R) {
+      ToggleMute();
+    }
+    return;
+  }
+
+  if (mask & EPBM_A) {
+    int delta = Delta(viewContext_->chainColumn, mask);
+    if (delta != 0)
+      Change(viewContext_->chainColumn, viewContext_->chainRow, delta);
+    else if (mask & EPBM_L)
+      Paste();
+    else if (mask == EPBM_A)
+      PickPhrase();
+    else if (mask & EPBM_R)
+      StartSolo();
+    return;
+  }
+
+  if (mask & EPBM_R) {
+    ProcessRButtons(mask);
+  } else if (mask & EPBM_L) {
+    return;
+  } else if (mask & (EPBM_DOWN | EPBM_UP | EPBM_LEFT | EPBM_RIGHT)) {
+    MoveCursor(mask);
+  } else if (mask & EPBM_START) {
+    I_PlayerState::Current().OnStartButton(PM_CHAIN, false);
+    SetDirty(true);
+  }
+}
+
+void ChainView::ProcessSelectionPress(unsigned short mask) {
+  if (mask & EPBM_B) {
+    if (mask & EPBM_R) {
+      ToggleMute();
+    } else if (mask & EPBM_L) {
+      Widen();
+    } else if (mask == EPBM_B) {
+      Copy(GetSelection());
+      LeaveSelection();
+    }
+    return;
+  }
+  if (mask & EPBM_A) {
+    int delta = Delta(viewContext_->chainColumn, mask);
+    if (delta != 0) {
+      GridRect selection = GetSelection();
+      for (int row = selection.top; row <= selection.bottom; ++row)
+        for (int column = selection.left; column <= selection.right; ++column) Change(column, row, delta);
+    } else if (mask & EPBM_L) {
+      Cut(GetSelection());
+    } else if (mask & EPBM_R) {
+      StartSolo();
+    }
+    return;
+  }
+  if (mask & EPBM_R) {
+    ProcessRButtons(mask);
+  } else if (mask & EPBM_L) {
+    return;
+  } else if (mask & (EPBM_DOWN | EPBM_UP | EPBM_LEFT | EPBM_RIGHT)) {
+    MoveCursor(mask);
+  } else if (mask & EPBM_START) {
+    I_PlayerState::Current().OnStartButton(PM_CHAIN, false);
+    SetDirty(true);
+  }
+}
+
+void ChainView::ProcessRButtons(unsigned short mask) {
+  if (mask & EPBM_LEFT) {
     SwitchView(VT_SONG);
-  else if (mask & EPBM_RIGHT)
+  } else if (mask & EPBM_RIGHT) {
+    unsigned char phrase = Chains().data[Step(viewContext_->chainRow)];
+    if (phrase == EMPTY_VALUE) return;
+    viewContext_->currentPhrase = phrase;
     SwitchView(VT_PHRASE);
+  } else if (mask & EPBM_START) {
+    I_PlayerState::Current().OnStartButton(PM_CHAIN, true);
+    SetDirty(true);
+  } else if (mask & EPBM_L) {
+    UIController::GetInstance()->UnMuteAll();
+    SetDirty(true);
+  }
+}
+
+void ChainView::MoveCursor(unsigned short mask) {
+  ViewContext &context = *viewContext_;
+  if (mask & EPBM_DOWN) context.chainRow++;
+  if (mask & EPBM_UP) context.chainRow--;
+  if (mask & EPBM_LEFT) context.chainColumn--;
+  if (mask & EPBM_RIGHT) context.chainColumn++;
+  if (context.chainRow < 0) context.chainRow = 0;
+  if (context.chainRow > LAST_STEP) context.chainRow = LAST_STEP;
+  if (context.chainColumn < PHRASE_FIELD) context.chainColumn = PHRASE_FIELD;
+  if (context.chainColumn > TRANSPOSE_FIELD) context.chainColumn = TRANSPOSE_FIELD;
+  SetDirty(true);
+}
+
+void ChainView::MoveToNeighbour(int dx, int dy) {
+  ViewContext &context = *viewContext_;
+  int column = context.songColumn, row = context.songRow, top = context.songTop;
+  context.MoveCursor(dx, dy);
+  unsigned char chain = context.song->data[context.GetSongAbsoluteRow() * SONG_CHANNEL_COUNT + context.songColumn];
+  if (chain == EMPTY_VALUE) {
+    context.songColumn = column;
+    context.songRow = row;
+    context.songTop = top;
+    return;
+  }
+  context.currentChain = chain;
+  SetDirty(true);
+}
+
+// ---- Editing
+
+int ChainView::Delta(int column, unsigned short mask) {
+  int vertical = column == PHRASE_FIELD ? 16 : 12;
+  if (mask & EPBM_DOWN) return -vertical;
+  if (mask & EPBM_UP) return vertical;
+  if (mask & EPBM_LEFT) return -1;
+  if (mask & EPBM_RIGHT) return 1;
+  return 0;
+}
+
+void ChainView::Change(int column, int row, int delta) {
+  ChainBank &chains = Chains();
+  int step = Step(row);
+  if (column == TRANSPOSE_FIELD) {
+    chains.transpose[step] = static_cast<unsigned char>((chains.transpose[step] + delta) & 0xFF);
+  } else {
+    int value = chains.data[step] == EMPTY_VALUE ? delta : chains.data[step] + delta;
+    if (value < 0) value = 0;
+    if (value > MAX_PHRASE) value = MAX_PHRASE;
+    chains.data[step] = static_cast<unsigned char>(value);
+    lastPhrase_ = value;
+    RecordEdit(step);
+  }
+  SetDirty(true);
+}
+
+// Works on the phrase of the row from either column. A phrase put into an
+// empty step is marked used there and then, like a chain put into the
+// song, so that a later allocation never hands it out as a fresh one.
+void ChainView::PickPhrase() {
+  ViewContext &context = *viewContext_;
+  unsigned char &phrase = Chains().data[Step(context.chainRow)];
+  if (phrase == EMPTY_VALUE) {
+    phrase = static_cast<unsigned char>(lastPhrase_);
+    context.song->phrases.SetUsed(lastPhrase_);
+  } else {
+    lastPhrase_ = phrase;
+  }
+  if (context.chainColumn == PHRASE_FIELD) mode_ = GM_PICKED;
+  SetDirty(true);
+}
+
+void ChainView::AllocateAtCursor() {
+  int phrase = viewContext_->song->phrases.GetNext();
+  if (phrase == NO_MORE_PHRASE) return;
+  Chains().data[Step(viewContext_->chainRow)] = static_cast<unsigned char>(phrase);
+  lastPhrase_ = phrase;
+  SetDirty(true);
+}
+
+void ChainView::CloneAtCursor() {
+  unsigned char &step = Chains().data[Step(viewContext_->chainRow)];
+  if (step == EMPTY_VALUE) return;
+  PhraseBank &phrases = viewContext_->song->phrases;
+  int clone = phrases.GetNext();
+  if (clone == NO_MORE_PHRASE) return;
+  int from = step * STEPS_PER_PHRASE;
+  int to = clone * STEPS_PER_PHRASE;
+  memcpy(phrases.note + to, phrases.note + from, STEPS_PER_PHRASE * sizeof(phrases.note[0]));
+  memcpy(phrases.instr + to, phrases.instr + from, STEPS_PER_PHRASE * sizeof(phrases.instr[0]));
+  memcpy(phrases.cmd1 + to, phrases.cmd1 + from, STEPS_PER_PHRASE * sizeof(phrases.cmd1[0]));
+  memcpy(phrases.param1 + to, phrases.param1 + from, STEPS_PER_PHRASE * sizeof(phrases.param1[0]));
+  memcpy(phrases.cmd2 + to, phrases.cmd2 + from, STEPS_PER_PHRASE * sizeof(phrases.cmd2[0]));
+  memcpy(phrases.param2 + to, phrases.param2 + from, STEPS_PER_PHRASE * sizeof(phrases.param2[0]));
+  step = static_cast<unsigned char>(clone);
+  lastPhrase_ = clone;
+  SetDirty(true);
+}
+
+void ChainView::Widen() {
+  ViewContext &context = *viewContext_;
+  GridRect selection = GetSelection();
+  if (selection.left != PHRASE_FIELD || selection.right != TRANSPOSE_FIELD) {
+    bool anchorFirst = AnchorColumn() <= context.chainColumn;
+    SetAnchor(anchorFirst ? PHRASE_FIELD : TRANSPOSE_FIELD, AnchorRow());
+    context.chainColumn = anchorFirst ? TRANSPOSE_FIELD : PHRASE_FIELD;
+  } else {
+    bool anchorFirst = AnchorRow() <= context.chainRow;
+    SetAnchor(AnchorColumn(), anchorFirst ? 0 : LAST_STEP);
+    context.chainRow = anchorFirst ? LAST_STEP : 0;
+  }
+  SetDirty(true);
+}
+
+// ---- Clipboard
+
+void ChainView::Copy(const GridRect &rect) {
+  ChainBank &chains = Chains();
+  clipboardLeft_ = rect.left;
+  clipboardTop_ = rect.top;
+  clipboardWidth_ = rect.Width();
+  clipboardHeight_ = rect.Height();
+  for (int j = 0; j < clipboardHeight_; ++j) {
+    clipboardPhrases_[j] = chains.data[Step(rect.top + j)];
+    clipboardTransposes_[j] = chains.transpose[Step(rect.top + j)];
+  }
+}
+
+void ChainView::Cut(const GridRect &rect) {
+  ResolvePendingEdits();
+  Copy(rect);
+  ChainBank &chains = Chains();
+  for (int row = rect.top; row <= rect.bottom; ++row) {
+    if (rect.left == PHRASE_FIELD) chains.data[Step(row)] = EMPTY_VALUE;
+    if (rect.right == TRANSPOSE_FIELD) chains.transpose[Step(row)] = 0;
+  }
+  if (IsSelecting())
+    LeaveSelection();
+  else
+    SetDirty(true);
+}
+
+// The columns pasted are the columns copied, whatever the cursor's.
+void ChainView::Paste() {
+  if (clipboardHeight_ == 0) return;
+  ResolvePendingEdits();
+  ViewContext &context = *viewContext_;
+  ChainBank &chains = Chains();
+  int row = context.chainRow;
+  int count = clipboardHeight_ < STEPS_PER_CHAIN - row ? clipboardHeight_ : STEPS_PER_CHAIN - row;
+  bool phrases = clipboardLeft_ == PHRASE_FIELD;
+  bool transposes = clipboardLeft_ + clipboardWidth_ - 1 >= TRANSPOSE_FIELD;
+  for (int j = 0; j < count; ++j) {
+    if (phrases) chains.data[Step(row + j)] = clipboardPhrases_[j];
+    if (transposes) chains.transpose[Step(row + j)] = clipboardTransposes_[j];
+  }
+  context.chainRow = row + count > LAST_STEP ? LAST_STEP : row + count;
+  SetDirty(true);
 }

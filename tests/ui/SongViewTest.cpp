@@ -417,8 +417,10 @@ TEST_F(SongViewTest, MuteAndSoloOfASelectionActOnItsChannels) {
   EXPECT_TRUE(player.muted[2] && player.muted[3]);
   EXPECT_FALSE(player.muted[1] || player.muted[4]);
   EXPECT_TRUE(h.Inverted(16, TOP) && h.Inverted(19, TOP)) << "the selection stays";
-  h.Chord(EPBM_R, BUTTON_L);  // unmute all
-  for (int ch = 0; ch < 8; ++ch) EXPECT_FALSE(player.muted[ch]);
+  // Unmute all; letting go of L with R still held must not bring the mute
+  // of the earlier B + R back.
+  h.Chord(EPBM_R, BUTTON_L);
+  for (int ch = 0; ch < 8; ++ch) EXPECT_FALSE(player.muted[ch]) << ch;
   h.Press(BUTTON_A);
   h.Press(BUTTON_R);
   h.Release(BUTTON_R);
