@@ -9,6 +9,8 @@
 #include "ui/UINoteVarField.h"
 #include "ui/UIStaticField.h"
 #include "ui/UITempoField.h"
+#include "ui/UIController.h"
+#include "model/Project.h"
 
 #include <gtest/gtest.h>
 
@@ -237,6 +239,25 @@ TEST_F(FieldFixture, TempoFieldTellsWhenItsVariableChanges) {
   h.Chord(EPBM_B, BUTTON_LEFT);
   EXPECT_EQ(tempo.GetInt(), 400);
   form.Empty();  // the field stops watching before the variable goes
+}
+
+TEST_F(FieldFixture, TempoFieldNudgesAndTapsTheOpenProject) {
+  Project project;
+  UIController::GetInstance()->Init(&project, nullptr);
+  WatchedVariable *tempo = static_cast<WatchedVariable *>(project.FindVariable("tempo"));
+  ASSERT_NE(tempo, nullptr);
+  int stored = tempo->GetInt();
+  form.Add(new UITempoField(0x54454D50, CellPoint(10, 4), *tempo, "tempo: %d", 60, 400, 1, 10));
+  h.Chord(EPBM_B, BUTTON_LEFT);
+  EXPECT_EQ(project.GetTempo(), stored - 3);
+  h.Chord(EPBM_B, BUTTON_RIGHT);
+  h.Chord(EPBM_B, BUTTON_RIGHT);
+  EXPECT_EQ(project.GetTempo(), stored + 3);
+  // Taps far apart set nothing, but go to the project: no crash, tempo kept.
+  h.Tap(BUTTON_B);
+  EXPECT_EQ(tempo->GetInt(), stored);
+  form.Empty();
+  UIController::GetInstance()->Reset();
 }
 
 TEST_F(FieldFixture, AFormWithoutFieldsIgnoresButtons) {

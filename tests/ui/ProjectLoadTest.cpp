@@ -12,6 +12,7 @@
 #include "support/WavFixture.h"
 #include "support/ui/WindowHarness.h"
 #include "ui/MessageBox.h"
+#include "ui/MixerView.h"
 #include "ui/NullView.h"
 #include "ui/SelectProjectDialog.h"
 #include "ui/UIController.h"
