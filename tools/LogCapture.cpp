@@ -39,11 +39,3 @@ std::string LogCapture::LastError(size_t from) const {
   }
   return std::string();
 }
-
-std::string LogCapture::FirstError(size_t from) const {
-  for (size_t i = from; i < lines_.size(); i++) {
-    const std::string &line = lines_[i];
-    if (line.compare(0, std::strlen(ERROR_TAG), ERROR_TAG) == 0) return line.substr(std::strlen(ERROR_TAG));
-  }
-  return std::string();
-}

@@ -32,8 +32,6 @@ public:
   // The last line at or after `from` that carries the error tag, without
   // the tag; empty when there is none.
   std::string LastError(size_t from = 0) const;
-  // The same for the first such line.
-  std::string FirstError(size_t from = 0) const;
 
 private:
   LogCapture(const LogCapture &) = delete;
