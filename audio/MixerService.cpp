@@ -4,6 +4,7 @@
 #include "audio/AudioEvent.h"
 #include "audio/AudioOut.h"
 #include "audio/DummyAudioOut.h"
+#include "engine/SafeArith.h"
 #include "foundation/Config.h"
 #include "foundation/Trace.h"
 #include "midi/MidiService.h"
@@ -122,7 +123,10 @@ void MixerService::Stop() {
 void MixerService::SetMasterVolume(int percent) {
   // 0.01 is taken as 327/32768: 100 % is slightly below unity, so the
   // volume pass of the channel buses always runs.
-  const fixed gain = static_cast<fixed>(percent * 327);
+  // Whatever a caller passes, the gain stays a gain: a product past the
+  // fixed range would wrap into a phase-inverted one.
+  const int64_t product = static_cast<int64_t>(percent) * 327;
+  const fixed gain = product < 0 ? 0 : SatInt32(product);
   for (int i = 0; i < 8; ++i)
     buses_[i].SetVolume(gain);
 }

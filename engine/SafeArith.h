@@ -34,12 +34,19 @@ inline int32_t WrapNeg(int32_t a) {
   return static_cast<int32_t>(0u - static_cast<uint32_t>(a));
 }
 
+// A 64-bit value pinned to the int32 range.
+inline int32_t SatInt32(int64_t v) {
+  if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
+}
+
 // The rounded product clamped to the int32 range (used where several speed
 // factors multiply up and an absurd pitch must not wrap round to a negative
 // one).
-inline int32_t SatMul(int32_t a, int32_t b) {
-  int64_t p = (static_cast<int64_t>(a) * b + 16384) >> 15;
-  if (p > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  if (p < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(p);
-}
+inline int32_t SatMul(int32_t a, int32_t b) { return SatInt32((static_cast<int64_t>(a) * b + 16384) >> 15); }
+
+// The sum clamped to the int32 range: positions and loop points that a file
+// or a bank put near the ends of the range stop there instead of wrapping
+// round to the other end.
+inline int32_t SatAdd(int32_t a, int32_t b) { return SatInt32(static_cast<int64_t>(a) + b); }

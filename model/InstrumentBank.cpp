@@ -13,8 +13,10 @@
 #include "model/TableHolder.h"
 #include "model/VariableText.h"
 #include "samples/SamplePool.h"
+#include "samples/SoundSource.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -28,6 +30,43 @@ const uint32_t ID_VOLUME = FourCC("VOLM");
 const uint32_t ID_CRUSH = FourCC("CRSH");
 const uint32_t ID_CRUSH_DRIVE = FourCC("CRSV");
 const uint32_t ID_TABLE = FourCC("TABL");
+
+// What the instrument views let the musician set, by variable id (the
+// ids mean the same in both kinds of instrument). "table" is checked on
+// its own, and the sample points against the sample's length.
+struct LoadedRange {
+  uint32_t id;
+  int min;
+  int max;
+};
+const LoadedRange LOADED_RANGES[] = {
+    {FourCC("VOLM"), 0, 255}, {FourCC("CRSH"), 1, 16},  {FourCC("CRSV"), 0, 255}, {FourCC("DSPL"), 0, 8},
+    {FourCC("ROOT"), 0, 127}, {FourCC("FNTN"), 0, 255}, {FourCC("PAN_"), 0, 254}, {FourCC("FCUT"), 0, 255},
+    {FourCC("FRES"), 0, 255}, {FourCC("FMIX"), 0, 255}, {FourCC("FBTU"), 0, 255}, {FourCC("FBMX"), 0, 255},
+    {FourCC("CHNL"), 0, 15},  {FourCC("LENG"), 0, 255},
+};
+const uint32_t SAMPLE_POINTS[] = {FourCC("STRT"), FourCC("LSTA"), FourCC("END_")};
+
+void KeepLoadedValuesInRange(I_Instrument *instrument) {
+  for (const LoadedRange &range : LOADED_RANGES) {
+    Variable *variable = instrument->FindVariable(range.id);
+    if (variable)
+      KeepInRange(*variable, range.min, range.max);
+  }
+  if (instrument->GetType() != IT_SAMPLE)
+    return;
+  // A bank's presets have lengths of their own per note; a plain sample has
+  // one, and no point lies beyond it.
+  SoundSource *source = static_cast<SampleInstrument *>(instrument)->GetSource();
+  int length = INT_MAX;
+  if (source && !source->IsMulti() && source->GetSize(-1) >= 0)
+    length = source->GetSize(-1);
+  for (uint32_t id : SAMPLE_POINTS) {
+    Variable *variable = instrument->FindVariable(id);
+    if (variable)
+      KeepInRange(*variable, 0, length);
+  }
+}
 
 std::vector<I_InstrumentReleaseListener *> &Listeners() {
   static std::vector<I_InstrumentReleaseListener *> listeners;
@@ -268,5 +307,6 @@ void InstrumentBank::RestoreContent(TiXmlElement *element) {
         crushDrive->SetInt(oldVolume, true);
       }
     }
+    KeepLoadedValuesInRange(instrument);
   }
 }

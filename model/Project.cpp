@@ -29,6 +29,14 @@ const int TABLE_RATIO_MAX = 255;
 // The range of tempos the program itself produces ("TMPO" down to 41, the
 // tempo field up to 400); a stored tempo outside it is brought back in.
 const int LOADED_TEMPO_MIN = 41;
+// The master volume the project view offers.
+const int LOADED_MASTER_MIN = 10;
+const int LOADED_MASTER_MAX = 200;
+// The transposition is added to a note modulo 256 (and older files stored
+// it offset by 128): one byte's worth either way keeps every stored meaning
+// and keeps the sum far from overflowing.
+const int LOADED_TRANSPOSE_MIN = -255;
+const int LOADED_TRANSPOSE_MAX = 255;
 
 }  // namespace
 
@@ -281,6 +289,8 @@ void Project::RestoreContent(TiXmlElement *element) {
     }
     SetVariableFromText(*variable, value);
   }
+  KeepInRange(*master_, LOADED_MASTER_MIN, LOADED_MASTER_MAX);
+  KeepInRange(*transpose_, LOADED_TRANSPOSE_MIN, LOADED_TRANSPOSE_MAX);
 }
 
 void Project::Update(Observable &o, void *data) {

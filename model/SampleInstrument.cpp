@@ -622,16 +622,18 @@ void SampleInstrument::ProcessCommand(int channel, uint32_t cmd, unsigned short 
     if (hi != 0) rs.drive = static_cast<unsigned char>(hi);
     if ((lo & 0xF) != 0) rs.crushBits = static_cast<unsigned char>(lo & 0xF);
   } else if (cmd == CMD_LPOF) {
+    // The tests bound only one of the two points; the other may come from
+    // a file or a bank near the end of the range, and stops there.
     if (param <= 0x8000) {
       if (static_cast<int64_t>(rs.loopEnd) + param < source_->GetSize(rs.note)) {
-        rs.loopStart += param;
-        rs.loopEnd += param;
+        rs.loopStart = SatAdd(rs.loopStart, param);
+        rs.loopEnd = SatAdd(rs.loopEnd, param);
       }
     } else {
       const int m = 0x10000 - param;
       if (rs.loopStart > m) {
-        rs.loopStart -= m;
-        rs.loopEnd -= m;
+        rs.loopStart = SatAdd(rs.loopStart, -m);
+        rs.loopEnd = SatAdd(rs.loopEnd, -m);
       }
     }
   } else if (cmd == CMD_PLOF) {

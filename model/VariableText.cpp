@@ -16,3 +16,13 @@ void SetVariableFromText(Variable &variable, const char *text) {
   }
   variable.SetString(text, true);
 }
+
+void KeepInRange(Variable &variable, int min, int max) {
+  if (variable.GetType() != Variable::INT)
+    return;
+  const int value = variable.GetInt();
+  if (value < min)
+    variable.SetInt(min, true);
+  else if (value > max)
+    variable.SetInt(max, true);
+}

@@ -115,6 +115,16 @@ TEST(AudioMixerTest, MasterVolumeScalesTheChannelBusesOnly) {
   EXPECT_EQ(0x8000, service->GetMasterBus()->GetVolume());
   service->SetMasterVolume(50);
   EXPECT_EQ(16350, service->GetBus(7)->GetVolume());
+  // A percent above 6567228 overflowed the product, into a wrapped,
+  // phase-inverted gain; a negative percent would invert it too.
+  const struct {
+    int percent;
+    fixed gain;
+  } saturated[] = {{6567228, 2147483556}, {6567229, INT32_MAX}, {INT32_MAX, INT32_MAX}, {-1, 0}, {INT32_MIN, 0}};
+  for (const auto &c : saturated) {
+    service->SetMasterVolume(c.percent);
+    EXPECT_EQ(c.gain, service->GetBus(0)->GetVolume()) << c.percent;
+  }
 
   // What the buses make of 16-bit 100 (and one unit more) at master 100:
   // (3276800 * 32700 + 16384) >> 15 = 3270000 on a channel bus, unchanged

@@ -104,6 +104,31 @@ TEST_F(RenderSafetyTest, LoopOffsetRefusesMovesOutOfTheSample) {
   EXPECT_EQ(inst->FindVariable("loopstart")->GetInt(), 10);  // the parameters stay
 }
 
+// Loop points a file or a bank put near the ends of the int range: the
+// loop moves as far as it can and stops there instead of wrapping round.
+TEST_F(RenderSafetyTest, LoopOffsetSaturatesAtTheIntRange) {
+  MemorySource src(MemorySource::Ramp(1000));
+  const struct {
+    int loopStart, end;
+    unsigned short param;
+    int expectedStart, expectedEnd;
+  } cases[] = {
+      {INT_MAX - 10, 10, 0x0100, INT_MAX, 266},
+      {INT_MAX - 100, 500, 0x0100, INT_MAX, 756},
+      {1000, INT_MIN + 10, 0x10000 - 256, 744, INT_MIN},
+      {INT_MAX, INT_MIN, 0x8001, INT_MAX - 0x7FFF, INT_MIN},
+  };
+  for (const auto &c : cases) {
+    auto inst = Make(src, {{"loopmode", 1}, {"loopstart", c.loopStart}, {"end", c.end}});
+    ASSERT_TRUE(inst->Start(CH, 60));
+    inst->ProcessCommand(CH, Cmd("LPOF"), c.param);
+    const RenderState &rs = inst->GetRenderState(CH);
+    EXPECT_EQ(rs.loopStart, c.expectedStart) << c.loopStart << " " << c.param;
+    EXPECT_EQ(rs.loopEnd, c.expectedEnd) << c.end << " " << c.param;
+    RenderFrames(*inst, CH, 919, true);
+  }
+}
+
 TEST_F(RenderSafetyTest, DegenerateSpeedsAndLoopsDoNotHang) {
   struct Case {
     const char *what;

@@ -7,6 +7,8 @@
 #include "foundation/Path.h"
 #include "foundation/PersistencyService.h"
 #include "model/Groove.h"
+#include "model/I_Instrument.h"
+#include "model/InstrumentBank.h"
 #include "model/Project.h"
 #include "model/Song.h"
 #include "model/TableHolder.h"
@@ -56,8 +58,10 @@ const char *const kSaveFile =
     "</ZINTOR>\n";
 
 // A small song saved by the program itself: a chain, a phrase with notes
-// and commands, a table, over a pool of two samples.
-std::string SavedProject() {
+// and commands, a table, over a pool of two samples. With `extreme`, the
+// numbers a hand-edited file may hold: a master volume and loop points at
+// the end of the int range, and loop offsets both ways.
+std::string SavedProject(bool extreme) {
   InstallHeadlessPlatform();
   PersistencyService::GetInstance();
   TempDir dir;
@@ -87,6 +91,22 @@ std::string SavedProject() {
   table.cmd1[2] = FourCC("HOP ");
   table.param1[2] = 0x0000;
   TableHolder::GetInstance()->SetUsed(1);
+  if (extreme) {
+    project->FindVariable("master")->SetInt(2147483647, false);
+    project->FindVariable("transpose")->SetInt(-2147483647, false);
+    I_Instrument *instrument = project->GetInstrumentBank()->GetInstrument(0);
+    instrument->FindVariable("sample")->SetInt(0, true);
+    instrument->FindVariable("loopmode")->SetInt(1, false);
+    instrument->FindVariable("loopstart")->SetInt(2147483600, false);
+    instrument->FindVariable("end")->SetInt(10, false);
+    instrument->FindVariable("volume")->SetInt(-2147483647, false);
+    song->phrases.cmd2[0] = FourCC("LPOF");
+    song->phrases.param2[0] = 0x0100;
+    song->phrases.note[1] = 62;
+    song->phrases.instr[1] = 0;
+    song->phrases.cmd1[1] = FourCC("LPOF");
+    song->phrases.param1[1] = 0x8001;
+  }
   std::string text;
   if (PersistencyService::GetInstance()->Save()) text = dir.Read("zntrsav.dat");
   delete project;
@@ -132,13 +152,15 @@ int main(int argc, char **argv) {
                                            .Text());
   Seed("MappingFuzz", "wrong-root", MappingFixture().Root("MAPPING").Map("but:0:0", "/event/a").Text());
 
-  std::string saved = SavedProject();
+  std::string saved = SavedProject(false);
+  std::string extreme = SavedProject(true);
   for (const char *target : {"SaveFileFuzz", "SongRenderFuzz"}) {
     Seed(target, "handwritten", kSaveFile);
     if (!saved.empty()) {
       Seed(target, "saved", saved);
       Seed(target, "saved-compressed", Compressed(saved, 0xFE));
     }
+    if (!extreme.empty()) Seed(target, "extreme-numbers", extreme);
   }
   return 0;
 }

@@ -244,6 +244,42 @@ TEST_F(InstrumentBankTest, SamplesAreStoredByNameAndComeBackWithTheirLoopPoints)
   EXPECT_EQ(-1, Var(4, "sample")->GetInt());
 }
 
+// Numbers from a file are kept to the instrument views' ranges, the sample
+// points to the sample's length: the engine's arithmetic never sees a
+// volume or a loop start near the end of the int range.
+TEST_F(InstrumentBankTest, LoadedNumbersAreKeptInTheirRanges) {
+  LoadPool(3);  // s02.wav: 12 frames
+  MakeBank();
+  const struct {
+    int instrument;
+    const char *name, *text;
+    int expected;
+  } cases[] = {
+      {4, "volume", "2147483647", 255}, {4, "volume", "-1", 0},       {4, "crush", "0", 1},
+      {4, "crush", "99", 16},           {4, "crushdrive", "256", 255}, {4, "downsample", "40", 8},
+      {4, "root note", "-2147483648", 0}, {4, "fine tune", "300", 255}, {4, "pan", "255", 254},
+      {4, "filter cut", "-5", 0},       {4, "filter res", "1000", 255}, {4, "filter type", "256", 255},
+      {4, "feedback tune", "-1", 0},    {4, "feedback mix", "99999", 255}, {4, "start", "2147483647", 12},
+      {4, "loopstart", "-7", 0},        {4, "end", "13", 12},          {4, "end", "11", 11},
+      {0x80, "channel", "16", 15},      {0x80, "channel", "-1", 0},    {0x80, "note length", "-3", 0},
+      {0x80, "volume", "2147483647", 255},
+  };
+  for (const auto &c : cases) {
+    char id[3];
+    snprintf(id, sizeof(id), "%02X", c.instrument);
+    Load(130, std::string("<INSTRUMENT ID='") + id + "'><PARAM NAME='sample' VALUE='s02.wav'/><PARAM NAME='" +
+                  c.name + "' VALUE='" + c.text + "'/></INSTRUMENT>");
+    EXPECT_EQ(c.expected, Var(c.instrument, c.name)->GetInt()) << c.name << " " << c.text;
+  }
+
+  // Without a sample there is no length to hold the points to, only 0.
+  MakeBank();
+  Load(130, "<INSTRUMENT ID='05'><PARAM NAME='loopstart' VALUE='2147483647'/><PARAM NAME='end' VALUE='-9'/>"
+            "</INSTRUMENT>");
+  EXPECT_EQ(2147483647, Var(5, "loopstart")->GetInt());
+  EXPECT_EQ(0, Var(5, "end")->GetInt());
+}
+
 TEST_F(InstrumentBankTest, DefaultSamplesAndFreeInstruments) {
   LoadPool(3);
   MakeBank();

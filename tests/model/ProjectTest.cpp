@@ -241,6 +241,22 @@ TEST_F(ProjectTest, SettingsAreLoadedByNameAndKeptPlayable) {
     LoadProjectElement(std::string("<PROJECT><PARAMETER NAME='tempo' VALUE='") + t.first + "'/></PROJECT>");
     EXPECT_EQ(t.second, project->GetTempo()) << t.first;
   }
+
+  // Every stored number is brought into what the program itself makes: a
+  // master of 2147483647 overflowed the mixer's gain.
+  const struct {
+    const char *name, *text;
+    int expected;
+  } numbers[] = {
+      {"master", "2147483647", 200}, {"master", "-2147483648", 10}, {"master", "10", 10},
+      {"master", "200", 200},        {"transpose", "2147483647", 255 - 128}, {"transpose", "-999999", -255},
+      {"transpose", "-48", -48},
+  };
+  for (const auto &n : numbers) {
+    LoadProjectElement(std::string("<PROJECT><PARAMETER NAME='") + n.name + "' VALUE='" + n.text + "'/></PROJECT>");
+    const int value = std::string(n.name) == "master" ? project->GetMasterVolume() : project->GetTranspose();
+    EXPECT_EQ(n.expected, value) << n.name << " " << n.text;
+  }
 }
 
 TEST_F(ProjectTest, TempoTapsNudgesAndTranspose) {
