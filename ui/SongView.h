@@ -23,8 +23,6 @@ public:
   void OnPlayerUpdate(PlayerEventKind kind, unsigned int tickCount) override;
   void OnFocus() override { CancelSelection(); }
 
-  int GetLastChain() const { return lastChain_; }
-
 protected:
   void GetCursor(int &column, int &row) override;
   void SaveCursor() override;
