@@ -57,11 +57,13 @@ std::string FreeName(FileSystem *fs, const std::string &name) {
 
 } // namespace
 
-SamplePool::SamplePool() : count_(0) {
+SamplePool::SamplePool()
+    : count_(0), memoryUsed_(0), memoryLimit_(DEFAULT_MEMORY_LIMIT), headersOnly_(false) {
   for (int i = 0; i < MAX_SAMPLES; i++) {
     names_[i] = nullptr;
     sources_[i] = nullptr;
     ownFile_[i] = false;
+    bytes_[i] = 0;
   }
 }
 
@@ -79,13 +81,26 @@ void SamplePool::Clear() {
     free(names_[i]);
     names_[i] = nullptr;
     ownFile_[i] = false;
+    bytes_[i] = 0;
   }
   count_ = 0;
+  memoryUsed_ = 0;
 }
+
+void SamplePool::ReadMemoryLimit() {
+  const char *value = Config::GetInstance()->GetValue("SAMPLEMEMORYLIMIT");
+  const long long limit = value ? strtoll(value, nullptr, 10) : 0;
+  memoryLimit_ = limit > 0 ? limit : DEFAULT_MEMORY_LIMIT;
+}
+
+void SamplePool::SetHeadersOnly(bool headersOnly) { headersOnly_ = headersOnly; }
+
+int64_t SamplePool::GetMemoryUsed() const { return memoryUsed_; }
 
 void SamplePool::Load() {
   // Whatever an earlier project left is released rather than overwritten.
   Clear();
+  ReadMemoryLimit();
   FileSystem *fs = FileSystem::GetInstance();
   if (!fs) return;
   std::string folder = Path(kSamplesFolder).GetPath();
@@ -122,6 +137,7 @@ bool SamplePool::LoadSample(const Path &path) {
   // may later be deleted by a purge.
   std::string name = BaseName(path.GetPath());
   bool own = IsPlainFileName(name.c_str()) && SamplesPath(name) == path.GetPath();
+  ReadMemoryLimit();
   return AddWav(path, own);
 }
 
@@ -138,9 +154,19 @@ bool SamplePool::AddWav(const Path &path, bool ownFile) {
     Trace::Error("Failed to load samples %s", name.c_str());
     return false;
   }
+  // Decoded, the data takes two bytes a sample (one frame at least): known
+  // from the header, before anything is allocated.
+  const int64_t frames = wav->GetSize(-1) > 0 ? wav->GetSize(-1) : 1;
+  const int64_t bytes = frames * wav->GetChannelCount(-1) * 2;
+  if (bytes > memoryLimit_ - memoryUsed_) {
+    delete wav;
+    Trace::Error("Sample memory limit of %lld bytes reached: %s (%lld bytes) not loaded",
+                 static_cast<long long>(memoryLimit_), name.c_str(), static_cast<long long>(bytes));
+    return false;
+  }
   // The whole file is read into memory now; an entry whose data could not
   // be read would hand the audio thread a buffer it cannot use.
-  if (!wav->Load(0, wav->GetSize(-1))) {
+  if (!headersOnly_ && !wav->Load(0, wav->GetSize(-1))) {
     delete wav;
     Trace::Error("Failed to load samples %s", name.c_str());
     return false;
@@ -155,6 +181,8 @@ bool SamplePool::AddWav(const Path &path, bool ownFile) {
   sources_[count_] = wav;
   names_[count_] = copyName;
   ownFile_[count_] = ownFile;
+  bytes_[count_] = bytes;
+  memoryUsed_ += bytes;
   count_++;
   return true;
 }
@@ -175,6 +203,9 @@ void SamplePool::Swap(int a, int b) {
   bool own = ownFile_[a];
   ownFile_[a] = ownFile_[b];
   ownFile_[b] = own;
+  int64_t bytes = bytes_[a];
+  bytes_[a] = bytes_[b];
+  bytes_[b] = bytes;
 }
 
 void SamplePool::Sort() {
@@ -193,6 +224,7 @@ int SamplePool::ImportSample(const Path &source) {
   if (count_ >= MAX_SAMPLES) return -1;
   FileSystem *fs = FileSystem::GetInstance();
   if (!fs) return -1;
+  ReadMemoryLimit();
 
   std::string srcText = source.GetPath();
   std::string name = BaseName(srcText);
@@ -266,14 +298,17 @@ void SamplePool::PurgeSample(int i) {
   }
   delete sources_[i];
   free(names_[i]);
+  memoryUsed_ -= bytes_[i];
   for (int k = i; k < count_ - 1; k++) {
     sources_[k] = sources_[k + 1];
     names_[k] = names_[k + 1];
     ownFile_[k] = ownFile_[k + 1];
+    bytes_[k] = bytes_[k + 1];
   }
   sources_[count_ - 1] = nullptr;
   names_[count_ - 1] = nullptr;
   ownFile_[count_ - 1] = false;
+  bytes_[count_ - 1] = 0;
   count_--;
 
   SamplePoolEvent event = {SamplePoolEvent::DELETED, i};

@@ -3,6 +3,8 @@
 #include "foundation/Observable.h"
 #include "foundation/T_Singleton.h"
 
+#include <cstdint>
+
 class Path;
 class SoundSource;
 
@@ -24,6 +26,11 @@ struct SamplePoolEvent {
 class SamplePool : public T_Singleton<SamplePool>, public Observable {
 public:
   static const int MAX_SAMPLES = 128;
+  // The most sample data (16-bit, in bytes) the pool holds unless the
+  // configuration key "SAMPLEMEMORYLIMIT" gives another positive number of
+  // bytes: a sample that would pass it is refused, with a message naming
+  // it, and the rest of the project still loads.
+  static const int64_t DEFAULT_MEMORY_LIMIT = 1024ll * 1024 * 1024;
 
   SamplePool();
   ~SamplePool();
@@ -47,8 +54,18 @@ public:
   char **GetNames();
   int GetNameListSize();
 
+  // With true, WAV entries are read up to their headers only: they tell
+  // their length, rate and channels but hold no sample data (null buffer),
+  // and count against the memory limit as if loaded, so that a tool that
+  // only describes a project sees the same entries as a player would. Kept
+  // across Reset.
+  void SetHeadersOnly(bool headersOnly);
+  // Bytes of sample data the WAV entries hold (or would hold, headers only).
+  int64_t GetMemoryUsed() const;
+
 private:
   bool AddWav(const Path &path, bool ownFile);
+  void ReadMemoryLimit();
   void Clear();
   void Sort();
   void Swap(int a, int b);
@@ -59,4 +76,9 @@ private:
   // True for an entry loaded from the file "samples:" + its name: only such
   // an entry may delete a file when purged.
   bool ownFile_[MAX_SAMPLES];
+  // Sample data bytes of each entry, and their sum.
+  int64_t bytes_[MAX_SAMPLES];
+  int64_t memoryUsed_;
+  int64_t memoryLimit_;
+  bool headersOnly_;
 };

@@ -5,6 +5,7 @@
 #include "model/Project.h"
 #include "model/Song.h"
 #include "platform/HeadlessPlatform.h"
+#include "samples/SamplePool.h"
 #include "session/ProjectSession.h"
 #include "tools/LogCapture.h"
 #include "tools/OfflineRender.h"
@@ -149,7 +150,12 @@ int RunRenderTool(int argc, const char *const *argv, FILE *out, FILE *err, const
   if (!options.output.empty()) options.output = LiteralPath(options.output);
   ProjectSession project;
   size_t loadMark = log.Mark();
-  if (!project.Open(options.projectFolder)) {
+  // A summary needs the samples' headers only; decoding them all just to
+  // print their sizes could take gigabytes.
+  SamplePool::GetInstance()->SetHeadersOnly(options.info);
+  const bool opened = project.Open(options.projectFolder);
+  SamplePool::GetInstance()->SetHeadersOnly(false);
+  if (!opened) {
     std::fprintf(err, "%s: %s\n", PROGRAM, project.GetError().c_str());
     return RENDER_EXIT_NO_FOLDER;
   }

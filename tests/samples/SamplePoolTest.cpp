@@ -4,6 +4,7 @@
 #include "support/WavFixture.h"
 #include "support/TraceCapture.h"
 
+#include "foundation/Config.h"
 #include "foundation/Path.h"
 #include "platform/FileSystem.h"
 #include "platform/HeadlessPlatform.h"
@@ -160,6 +161,67 @@ TEST_F(SamplePoolTest, MalformedFilesAreRefusedAndTheLoadGoesOn) {
   for (const Bad &b : bad) {
     EXPECT_EQ(1, trace.Count(std::string("[*ERROR*] Failed to load samples ") + b.name)) << b.name;
   }
+}
+
+namespace {
+
+void SetMemoryLimit(const char *bytes) {
+  std::string argument = std::string("SAMPLEMEMORYLIMIT=") + bytes;
+  char *argv[] = {const_cast<char *>("test"), &argument[0]};
+  Config::GetInstance()->ProcessArguments(2, argv);
+}
+
+} // namespace
+
+// The decoded data (two bytes a sample) is bounded: a sample that would
+// pass the bound is refused by name before anything of it is allocated,
+// and what a purge gives back can be used again.
+TEST_F(SamplePoolTest, SampleMemoryIsBounded) {
+  SetMemoryLimit("1000");
+  ASSERT_TRUE(WriteWav(Sample("a.wav"), 200));  // 400 bytes
+  ASSERT_TRUE(WavFixture().Channels(2).Bits(8).Samples8(std::vector<uint8_t>(600, 128)).WriteTo(Sample("big.wav")));
+  ASSERT_TRUE(WriteWav(Sample("c.wav"), 250));  // 500 bytes
+  ASSERT_TRUE(WriteWav(Lib("d.wav"), 100));     // 200 bytes
+  TraceCapture trace;
+  pool()->Load();
+  EXPECT_EQ((std::vector<std::string>{"a.wav", "c.wav"}), Names());
+  EXPECT_EQ(900, pool()->GetMemoryUsed());
+  EXPECT_EQ(1, trace.Count("[*ERROR*] Sample memory limit of 1000 bytes reached: big.wav (1200 bytes) not loaded"));
+
+  EXPECT_EQ(-1, pool()->ImportSample(Path(Lib("d.wav").c_str())));
+  EXPECT_EQ(1, trace.Count("[*ERROR*] Sample memory limit of 1000 bytes reached: d.wav (200 bytes) not loaded"));
+  EXPECT_EQ(2, pool()->GetNameListSize());
+  pool()->PurgeSample(0);
+  EXPECT_EQ(500, pool()->GetMemoryUsed());
+  EXPECT_EQ(1, pool()->ImportSample(Path(Lib("d.wav").c_str())));  // over the copy the refusal left
+  EXPECT_EQ(700, pool()->GetMemoryUsed());
+  pool()->Reset();
+  EXPECT_EQ(0, pool()->GetMemoryUsed());
+
+  // Not a positive number: the default bound.
+  SetMemoryLimit("-5");
+  pool()->Load();
+  EXPECT_EQ(4, pool()->GetNameListSize());
+  SetMemoryLimit("");
+}
+
+// Headers only: the same entries and the same accounting, no data.
+TEST_F(SamplePoolTest, HeadersOnlyReadsNoSampleData) {
+  SetMemoryLimit("1000");
+  ASSERT_TRUE(WriteWav(Sample("a.wav"), 200));
+  ASSERT_TRUE(WavFixture().Channels(2).Samples16(WavFixture::Ramp16(300, 2)).WriteTo(Sample("big.wav")));
+  pool()->SetHeadersOnly(true);
+  pool()->Load();
+  pool()->SetHeadersOnly(false);
+  SetMemoryLimit("");
+  EXPECT_EQ((std::vector<std::string>{"a.wav"}), Names());
+  SoundSource *a = pool()->GetSource(0);
+  ASSERT_NE(nullptr, a);
+  EXPECT_EQ(200, a->GetSize(-1));
+  EXPECT_EQ(1, a->GetChannelCount(-1));
+  EXPECT_EQ(44100, a->GetSampleRate(-1));
+  EXPECT_EQ(nullptr, a->GetSampleBuffer(-1));
+  EXPECT_EQ(400, pool()->GetMemoryUsed());
 }
 
 TEST_F(SamplePoolTest, TheHundredAndTwentyNinthFileIsNotLoaded) {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -141,6 +142,47 @@ TEST(Cli, InfoIsValidJson) {
                       Quote("import json,sys; d=json.load(sys.stdin); print(d['failedSamples'], len(d['phrases']))"));
   EXPECT_EQ(e.status, 0) << e.output;
   EXPECT_NE(e.output.find("['broken.wav'] 2"), std::string::npos) << e.output;
+}
+
+// Four sparse files of a billion 8-bit frames each: two billion bytes
+// apiece once decoded, a few kilobytes on disk. Past the default bound of
+// 1 GiB each is refused by name, and the rest loads; with a bound that
+// would take them all, --info still reads their headers only.
+TEST(Cli, InfoOnHugeSamplesStaysSmall) {
+  TempDir dir;
+  ProjectFixture p = EndingSong();
+  ASSERT_TRUE(p.WriteTo(dir.Path()));
+  const uint32_t frames = 1000000000u;
+  for (int i = 0; i < 4; i++) {
+    const std::string path = dir.File("samples/huge" + std::to_string(i) + ".wav");
+    ASSERT_TRUE(WavFixture().Bits(8).Samples8({128}).DataSize(frames).WriteTo(path));
+    ASSERT_EQ(truncate(path.c_str(), 44 + static_cast<off_t>(frames)), 0);
+  }
+
+  Exec bounded = RunRender({"--info", dir.Path()});
+  EXPECT_EQ(bounded.status, 0) << bounded.output;
+  for (int i = 0; i < 4; i++) {
+    const std::string name = "huge" + std::to_string(i) + ".wav";
+    EXPECT_NE(bounded.output.find("sample file not loaded: " + dir.Path() + "/samples/" + name +
+                                  ": Sample memory limit of 1073741824 bytes reached: " + name +
+                                  " (2000000000 bytes) not loaded"),
+              std::string::npos)
+        << bounded.output;
+  }
+  EXPECT_NE(bounded.output.find("\"failedSamples\": [\"huge0.wav\", \"huge1.wav\", \"huge2.wav\", \"huge3.wav\"]"),
+            std::string::npos)
+      << bounded.output;
+  EXPECT_NE(bounded.output.find("\"name\": \"tone.wav\""), std::string::npos) << bounded.output;
+
+  Exec all = RunRender({"--info", "SAMPLEMEMORYLIMIT=9000000000", dir.Path()});
+  EXPECT_EQ(all.status, 0) << all.output;
+  EXPECT_NE(all.output.find("\"failedSamples\": []"), std::string::npos) << all.output;
+  EXPECT_NE(all.output.find("\"name\": \"huge3.wav\", \"frames\": 1000000000"), std::string::npos) << all.output;
+
+  // Neither run came near the gigabytes a decode would have taken.
+  struct rusage usage;
+  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+  EXPECT_LT(usage.ru_maxrss, 512L * 1024) << usage.ru_maxrss << " kilobytes";
 }
 
 // The program's "FILE" mode: the silent output's own render thread drives
