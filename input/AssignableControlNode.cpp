@@ -19,6 +19,8 @@ void AssignableControlNode::SetAdapter(MultiChannelAdapter *adapter) {
   if (adapter_) adapter_->RemoveObserver(this);
   adapter_ = adapter;
   if (!adapter_) return;
-  SetValue(adapter_->GetValue(), true);
+  // Taken quietly: nothing pressed anything, and a change left marked
+  // here would go out with the next trigger that changes nothing.
+  SetValue(adapter_->GetValue(), false);
   adapter_->AddObserver(this);
 }

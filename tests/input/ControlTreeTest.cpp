@@ -149,13 +149,19 @@ TEST(ControlTreeTest, SetAdapterTakesTheNewAdaptersValue) {
   second->SetValue(1.0f, false);
   node->SetAdapter(first);
   EXPECT_EQ(node->GetValue(), 0.0f);
+  CountingObserver changes;
+  node->AddObserver(changes);
   node->SetAdapter(second);
   EXPECT_EQ(node->GetValue(), 1.0f);
+  node->Trigger();  // taking the value was no change to send
+  EXPECT_EQ(changes.count, 0);
   // The old adapter is no longer followed.
   first->SetValue(0.5f, true);
   EXPECT_EQ(node->GetValue(), 1.0f);
   second->SetValue(0.0f, true);
   EXPECT_EQ(node->GetValue(), 0.0f);
+  EXPECT_EQ(changes.count, 1);
+  node->RemoveObserver(changes);
   node->SetAdapter(nullptr);
 }
 
