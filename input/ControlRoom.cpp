@@ -78,12 +78,18 @@ bool ControlRoom::LoadMapping(const char *pathText) {
 }
 
 bool ControlRoom::LoadMappingText(const char *text, size_t size, const char *name) {
+  static const size_t PARSE_PADDING = 16;
   if (!name) name = "";
+  if (!text) size = 0;
   // The XML library reads a C string and recurses on nesting: measure
-  // first, then parse a terminated copy.
-  const std::string copy(text ? text : "", text ? size : 0);
+  // first, then parse a terminated copy. It also steps over a multi-byte
+  // character whole, even one cut short by the end of the text, landing
+  // up to three bytes past the terminator: the zeros after it keep every
+  // such step inside the copy, where the next read sees the end.
+  std::string copy(text ? text : "", text ? size : 0);
+  copy.append(PARSE_PADDING, '\0');
   TiXmlDocument document;
-  bool loaded = XmlNesting::Acceptable(copy.c_str(), copy.size(), name);
+  bool loaded = XmlNesting::Acceptable(copy.c_str(), size, name);
   if (loaded) {
     document.Parse(copy.c_str());
     loaded = !document.Error();

@@ -191,6 +191,11 @@ TEST(ControlTreeTest, MappingFilesAreReadOrRefusedWithTheirMessages) {
       {"wrongroot.xml", MappingFixture().Root("MAPPING").Map("but:pad:11", goodPath).Text(), false,
        "[*ERROR*] No master node for mappings"},
       {"deep.xml", "<MAPPINGS>" + std::string(100000, '<'), false, ""},
+      // The fuzzer's find: a file that ends in the first byte of a four-byte
+      // character made the reader step past the end of the text.
+      {"cut-character.xml", "<MAPPINGS><MAP src=\"but:pad:12\" dst=\"" + goodPath + "\"/></MAPPINGS>\n\xf1", true,
+       "[MAPPING] Attached " + goodPath + " to but:pad:12"},
+      {"cut-in-text.xml", "<MAPPINGS>\xf0", false, ""},
   };
   for (const auto &f : files) {
     ASSERT_TRUE(dir.Write(f.name, f.text));
@@ -209,8 +214,9 @@ TEST(ControlTreeTest, MappingFilesAreReadOrRefusedWithTheirMessages) {
 
   // What the valid file attached (and nothing from the refused ones).
   ASSERT_NE(good->GetAdapter(), nullptr);
-  EXPECT_EQ(good->GetAdapter()->Size(), 2);
+  EXPECT_EQ(good->GetAdapter()->Size(), 3);
   EXPECT_TRUE(good->GetAdapter()->Contains(s.buttons.GetChannel("7")));
+  EXPECT_TRUE(good->GetAdapter()->Contains(s.buttons.GetChannel("12")));
   EXPECT_TRUE(good->GetAdapter()->Contains(s.buttons.GetChannel("10")));
 }
 
