@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/ChannelCount.h"
 #include "foundation/Persistent.h"
 #include "foundation/T_Singleton.h"
 
@@ -16,5 +17,5 @@ public:
   virtual void RestoreContent(TiXmlElement *element);
 
 private:
-  unsigned char channelBus_[8];
+  unsigned char channelBus_[SONG_CHANNEL_COUNT];
 };

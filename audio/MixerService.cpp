@@ -6,9 +6,9 @@
 #include "audio/DummyAudioOut.h"
 #include "engine/SafeArith.h"
 #include "foundation/Config.h"
+#include "foundation/FourCC.h"
 #include "foundation/Trace.h"
 #include "midi/MidiService.h"
-#include "model/PhraseBank.h"
 
 #include <cstdio>
 #include <cstring>
@@ -66,7 +66,7 @@ bool MixerService::Init() {
     result = out_->Init();
     if (result) out_->Insert(&master_);
     if (SplitsChannels()) {
-      for (int i = 0; i < 8; ++i) {
+      for (int i = 0; i < SONG_CHANNEL_COUNT; ++i) {
         char path[64];
         std::snprintf(path, sizeof(path), "project:channel%d.wav", i);
         buses_[i].SetFileRenderer(path);
@@ -127,7 +127,7 @@ void MixerService::SetMasterVolume(int percent) {
   // fixed range would wrap into a phase-inverted one.
   const int64_t product = static_cast<int64_t>(percent) * 327;
   const fixed gain = product < 0 ? 0 : SatInt32(product);
-  for (int i = 0; i < 8; ++i)
+  for (int i = 0; i < SONG_CHANNEL_COUNT; ++i)
     buses_[i].SetVolume(gain);
 }
 
@@ -135,7 +135,7 @@ void MixerService::OnPlayerStart() {
   if (!out_ || !IsFileMode()) return;
   out_->ResetFrameRemainder();
   if (SplitsChannels()) {
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < SONG_CHANNEL_COUNT; ++i)
       buses_[i].EnableRendering(true);
   } else {
     out_->EnableRendering(true);
@@ -145,7 +145,7 @@ void MixerService::OnPlayerStart() {
 void MixerService::OnPlayerStop() {
   if (!out_ || !IsFileMode()) return;
   if (SplitsChannels()) {
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < SONG_CHANNEL_COUNT; ++i)
       buses_[i].EnableRendering(false);
   } else {
     out_->EnableRendering(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/MixBus.h"
+#include "foundation/ChannelCount.h"
 #include "foundation/Observable.h"
 #include "foundation/T_Singleton.h"
 
@@ -20,8 +21,9 @@ enum MixerServiceMode {
   MSM_FILESPLITRT = 4   // audio device, "project:channel%d.wav"
 };
 
+// One bus per song channel, then the pre-listen bus and one spare.
 static const int MIXER_BUS_COUNT = 10;
-static const int MIXER_PRELISTEN_BUS = 8;
+static const int MIXER_PRELISTEN_BUS = SONG_CHANNEL_COUNT;
 
 // Owns the buses and the output at the root of the audio graph, and runs the
 // per-buffer cycle: the output tells it (event code 1) that a buffer is

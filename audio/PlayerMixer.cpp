@@ -2,6 +2,7 @@
 
 #include "audio/AudioOut.h"
 #include "audio/Mixer.h"
+#include "audio/MixerLock.h"
 #include "audio/MixerService.h"
 #include "audio/PlayerChannel.h"
 #include "model/I_Instrument.h"
@@ -19,7 +20,7 @@ char playedText[3];
 }  // namespace
 
 PlayerMixer::PlayerMixer() : project_(nullptr), clipped_(false) {
-  for (int i = 0; i < PLAYER_CHANNEL_COUNT; ++i) {
+  for (int i = 0; i < SONG_CHANNEL_COUNT; ++i) {
     instruments_[i] = nullptr;
     channelActive_[i] = false;
     channels_[i] = new PlayerChannel(i);
@@ -30,19 +31,19 @@ PlayerMixer::PlayerMixer() : project_(nullptr), clipped_(false) {
 
 PlayerMixer::~PlayerMixer() {
   InstrumentBank::RemoveReleaseListener(this);
-  for (int i = 0; i < PLAYER_CHANNEL_COUNT; ++i)
+  for (int i = 0; i < SONG_CHANNEL_COUNT; ++i)
     delete channels_[i];
 }
 
 bool PlayerMixer::Init(Project *project) {
   // The channels re-attach to their buses on the first buffer.
-  for (int i = 0; i < PLAYER_CHANNEL_COUNT; ++i)
+  for (int i = 0; i < SONG_CHANNEL_COUNT; ++i)
     channels_[i]->Reset();
   MixerService *service = MixerService::GetInstance();
   if (!service->Init()) return false;
   service->GetBus(MIXER_PRELISTEN_BUS)->Insert(&streamer_);
   project_ = project;
-  for (int i = 0; i < PLAYER_CHANNEL_COUNT; ++i)
+  for (int i = 0; i < SONG_CHANNEL_COUNT; ++i)
     instruments_[i] = nullptr;
   clipped_ = false;
   return true;
@@ -51,7 +52,7 @@ bool PlayerMixer::Init(Project *project) {
 void PlayerMixer::Start() {
   MixerService *service = MixerService::GetInstance();
   service->AddObserver(this);
-  for (int i = 0; i < PLAYER_CHANNEL_COUNT; ++i)
+  for (int i = 0; i < SONG_CHANNEL_COUNT; ++i)
     lastNote_[i] = PLAYER_NO_NOTE;
   service->Start();
 }
@@ -63,7 +64,7 @@ void PlayerMixer::Stop() {
 }
 
 void PlayerMixer::Close() {
-  for (int i = 0; i < PLAYER_CHANNEL_COUNT; ++i)
+  for (int i = 0; i < SONG_CHANNEL_COUNT; ++i)
     channels_[i]->Reset();
   MixerService::GetInstance()->Close();
 }
@@ -95,14 +96,12 @@ I_Instrument *PlayerMixer::GetPlayingInstrument(int channel) { return channels_[
 
 void PlayerMixer::ForgetInstrument(I_Instrument *instrument) {
   if (!instrument) return;
-  MixerService *service = MixerService::GetInstance();
-  service->Lock();
-  for (int i = 0; i < PLAYER_CHANNEL_COUNT; ++i) {
+  MixerLock lock;
+  for (int i = 0; i < SONG_CHANNEL_COUNT; ++i) {
     if (channels_[i]->GetInstrument() == instrument) channels_[i]->StopInstrument();
     channels_[i]->ForgetInstrument(instrument);
     if (instruments_[i] == instrument) instruments_[i] = nullptr;
   }
-  service->Unlock();
 }
 
 void PlayerMixer::OnInstrumentRelease(I_Instrument *instrument) { ForgetInstrument(instrument); }
@@ -147,10 +146,6 @@ void PlayerMixer::StartStreaming(const Path &path) { streamer_.StartStreaming(pa
 
 void PlayerMixer::StopStreaming() { streamer_.StopStreaming(); }
 
-void PlayerMixer::Lock() { MixerService::GetInstance()->Lock(); }
-
-void PlayerMixer::Unlock() { MixerService::GetInstance()->Unlock(); }
-
 AudioOut *PlayerMixer::GetAudioOut() { return MixerService::GetInstance()->GetAudioOut(); }
 
 void PlayerMixer::OnPlayerStart() { MixerService::GetInstance()->OnPlayerStart(); }
@@ -168,7 +163,7 @@ void PlayerMixer::Update(Observable &, void *) {
 
   MixerService *service = MixerService::GetInstance();
   Mixer *mixer = Mixer::GetInstance();
-  for (int i = 0; i < PLAYER_CHANNEL_COUNT; ++i)
+  for (int i = 0; i < SONG_CHANNEL_COUNT; ++i)
     channels_[i]->SetMixBus(mixer->GetBus(i));
 
   if (project_) service->SetMasterVolume(project_->GetMasterVolume());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/ChannelCount.h"
 #include "foundation/Observable.h"
 #include "foundation/T_Singleton.h"
 #include "model/InstrumentBank.h"
@@ -12,7 +13,6 @@ class I_Instrument;
 class PlayerChannel;
 class Project;
 
-static const int PLAYER_CHANNEL_COUNT = 8;
 static const unsigned char PLAYER_NO_NOTE = 255;
 
 // The glue between the sequencer and the audio graph: eight channel nodes,
@@ -25,8 +25,8 @@ static const unsigned char PLAYER_NO_NOTE = 255;
 // then re-attaches every channel to its bus from the Mixer, applies the
 // project's master volume and reads the output's clip flag.
 //
-// Calls from the user-interface thread that change channel state go through
-// Lock/Unlock (the MixerService's recursive mutex).
+// Calls from the user-interface thread that change channel state hold a
+// MixerLock (the MixerService's recursive mutex).
 //
 // Instruments that are deleted (InstrumentBank clone or a load that changes
 // an instrument's kind): this object listens to the bank's release
@@ -81,8 +81,6 @@ public:
   void StartStreaming(const Path &path);
   void StopStreaming();
 
-  void Lock();
-  void Unlock();
   AudioOut *GetAudioOut();
   void OnPlayerStart();
   void OnPlayerStop();
@@ -99,9 +97,9 @@ public:
 private:
   Project *project_;
   bool clipped_;
-  I_Instrument *instruments_[PLAYER_CHANNEL_COUNT];
-  bool channelActive_[PLAYER_CHANNEL_COUNT];
+  I_Instrument *instruments_[SONG_CHANNEL_COUNT];
+  bool channelActive_[SONG_CHANNEL_COUNT];
   AudioFileStreamer streamer_;
-  PlayerChannel *channels_[PLAYER_CHANNEL_COUNT];
-  unsigned char lastNote_[PLAYER_CHANNEL_COUNT];
+  PlayerChannel *channels_[SONG_CHANNEL_COUNT];
+  unsigned char lastNote_[SONG_CHANNEL_COUNT];
 };

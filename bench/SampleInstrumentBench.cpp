@@ -8,6 +8,7 @@
 //          three active ramps
 //   stereo plain: the plain settings on a stereo sample
 
+#include "engine/SampleEngineState.h"
 #include "engine/SyncMaster.h"
 #include "foundation/Variable.h"
 #include "model/SampleInstrument.h"
@@ -57,7 +58,7 @@ void SetParam(SampleInstrument &inst, const char *name, int value) {
 }
 
 void RunBench(benchmark::State &state, bool full, int channels = 1) {
-  SampleInstrument::ResetEngineState();
+  SampleEngineState::Get().Reset();
   SyncMaster::GetInstance()->SetTempo(120);
   BenchSource source(channels);
   SampleInstrument inst;

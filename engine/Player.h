@@ -2,6 +2,7 @@
 
 #include "engine/PlayerEvent.h"
 #include "engine/TableRunner.h"
+#include "foundation/ChannelCount.h"
 #include "foundation/Observable.h"
 #include "foundation/T_Singleton.h"
 #include "model/InstrumentBank.h"
@@ -15,7 +16,8 @@ class Project;
 class Variable;
 class ViewContext;
 
-static const int PLAYER_CHANNELS = 8;
+// The views' name for the song's channel count.
+static const int PLAYER_CHANNELS = SONG_CHANNEL_COUNT;
 
 enum SequencerMode {
   SM_SONG = 0,

@@ -7,7 +7,7 @@ class TiXmlElement;
 class TiXmlNode;
 
 // Code of the persistency service and of every Persistent.
-static const uint32_t PERSISTENCY_SERVICE_ID = ServiceCode("SVPS");
+static const uint32_t PERSISTENCY_SERVICE_ID = FourCC("SVPS");
 
 // One part of the project that is saved as one child element of the save
 // file's root, named `nodeName`. Attaches to the persistency service when

@@ -1,19 +1,10 @@
 #pragma once
 
+#include "foundation/FourCC.h"
+#include "foundation/SubService.h"
 #include "foundation/T_SimpleList.h"
 
 #include <cstdint>
-
-#include "foundation/SubService.h"
-
-// Builds a service code from four characters so that its bytes in memory
-// spell them (the first character is the least significant byte).
-constexpr uint32_t ServiceCode(const char (&s)[5]) {
-  return static_cast<uint32_t>(static_cast<unsigned char>(s[0])) |
-         static_cast<uint32_t>(static_cast<unsigned char>(s[1])) << 8 |
-         static_cast<uint32_t>(static_cast<unsigned char>(s[2])) << 16 |
-         static_cast<uint32_t>(static_cast<unsigned char>(s[3])) << 24;
-}
 
 // A service identified by a four-character code, holding the sub-services
 // that carry the same code (non-owning, in the order they attached). It

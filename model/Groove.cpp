@@ -19,7 +19,7 @@ void Groove::Reset() {
     data_[g * STEPS_PER_GROOVE] = 6;
     data_[g * STEPS_PER_GROOVE + 1] = 6;
   }
-  for (int c = 0; c < GROOVE_CHANNELS; ++c) {
+  for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) {
     channels_[c].groove = 0;
     channels_[c].position = 0;
     channels_[c].ticks = 6;
@@ -37,14 +37,14 @@ unsigned char Groove::StepValue(const GrooveState &state, int position) const {
 }
 
 void Groove::ResetChannels() {
-  for (int c = 0; c < GROOVE_CHANNELS; ++c) {
+  for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) {
     channels_[c].position = 0;
     channels_[c].ticks = StepLength(StepValue(channels_[c], 0));
   }
 }
 
 void Groove::SetChannelGroove(int channel, int g) {
-  if (channel < 0 || channel >= GROOVE_CHANNELS || g < 0 || g >= GROOVE_COUNT)
+  if (channel < 0 || channel >= SONG_CHANNEL_COUNT || g < 0 || g >= GROOVE_COUNT)
     return;
   GrooveState &state = channels_[channel];
   state.groove = static_cast<unsigned char>(g);
@@ -53,7 +53,7 @@ void Groove::SetChannelGroove(int channel, int g) {
 }
 
 void Groove::GetChannelData(int channel, int *groove, int *position) {
-  if (channel < 0 || channel >= GROOVE_CHANNELS) {
+  if (channel < 0 || channel >= SONG_CHANNEL_COUNT) {
     *groove = 0;
     *position = 0;
     return;
@@ -95,12 +95,12 @@ bool Groove::Trigger(GrooveState &state, bool tableMode) {
 }
 
 void Groove::TickChannels() {
-  for (int c = 0; c < GROOVE_CHANNELS; ++c)
+  for (int c = 0; c < SONG_CHANNEL_COUNT; ++c)
     Trigger(channels_[c], false);
 }
 
 bool Groove::IsStepTick(int channel) {
-  if (channel < 0 || channel >= GROOVE_CHANNELS)
+  if (channel < 0 || channel >= SONG_CHANNEL_COUNT)
     return false;
   const GrooveState &state = channels_[channel];
   return state.ticks % StepLength(StepValue(state, state.position)) == 0;

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "foundation/ChannelCount.h"
 #include "foundation/Persistent.h"
 #include "foundation/T_Singleton.h"
 
 static const int GROOVE_COUNT = 32;
 static const int STEPS_PER_GROOVE = 16;
-static const int GROOVE_CHANNELS = 8;
 
 // A groove step holds a tick count 1-15, or this for an empty step.
 static const unsigned char GROOVE_EMPTY = 0xFF;
@@ -66,5 +66,5 @@ private:
   unsigned char StepValue(const GrooveState &state, int position) const;
 
   unsigned char data_[GROOVE_COUNT * STEPS_PER_GROOVE];
-  GrooveState channels_[GROOVE_CHANNELS];
+  GrooveState channels_[SONG_CHANNEL_COUNT];
 };

@@ -1,6 +1,7 @@
 #include "model/InstrumentBank.h"
 
-#include "audio/MixerService.h"
+#include "audio/MixerLock.h"
+#include "engine/SampleEngineState.h"
 #include "foundation/Config.h"
 #include "foundation/PersistencyService.h"
 #include "foundation/Status.h"
@@ -112,11 +113,11 @@ InstrumentBank::InstrumentBank() : Persistent("INSTRUMENTBANK") {
 }
 
 InstrumentBank::~InstrumentBank() {
-  MixerService *mixer = MixerService::GetInstance();
-  mixer->Lock();
-  for (int i = 0; i < INSTRUMENT_COUNT; ++i)
-    Release(instruments_[i]);
-  mixer->Unlock();
+  {
+    MixerLock lock;
+    for (int i = 0; i < INSTRUMENT_COUNT; ++i)
+      Release(instruments_[i]);
+  }
   for (int i = 0; i < INSTRUMENT_COUNT; ++i) {
     delete instruments_[i];
     instruments_[i] = nullptr;
@@ -138,11 +139,11 @@ void InstrumentBank::Replace(int index, InstrumentType type) {
   // The swap and the listeners run under the mixer lock, so that the audio
   // thread sees either the old object, still alive, or the new one, and
   // nothing remembers the old one once the lock is released.
-  MixerService *mixer = MixerService::GetInstance();
-  mixer->Lock();
-  Release(old);
-  instruments_[index] = fresh;
-  mixer->Unlock();
+  {
+    MixerLock lock;
+    Release(old);
+    instruments_[index] = fresh;
+  }
   delete old;
 }
 
@@ -160,7 +161,7 @@ void InstrumentBank::InitAll() {
 void InstrumentBank::OnStartAll() {
   for (int i = 0; i < INSTRUMENT_COUNT; ++i)
     instruments_[i]->OnStart();
-  SampleInstrument::ResetChannelFilters();
+  SampleEngineState::Get().ResetFilters();
 }
 
 void InstrumentBank::AssignDefaultSamples() {
@@ -207,7 +208,7 @@ int InstrumentBank::Clone(int index) {
     // Stop only clears the running flag an earlier (silent) start may have
     // left, so that the copied sample is taken at once instead of at the
     // next note, where it would reset the copied start and loop points.
-    for (int c = 0; c < SampleInstrument::CHANNEL_COUNT; ++c)
+    for (int c = 0; c < SONG_CHANNEL_COUNT; ++c)
       instruments_[target]->Stop(c);
   }
   // A copy made in place stands for a new instrument, whose table runner
@@ -249,7 +250,7 @@ void InstrumentBank::RestoreContent(TiXmlElement *element) {
   const int version = DocumentVersion(element);
 
   if (version < PROJECT_VERSION && Config::GetInstance()->GetValue("LEGACYDOWNSAMPLING")) {
-    SampleInstrument::EnableDownsamplingLegacy();
+    SampleEngineState::Get().EnableDownsamplingLegacy();
     Trace::Log("CONFIG", "Enabling downsampling legacy");
   }
 

@@ -19,7 +19,7 @@ MidiInstrument::MidiInstrument()
   Insert(volume_);
   Insert(table_);
   Insert(tableAutomation_);
-  for (int c = 0; c < SONG_CHANNELS; ++c) {
+  for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) {
     notes_[c] = 0;
     noteOnPending_[c] = false;
   }
@@ -60,7 +60,7 @@ void MidiInstrument::OnStart() { tableState_.Clear(); }
 
 bool MidiInstrument::Start(int channel, unsigned char note, bool retrigger) {
   (void)retrigger;
-  if (channel < 0 || channel >= SONG_CHANNELS)
+  if (channel < 0 || channel >= SONG_CHANNEL_COUNT)
     return false;
   notes_[channel] = note & 0x7F;
   noteOnPending_[channel] = true;
@@ -73,7 +73,7 @@ bool MidiInstrument::Start(int channel, unsigned char note, bool retrigger) {
 }
 
 void MidiInstrument::Stop(int channel) {
-  if (channel < 0 || channel >= SONG_CHANNELS)
+  if (channel < 0 || channel >= SONG_CHANNEL_COUNT)
     return;
   Queue(static_cast<unsigned char>(0x80 | MidiChannel()), static_cast<unsigned char>(notes_[channel]), 0);
   playing_ = false;
@@ -83,7 +83,7 @@ bool MidiInstrument::Render(int channel, fixed *buffer, int size, bool tableTick
   (void)buffer;
   (void)size;
   (void)tableTick;
-  if (channel < 0 || channel >= SONG_CHANNELS)
+  if (channel < 0 || channel >= SONG_CHANNEL_COUNT)
     return false;
   const unsigned char note = static_cast<unsigned char>(notes_[channel]);
   if (noteOnPending_[channel]) {

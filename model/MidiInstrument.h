@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/ChannelCount.h"
 #include "model/I_Instrument.h"
 
 #include <cstdint>
@@ -41,7 +42,6 @@ public:
   void SetChannel(int channel);
 
 private:
-  static const int SONG_CHANNELS = 8;
 
   // The MIDI channel in 0-15 whatever a file stored in "channel", so that a
   // status byte always stays a status byte of the intended kind.
@@ -56,8 +56,8 @@ private:
   Variable *table_;
   Variable *tableAutomation_;
 
-  int notes_[SONG_CHANNELS];
-  bool noteOnPending_[SONG_CHANNELS];
+  int notes_[SONG_CHANNEL_COUNT];
+  bool noteOnPending_[SONG_CHANNEL_COUNT];
   int countdown_;  // ticks until the note ends or repeats; -1 never
   bool playing_;
   bool retrigger_;

@@ -1,17 +1,9 @@
 #pragma once
 
+#include "foundation/FourCC.h"
 #include "model/ChainBank.h"
 
 #include <cstdint>
-
-// Four-character command codes are stored with the first character in the
-// lowest byte, so that the code's bytes in memory read as its name.
-constexpr uint32_t FourCC(const char (&s)[5]) {
-  return static_cast<uint32_t>(static_cast<unsigned char>(s[0])) |
-         (static_cast<uint32_t>(static_cast<unsigned char>(s[1])) << 8) |
-         (static_cast<uint32_t>(static_cast<unsigned char>(s[2])) << 16) |
-         (static_cast<uint32_t>(static_cast<unsigned char>(s[3])) << 24);
-}
 
 static const uint32_t CMD_NONE = FourCC("----");
 static const uint32_t CMD_TABLE = FourCC("TABL");

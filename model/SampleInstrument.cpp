@@ -1,7 +1,9 @@
 #include "model/SampleInstrument.h"
 
 #include "audio/Audio.h"
+#include "engine/CommandList.h"
 #include "engine/RenderKernel.h"
+#include "engine/SampleEngineState.h"
 #include "engine/SafeArith.h"
 #include "engine/SyncMaster.h"
 #include "foundation/Variable.h"
@@ -15,35 +17,10 @@
 
 namespace {
 
-constexpr uint32_t FourCC(const char (&c)[5]) {
-  return static_cast<uint32_t>(static_cast<unsigned char>(c[0])) |
-         (static_cast<uint32_t>(static_cast<unsigned char>(c[1])) << 8) |
-         (static_cast<uint32_t>(static_cast<unsigned char>(c[2])) << 16) |
-         (static_cast<uint32_t>(static_cast<unsigned char>(c[3])) << 24);
-}
-
-const uint32_t CMD_ARPG = FourCC("ARPG");
-const uint32_t CMD_CRSH = FourCC("CRSH");
-const uint32_t CMD_FBMX = FourCC("FBMX");
-const uint32_t CMD_FBTN = FourCC("FBTN");
-const uint32_t CMD_FCUT = FourCC("FCUT");
-const uint32_t CMD_FLTR = FourCC("FLTR");
-const uint32_t CMD_FRES = FourCC("FRES");
-const uint32_t CMD_LEGA = FourCC("LEGA");
-const uint32_t CMD_LPOF = FourCC("LPOF");
-const uint32_t CMD_PAN = FourCC("PAN ");
-const uint32_t CMD_PFIN = FourCC("PFIN");
-const uint32_t CMD_PLOF = FourCC("PLOF");
-const uint32_t CMD_PTCH = FourCC("PTCH");
-const uint32_t CMD_RTRG = FourCC("RTRG");
-const uint32_t CMD_VOLM = FourCC("VOLM");
-
 const char *const interpolNames[] = {"linear", "none"};
 const char *const filterModeNames[] = {"original", "bassy", "scream"};
 const char *const loopModeNames[] = {"none", "loop", "oscillator", "looper sync"};
 
-const int CHANNELS = SampleInstrument::CHANNEL_COUNT;
-const int RING = SampleInstrument::FEEDBACK_FRAMES;
 
 // Frames between two parameter updates inside a Render call.
 const int UPDATE_PERIOD = 101;
@@ -52,21 +29,6 @@ const int UPDATE_PERIOD = 101;
 // Only a broken file or a pile of extreme glides gets near it; it keeps the
 // position arithmetic far from overflowing.
 const int32_t MAX_SPEED = 1 << 30;
-
-// --- State shared by all sample instruments, one per song channel ---
-ChannelFilter channelFilters[CHANNELS];
-fixed feedbackRings[CHANNELS][RING][2];
-// Frames written into each ring since the last note start (up to RING).
-// Start does not clear the ring: the part not yet written is cleared the
-// moment feedback is first switched on, which is the only time it could be
-// read before being overwritten.
-int ringFill[CHANNELS];
-// The render state whose note start last reset each ring. Only that state
-// writes the ring from frame 0 on, as ringFill counts; any other state that
-// renders on the channel afterwards must find the ring cleared first.
-const RenderState *ringOwner[CHANNELS];
-unsigned char previousNotes[CHANNELS] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-bool legacyDownsampling = false;
 
 struct PanTable {
   fixed values[SampleInstrument::PAN_TABLE_SIZE];
@@ -102,16 +64,6 @@ float SamplesPerTableTick() { return SyncMaster::GetInstance()->GetSamplesPerTab
 
 // A 0..255 parameter as fixed 0..1: int(v / 255 * 32768) in float.
 fixed UnitFromByte(int v) { return TruncToInt(static_cast<float>(v) / 255.0f * 32768.0f); }
-
-// Clears the part of a channel's ring that no frame has been written to
-// since the last note start.
-void ValidateRing(int channel) {
-  if (ringFill[channel] < RING) {
-    std::memset(&feedbackRings[channel][ringFill[channel]][0], 0,
-                sizeof(feedbackRings[channel][0]) * (RING - ringFill[channel]));
-    ringFill[channel] = RING;
-  }
-}
 
 }  // namespace
 
@@ -167,7 +119,7 @@ void SampleInstrument::ChangeSample() {
 }
 
 void SampleInstrument::EndNotesNotOn(const SoundSource *source) {
-  for (int c = 0; c < CHANNELS; ++c) {
+  for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) {
     RenderState &rs = states_[c];
     if (rs.sampleData && rs.source != source) {
       rs.sampleData = nullptr;
@@ -252,32 +204,7 @@ void SampleInstrument::GetTableState(TableSaveState &state) { state = tableState
 
 void SampleInstrument::SetTableState(const TableSaveState &state) { tableState_ = state; }
 
-// --- Shared engine state ---
-
-void SampleInstrument::EnableDownsamplingLegacy() { legacyDownsampling = true; }
-
-bool SampleInstrument::IsDownsamplingLegacy() { return legacyDownsampling; }
-
-void SampleInstrument::ResetChannelFilters() {
-  for (int c = 0; c < CHANNELS; ++c) channelFilters[c].Reset();
-}
-
-void SampleInstrument::ResetEngineState() {
-  for (int c = 0; c < CHANNELS; ++c) {
-    channelFilters[c].Clear();
-    std::memset(feedbackRings[c], 0, sizeof(feedbackRings[c]));
-    ringFill[c] = RING;
-    ringOwner[c] = nullptr;
-    previousNotes[c] = 0xFF;
-  }
-  legacyDownsampling = false;
-}
-
 const fixed *SampleInstrument::GetPanTable() { return panTable.values; }
-
-ChannelFilter &SampleInstrument::GetChannelFilter(int channel) { return channelFilters[channel]; }
-
-unsigned char SampleInstrument::GetPreviousNote(int channel) { return previousNotes[channel]; }
 
 // --- Notes ---
 
@@ -296,7 +223,7 @@ void SampleInstrument::PrepareRetriggered(RenderState &rs) {
 }
 
 bool SampleInstrument::Start(int channel, unsigned char note, bool retrigger) {
-  if (channel < 0 || channel >= CHANNELS) return false;
+  if (channel < 0 || channel >= SONG_CHANNEL_COUNT) return false;
   if (sampleChanged_) ChangeSample();
   running_ = true;
   if (!source_) return false;
@@ -396,8 +323,10 @@ bool SampleInstrument::Start(int channel, unsigned char note, bool retrigger) {
   rs.speed = rs.baseSpeed = ClampSpeed((static_cast<int64_t>(rs.baseSpeed) * k + 16384) >> 15);
 
   rs.finished = 0;
-  ringFill[channel] = 0;
-  ringOwner[channel] = &rs;
+  // Start does not clear the ring: the part not yet written is cleared the
+  // moment feedback is first switched on, which is the only time it could
+  // be read before being overwritten.
+  SampleEngineState::Get().StartRing(channel, &rs);
   rs.fbWritePos = 0;
   rs.fbMode = 0;
   rs.baseFbTune = rs.fbTune = UnitFromByte(feedbackTune_->GetInt());
@@ -427,10 +356,10 @@ void SampleInstrument::SetupFeedback(RenderState &rs, int channel, int loopMode)
   } else {
     offset = 3499 - 10 * t;
   }
-  if (rs.fbMode == 0) ValidateRing(channel);
+  if (rs.fbMode == 0) SampleEngineState::Get().ValidateRing(channel);
   rs.fbMode = mode;
-  int64_t read = (static_cast<int64_t>(rs.fbWritePos) + offset) % RING;
-  if (read < 0) read += RING;
+  int64_t read = (static_cast<int64_t>(rs.fbWritePos) + offset) % RenderKernel::RING_FRAMES;
+  if (read < 0) read += RenderKernel::RING_FRAMES;
   rs.fbReadPos = static_cast<int>(read);
 }
 
@@ -469,9 +398,10 @@ int64_t FramesToEnd(int64_t pos, int32_t inc, int64_t end, bool reverse) {
 }  // namespace
 
 bool SampleInstrument::Render(int channel, fixed *buffer, int size, bool tableTick) {
-  if (channel < 0 || channel >= CHANNELS) return false;
+  if (channel < 0 || channel >= SONG_CHANNEL_COUNT) return false;
   RenderState &rs = states_[channel];
-  previousNotes[channel] = rs.note;
+  SampleEngineState &engine = SampleEngineState::Get();
+  engine.SetPreviousNote(channel, rs.note);
   if (!source_ || rs.finished || !rs.sampleData) return false;
   if (size < 0) size = 0;
 
@@ -480,15 +410,12 @@ bool SampleInstrument::Render(int channel, fixed *buffer, int size, bool tableTi
   const int filterType = filterType_->GetInt();
   const int filterMode = filterMode_->GetInt();
   const bool bassy = filterMode == FILTER_BASSY;
-  ChannelFilter &filter = channelFilters[channel];
+  ChannelFilter &filter = engine.Filter(channel);
   filter.Setup(rs.cut, rs.res, filterType, bassy);
 
   // Another instrument's note started on this channel since this state's
   // own: that start cleared the ring, apart from what its note wrote.
-  if (ringOwner[channel] != &rs) {
-    ValidateRing(channel);
-    ringOwner[channel] = &rs;
-  }
+  engine.ClaimRing(channel, &rs);
 
   if (tableTick) {
     if (rs.activeCount > 0) ApplyUpdaters(rs, true);
@@ -513,7 +440,7 @@ bool SampleInstrument::Render(int channel, fixed *buffer, int size, bool tableTi
   k.linear = interpol_->GetInt() != INTERPOL_NONE;
   k.filter = &filter;
   k.filterKind = FilterKindFor(rs, filterMode);
-  k.ring = feedbackRings[channel];
+  k.ring = engine.Ring(channel);
   k.out = buffer;
 
   const unsigned bits = rs.crushBits;
@@ -522,7 +449,7 @@ bool SampleInstrument::Render(int channel, fixed *buffer, int size, bool tableTi
   const unsigned ds = rs.downsample > 31 ? 31 : rs.downsample;
   k.downsampleMask = static_cast<int64_t>(~0ull << ds);
   k.downsampleKind = ds == 0 ? RenderKernel::DS_NONE
-                             : (legacyDownsampling ? RenderKernel::DS_LEGACY : RenderKernel::DS_NORMAL);
+                             : (engine.IsDownsamplingLegacy() ? RenderKernel::DS_LEGACY : RenderKernel::DS_NORMAL);
   k.startFrame = rs.startFrame;
   k.gain = fp_mul(rs.volume, 128);
   const int panIndex = PanIndex(rs.pan);
@@ -595,8 +522,7 @@ bool SampleInstrument::Render(int channel, fixed *buffer, int size, bool tableTi
       n = static_cast<int>(limit);
     }
     k.Run(n);
-    const int fill = ringFill[channel] + n;
-    ringFill[channel] = fill < RING ? fill : RING;
+    engine.AddRingFrames(channel, n);
     i += n;
   }
 
@@ -613,7 +539,7 @@ bool SampleInstrument::Render(int channel, fixed *buffer, int size, bool tableTi
 // --- Commands ---
 
 void SampleInstrument::ProcessCommand(int channel, uint32_t cmd, unsigned short param) {
-  if (!source_ || channel < 0 || channel >= CHANNELS) return;
+  if (!source_ || channel < 0 || channel >= SONG_CHANNEL_COUNT) return;
   RenderState &rs = states_[channel];
   const int hi = param >> 8;
   const int lo = param & 0xFF;
@@ -684,7 +610,7 @@ void SampleInstrument::ProcessCommand(int channel, uint32_t cmd, unsigned short 
     float current;
     if (signedLo == 0) {
       target = 1.0f;
-      current = std::pow(2.0f, static_cast<float>(previousNotes[channel] - rs.note) / 12.0f);
+      current = std::pow(2.0f, static_cast<float>(SampleEngineState::Get().PreviousNote(channel) - rs.note) / 12.0f);
     } else {
       target = std::pow(2.0f, static_cast<float>(signedLo) / 12.0f);
       current = SpeedRatio(rs);

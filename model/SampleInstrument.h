@@ -2,6 +2,7 @@
 
 #include "engine/ChannelFilter.h"
 #include "engine/RenderState.h"
+#include "foundation/ChannelCount.h"
 #include "foundation/Fixed.h"
 #include "model/I_Instrument.h"
 
@@ -30,8 +31,6 @@ class SampleVariable;
 // underneath it.
 class SampleInstrument : public I_Instrument, public I_Observer {
 public:
-  static const int CHANNEL_COUNT = 8;
-  static const int FEEDBACK_FRAMES = 3500;
   static const int PAN_TABLE_SIZE = 255;
 
   // Values of the list variables.
@@ -66,26 +65,11 @@ public:
   // I_Observer: reacts to the "sample" variable only.
   virtual void Update(Observable &o, void *data);
 
-  // --- State shared by every sample instrument, one per song channel ---
-
-  // Old projects loaded with "LEGACYDOWNSAMPLING" set: downsampling rounds
-  // the byte offset instead of the frame offset, for the rest of the run.
-  static void EnableDownsamplingLegacy();
-  static bool IsDownsamplingLegacy();
-
-  // Playback start: every channel filter set up with cutoff 1.0, resonance
-  // 0, type 0, not bassy; the filter memories stay.
-  static void ResetChannelFilters();
-
-  // Back to the engine state of program start (filter memories and feedback
-  // rings cleared, previous notes 0xFF, legacy downsampling off). For tests
-  // and tools that run several independent renders in one process.
-  static void ResetEngineState();
+  // The per-channel state all sample instruments share (filters, feedback
+  // rings, previous notes) is the engine's SampleEngineState.
 
   // panTable[i] = floor(32768 * sqrt(i / 254)).
   static const fixed *GetPanTable();
-  static ChannelFilter &GetChannelFilter(int channel);
-  static unsigned char GetPreviousNote(int channel);
 
   // Plays `source` as if it had been chosen in the pool (the sample change
   // rules apply: "end" = its length, "loopstart" = "start" = 0) and tells
@@ -146,5 +130,5 @@ private:
   bool running_;
   bool sampleChanged_;
   TableSaveState tableState_;
-  RenderState states_[CHANNEL_COUNT];
+  RenderState states_[SONG_CHANNEL_COUNT];
 };

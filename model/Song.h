@@ -1,11 +1,11 @@
 #pragma once
 
+#include "foundation/ChannelCount.h"
 #include "foundation/Persistent.h"
 #include "model/ChainBank.h"
 #include "model/PhraseBank.h"
 
 static const int SONG_ROW_COUNT = 256;
-static const int SONG_CHANNEL_COUNT = 8;
 
 struct SavedArray;
 

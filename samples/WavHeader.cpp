@@ -1,5 +1,6 @@
 #include "samples/WavHeader.h"
 
+#include "foundation/FourCC.h"
 #include "samples/ByteReader.h"
 
 #include <climits>
@@ -10,13 +11,6 @@
 namespace {
 
 const uint32_t kFormatPcm = 1;
-
-uint32_t FourCC(const char *id) {
-  return static_cast<uint32_t>(static_cast<unsigned char>(id[0])) |
-         (static_cast<uint32_t>(static_cast<unsigned char>(id[1])) << 8) |
-         (static_cast<uint32_t>(static_cast<unsigned char>(id[2])) << 16) |
-         (static_cast<uint32_t>(static_cast<unsigned char>(id[3])) << 24);
-}
 
 bool Read32(I_ByteReader &in, uint64_t offset, uint32_t &value) {
   unsigned char b[4];

@@ -1,6 +1,7 @@
 #include "session/ProjectSession.h"
 
 #include "engine/Player.h"
+#include "engine/SampleEngineState.h"
 #include "engine/SyncMaster.h"
 #include "foundation/Path.h"
 #include "foundation/PersistencyService.h"
@@ -9,7 +10,6 @@
 #include "model/Groove.h"
 #include "model/InstrumentBank.h"
 #include "model/Project.h"
-#include "model/SampleInstrument.h"
 #include "model/TableHolder.h"
 #include "platform/FileSystem.h"
 #include "samples/SamplePool.h"
@@ -130,7 +130,7 @@ void ProjectSession::Close() {
 
 void ProjectSession::ResetProcessState() {
   Player::GetInstance()->ResetPlaybackState();
-  SampleInstrument::ResetEngineState();
+  SampleEngineState::Get().Reset();
   SamplePool::GetInstance()->Reset();
   TableHolder::GetInstance()->Reset();
   Groove::GetInstance()->Reset();

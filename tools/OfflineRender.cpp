@@ -43,7 +43,7 @@ long FileSize(const std::string &path) {
 }  // namespace
 
 OfflineRender::OfflineRender() : project_(nullptr), mode_(ONE_PASS), passEnded_(false), stopSeen_(false) {
-  for (int c = 0; c < CHANNELS; c++) {
+  for (int c = 0; c < SONG_CHANNEL_COUNT; c++) {
     played_[c] = done_[c] = false;
     startRow_[c] = 0;
   }
@@ -57,7 +57,7 @@ std::vector<std::string> OfflineRender::OutputFiles(const Request &request) {
     files.push_back(request.output);
     return files;
   }
-  for (int c = 0; c < CHANNELS; c++) {
+  for (int c = 0; c < SONG_CHANNEL_COUNT; c++) {
     char name[32];
     std::snprintf(name, sizeof(name), "/channel%d.wav", c);
     files.push_back(request.output + name);
@@ -88,7 +88,7 @@ void OfflineRender::CheckPass(unsigned int tickCount) {
   PlayerMixer *mixer = PlayerMixer::GetInstance();
   Groove *groove = Groove::GetInstance();
   bool all = true;
-  for (int c = 0; c < CHANNELS; c++) {
+  for (int c = 0; c < SONG_CHANNEL_COUNT; c++) {
     if (!played_[c] || done_[c]) continue;
     if (!mixer->IsChannelActive(c)) {
       done_[c] = true;
@@ -143,7 +143,7 @@ bool OfflineRender::Run(ProjectSession &project, const Request &request, Result 
   // The files go where the request says, not only into "project:".
   AudioOut *out = service->GetAudioOut();
   if (request.split) {
-    for (int c = 0; c < CHANNELS; c++) service->GetBus(c)->SetFileRenderer(result.files[c].c_str());
+    for (int c = 0; c < SONG_CHANNEL_COUNT; c++) service->GetBus(c)->SetFileRenderer(result.files[c].c_str());
   } else {
     out->SetFileRenderer(result.files[0].c_str());
   }
@@ -154,11 +154,11 @@ bool OfflineRender::Run(ProjectSession &project, const Request &request, Result 
 
   stopSeen_ = false;
   player->AddObserver(this);
-  player->OnSongStartButton(0, CHANNELS - 1, false, false);
+  player->OnSongStartButton(0, SONG_CHANNEL_COUNT - 1, false, false);
 
   PlayerMixer *mixer = PlayerMixer::GetInstance();
   ViewContext *context = project.GetViewContext();
-  for (int c = 0; c < CHANNELS; c++) {
+  for (int c = 0; c < SONG_CHANNEL_COUNT; c++) {
     played_[c] = mixer->IsChannelActive(c);
     done_[c] = false;
     startRow_[c] = context->songPlayRow[c];
@@ -195,7 +195,7 @@ bool OfflineRender::Run(ProjectSession &project, const Request &request, Result 
       }
       if (progress && interval > 0 && meter_.Buffers() % interval == 0) {
         int row = -1;
-        for (int c = 0; c < CHANNELS && row < 0; c++)
+        for (int c = 0; c < SONG_CHANNEL_COUNT && row < 0; c++)
           if (mixer->IsChannelActive(c)) row = context->songPlayRow[c];
         progress->OnProgress(meter_.Frames(), meter_.Buffers(), row);
       }

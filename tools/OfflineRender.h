@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/ChannelCount.h"
 #include "foundation/Observable.h"
 #include "tools/OutputMeter.h"
 
@@ -89,12 +90,11 @@ private:
 
   void CheckPass(unsigned int tickCount);
 
-  static const int CHANNELS = 8;
   ProjectSession *project_;
   Mode mode_;
-  bool played_[CHANNELS];
-  bool done_[CHANNELS];
-  int startRow_[CHANNELS];
+  bool played_[SONG_CHANNEL_COUNT];
+  bool done_[SONG_CHANNEL_COUNT];
+  int startRow_[SONG_CHANNEL_COUNT];
   bool passEnded_;
   bool stopSeen_;  // the player announced a stop during this render
   OutputMeter meter_;

@@ -4,7 +4,8 @@
 #include "model/Project.h"
 #include "model/Song.h"
 
-static const int VIEW_CONTEXT_CHANNELS = 8;
+// The views' name for the song's channel count.
+static const int VIEW_CONTEXT_CHANNELS = SONG_CHANNEL_COUNT;
 // The song view shows 22 rows (16 on a small screen); the top row never
 // goes past 232, so with 22 rows the last song row on screen is 253.
 static const int VIEW_CONTEXT_DEFAULT_ROWS = 22;

@@ -56,7 +56,7 @@ protected:
   }
   void TearDown() override {
     mixer->RemoveObserver(&ticks);
-    for (int c = 0; c < PLAYER_CHANNEL_COUNT; ++c)
+    for (int c = 0; c < SONG_CHANNEL_COUNT; ++c)
       mixer->StopChannel(c);
     mixer->Stop();
     mixer->Close();

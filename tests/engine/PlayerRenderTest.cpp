@@ -20,6 +20,7 @@
 #include "model/TableHolder.h"
 #include "platform/HeadlessPlatform.h"
 #include "samples/SamplePool.h"
+#include "session/ProjectSession.h"
 #include "support/TempDir.h"
 #include "support/WavFixture.h"
 #include "ui/ViewContext.h"
@@ -67,6 +68,7 @@ protected:
   // Renders the song and returns the bytes of the mixdown file.
   static std::string Render() {
     TempDir dir;
+    ProjectSession::ResetProcessState();
     std::string samples = dir.File("samples");
     EXPECT_EQ(0, mkdir(samples.c_str(), 0755));
     Path::SetAlias("project", dir.Path().c_str());
@@ -76,8 +78,6 @@ protected:
         dir.File("samples/ramp.wav")));
     SamplePool::GetInstance()->Load();
 
-    TableHolder::GetInstance()->Reset();
-    SyncMaster::GetInstance()->SetTableRatio(1);
     MixerService *service = MixerService::GetInstance();
     service->SetRenderMode(MSM_FILE);
     service->SetOfflineThread(false);
@@ -139,7 +139,7 @@ protected:
     player->Stop();
     player->Close();
     std::string wav = dir.Read("mixdown.wav");
-    SamplePool::GetInstance()->Reset();
+    ProjectSession::ResetProcessState();
     return wav;
   }
 };

@@ -38,8 +38,8 @@ protected:
 
   // 48 ticks of alternating 918 and 919 frames, table tick every other one.
   uint64_t Render(const GoldenCase &c) {
-    SampleInstrument::ResetEngineState();
-    if (c.legacy) SampleInstrument::EnableDownsamplingLegacy();
+    ProjectSession::ResetProcessState();
+    if (c.legacy) SampleEngineState::Get().EnableDownsamplingLegacy();
     MemorySource src(Tones(20000, c.channels), c.channels);
     auto inst = Make(src, c.params);
     EXPECT_TRUE(inst->Start(1, static_cast<unsigned char>(c.note)));

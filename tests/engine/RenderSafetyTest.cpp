@@ -31,8 +31,8 @@ TEST_F(RenderSafetyTest, PointsBeyondTheSampleReadItsLastFrame) {
       {"negative start", 1, -20, 0, 8, 0, 0, false, 3, {0, 0, 0}},
   };
   for (const Case &c : cases) {
-    SampleInstrument::ResetEngineState();
-    if (c.legacy) SampleInstrument::EnableDownsamplingLegacy();
+    ProjectSession::ResetProcessState();
+    if (c.legacy) SampleEngineState::Get().EnableDownsamplingLegacy();
     MemorySource src(MemorySource::Ramp(16, c.channels), c.channels);
     auto inst = Make(src, {{"pan", 254}, {"downsample", c.downsample}});
     Set(*inst, "start", c.start);
@@ -209,7 +209,7 @@ TEST_F(RenderSafetyTest, OutOfRangeParametersFromAFileStayDefined) {
   EXPECT_TRUE(ok);
   auto again = Make(src, {{"pan", 999}, {"crush", 0}, {"downsample", 200}, {"volume", 100000},
                           {"feedback mix", 5000}, {"filter res", 255}, {"filter cut", 0}});
-  SampleInstrument::ResetEngineState();
+  ProjectSession::ResetProcessState();
   ASSERT_TRUE(again->Start(CH, 60));
   EXPECT_EQ(RenderFrames(*again, CH, 919), b);  // and deterministic
 }
@@ -225,8 +225,8 @@ TEST_F(RenderSafetyTest, RandomSettingsAndCommandsKeepEveryReadInside) {
   const char *const codes[] = {"ARPG", "CRSH", "FBMX", "FBTN", "FCUT", "FLTR", "FRES", "LEGA",
                                "LPOF", "PAN ", "PFIN", "PLOF", "PTCH", "RTRG", "VOLM"};
   for (int round = 0; round < 1000; ++round) {
-    SampleInstrument::ResetEngineState();
-    if (next(0, 3) == 0) SampleInstrument::EnableDownsamplingLegacy();
+    ProjectSession::ResetProcessState();
+    if (next(0, 3) == 0) SampleEngineState::Get().EnableDownsamplingLegacy();
     const int channels = next(1, 2);
     const int frames = next(1, 300);
     MemorySource src(MemorySource::Ramp(frames, channels), channels, next(0, 4) ? 44100 : next(0, 200000));

@@ -19,8 +19,8 @@ TEST_F(RenderSweepTest, SeededSettingsAndCommandsKeepTheirChecksum) {
                                "LPOF", "PAN ", "PFIN", "PLOF", "PTCH", "RTRG", "VOLM"};
   uint64_t h = 1469598103934665603ull;
   for (int round = 0; round < 300; ++round) {
-    SampleInstrument::ResetEngineState();
-    if (next(0, 3) == 0) SampleInstrument::EnableDownsamplingLegacy();
+    ProjectSession::ResetProcessState();
+    if (next(0, 3) == 0) SampleEngineState::Get().EnableDownsamplingLegacy();
     const int channels = next(1, 2);
     const int frames = next(200, 3000);
     std::vector<short> data(static_cast<size_t>(frames) * channels);

@@ -237,8 +237,8 @@ TEST_F(RenderTest, DownsamplingHoldsFramesFromTheStartFrame) {
       {"legacy stereo reverse", true, 2, 3, 9, 0, {8, 8, 6, 6, 4, 4, 2, 2, 0, 0}},
   };
   for (const Case &c : cases) {
-    SampleInstrument::ResetEngineState();
-    if (c.legacy) SampleInstrument::EnableDownsamplingLegacy();
+    ProjectSession::ResetProcessState();
+    if (c.legacy) SampleEngineState::Get().EnableDownsamplingLegacy();
     MemorySource src(MemorySource::Ramp(24, c.channels), c.channels);
     auto inst = Make(src, {{"pan", 254}, {"downsample", c.downsample}});
     Set(*inst, "start", c.start);
@@ -260,7 +260,7 @@ TEST_F(RenderTest, FilterBypassedAtFullCutoffAndNoResonance) {
   auto open = Make(src, {{"pan", 254}, {"filter cut", 255}, {"filter res", 0}});
   ASSERT_TRUE(open->Start(CH, 60));
   EXPECT_EQ(Lefts(RenderFrames(*open, CH, 2)), (std::vector<fixed>{16384000, 16384000}));
-  EXPECT_EQ(SampleInstrument::GetChannelFilter(CH).low[0], 0);  // memories untouched
+  EXPECT_EQ(SampleEngineState::Get().Filter(CH).low[0], 0);  // memories untouched
 
   // Cut 254: cut = 32639, cutCoef = 32511, resCoef = 0.
   auto closed = Make(src, {{"pan", 254}, {"filter cut", 254}});
@@ -273,13 +273,13 @@ TEST_F(RenderTest, FilterModeSwitchRecomputesTheCutoffCoefficient) {
   auto inst = Make(src, {{"filter cut", 254}});
   ASSERT_TRUE(inst->Start(CH, 60));
   RenderFrames(*inst, CH, 4);
-  EXPECT_EQ(SampleInstrument::GetChannelFilter(CH).cutCoef, 32511);
+  EXPECT_EQ(SampleEngineState::Get().Filter(CH).cutCoef, 32511);
   Set(*inst, "filter mode", SampleInstrument::FILTER_BASSY);
   RenderFrames(*inst, CH, 4);
-  EXPECT_EQ(SampleInstrument::GetChannelFilter(CH).cutCoef, 4872);  // 10^(0.6 + 3.1 cut)
+  EXPECT_EQ(SampleEngineState::Get().Filter(CH).cutCoef, 4872);  // 10^(0.6 + 3.1 cut)
   Set(*inst, "filter mode", SampleInstrument::FILTER_ORIGINAL);
   RenderFrames(*inst, CH, 4);
-  EXPECT_EQ(SampleInstrument::GetChannelFilter(CH).cutCoef, 32511);
+  EXPECT_EQ(SampleEngineState::Get().Filter(CH).cutCoef, 32511);
 }
 
 TEST_F(RenderTest, FilterMemoriesCarryOverToTheNextNoteOnTheChannel) {
@@ -429,7 +429,7 @@ TEST_F(RenderTest, LegatoFromTheFirstNoteEverGlidesFromNote255) {
   MemorySource src(MemorySource::Constant(40000, 1000));
   auto inst = Make(src);
   ASSERT_TRUE(inst->Start(CH, 100));
-  ASSERT_EQ(SampleInstrument::GetPreviousNote(CH), 0xFF);
+  ASSERT_EQ(SampleEngineState::Get().PreviousNote(CH), 0xFF);
   inst->ProcessCommand(CH, Cmd("LEGA"), 0x0800);
   const RenderState &rs = inst->GetRenderState(CH);
   EXPECT_EQ(rs.legatoRamp.current, 253369392);  // 2^((255 - 100) / 12)
@@ -553,7 +553,7 @@ TEST_F(RenderTest, FirstNoteWithoutInstrumentSoundsAsIfItNamedIt) {
   ASSERT_TRUE(named->Start(CH, 60, true));
   std::vector<fixed> expected = RenderFrames(*named, CH, 32);
 
-  SampleInstrument::ResetEngineState();
+  ProjectSession::ResetProcessState();
   auto bare = Make(src, params);
   ASSERT_TRUE(bare->Start(CH, 60, false));
   const RenderState &rs = bare->GetRenderState(CH);

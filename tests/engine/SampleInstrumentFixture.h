@@ -5,11 +5,13 @@
 // catches any read past it) and a fixture that drives a SampleInstrument
 // directly, without player or mixer.
 
+#include "engine/SampleEngineState.h"
 #include "engine/SyncMaster.h"
 #include "foundation/Fixed.h"
 #include "foundation/Variable.h"
 #include "model/SampleInstrument.h"
 #include "samples/SoundSource.h"
+#include "session/ProjectSession.h"
 
 #include <gtest/gtest.h>
 
@@ -59,8 +61,7 @@ private:
 class SampleEngineTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    SampleInstrument::ResetEngineState();
-    SyncMaster::GetInstance()->SetTableRatio(1);
+    ProjectSession::ResetProcessState();
     SyncMaster::GetInstance()->SetTempo(120);  // 918.75 frames per tick
   }
 

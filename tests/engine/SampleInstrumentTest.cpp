@@ -115,7 +115,6 @@ protected:
     SampleEngineTest::SetUp();
     InstallHeadlessPlatform();
     pool = SamplePool::GetInstance();
-    pool->Reset();
     ASSERT_TRUE(WavFixture().Samples16(WavFixture::Ramp16(16, 1, 100)).WriteTo(dir.File("a.wav")));
     ASSERT_TRUE(WavFixture().Samples16(WavFixture::Ramp16(8, 1, 100)).WriteTo(dir.File("b.wav")));
     ASSERT_TRUE(pool->LoadSample(Path(dir.File("a.wav"))));
@@ -123,7 +122,7 @@ protected:
   }
   void TearDown() override {
     WatchedVariable::Enable();
-    pool->Reset();
+    ProjectSession::ResetProcessState();
   }
 
   TempDir dir;
@@ -251,18 +250,18 @@ TEST_F(SampleInstrumentPoolTest, PlaybackStartResetsEveryChannelFilterButItsMemo
   Set(inst, "sample", 0);
   Set(inst, "filter cut", 10);
   Set(inst, "filter mode", SampleInstrument::FILTER_BASSY);
-  for (int ch = 0; ch < SampleInstrument::CHANNEL_COUNT; ++ch) {
+  for (int ch = 0; ch < SONG_CHANNEL_COUNT; ++ch) {
     ASSERT_TRUE(inst.Start(ch, 60));
     RenderFrames(inst, ch, 4);
   }
-  const fixed low = SampleInstrument::GetChannelFilter(5).low[0];
+  const fixed low = SampleEngineState::Get().Filter(5).low[0];
   ASSERT_NE(low, 0);
-  SampleInstrument::ResetChannelFilters();
-  for (int ch = 0; ch < SampleInstrument::CHANNEL_COUNT; ++ch) {
-    EXPECT_EQ(SampleInstrument::GetChannelFilter(ch).cutCoef, 32768) << ch;
-    EXPECT_FALSE(SampleInstrument::GetChannelFilter(ch).lastBassy);
+  SampleEngineState::Get().ResetFilters();
+  for (int ch = 0; ch < SONG_CHANNEL_COUNT; ++ch) {
+    EXPECT_EQ(SampleEngineState::Get().Filter(ch).cutCoef, 32768) << ch;
+    EXPECT_FALSE(SampleEngineState::Get().Filter(ch).lastBassy);
   }
-  EXPECT_EQ(SampleInstrument::GetChannelFilter(5).low[0], low);
+  EXPECT_EQ(SampleEngineState::Get().Filter(5).low[0], low);
 }
 
 }  // namespace

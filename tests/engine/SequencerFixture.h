@@ -17,6 +17,7 @@
 #include "model/Song.h"
 #include "model/TableHolder.h"
 #include "platform/HeadlessPlatform.h"
+#include "session/ProjectSession.h"
 #include "support/TempDir.h"
 #include "ui/ViewContext.h"
 
@@ -121,8 +122,7 @@ protected:
   void SetUp() override {
     InstallHeadlessPlatform();
     Path::SetAlias("project", dir_.Path().c_str());
-    TableHolder::GetInstance()->Reset();
-    SyncMaster::GetInstance()->SetTableRatio(1);
+    ProjectSession::ResetProcessState();
     MixerService *service = MixerService::GetInstance();
     service->SetRenderMode(MSM_FILE);
     service->SetOfflineThread(false);

@@ -1,6 +1,7 @@
 #include "engine/TableRunner.h"
 
 #include "SequencerFixture.h"
+#include "session/ProjectSession.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,7 @@ namespace {
 class TableRunnerTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    TableHolder::GetInstance()->Reset();
-    Groove::GetInstance()->Reset();
+    ProjectSession::ResetProcessState();
     trace_.starts = false;
     trace_.commands = true;
     runner_.SetChannel(2);
@@ -80,7 +80,7 @@ TEST_F(TableRunnerTest, KillRowsSetTheCountdownAndStillReachTheInstrument) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    TableHolder::GetInstance()->Reset();
+    ProjectSession::ResetProcessState();
     trace_.lines.clear();
     int killRow = c.hopRow < 0 ? 0 : 2;
     if (c.hopRow >= 0) Set(1, 2, c.hopRow, CMD_HOP, 0x0002);

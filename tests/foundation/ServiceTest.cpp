@@ -17,19 +17,19 @@ std::vector<SubService *> Members(Service &s) {
 } // namespace
 
 TEST(ServiceTest, SubServicesAttachToEveryMatchingServiceInOrder) {
-  Service audio(ServiceCode("TSAU"));
-  Service audioToo(ServiceCode("TSAU"));
-  Service other(ServiceCode("TSOT"));
-  SubService first(ServiceCode("TSAU"));
-  SubService second(ServiceCode("TSAU"));
-  SubService stranger(ServiceCode("TSOT"));
+  Service audio(FourCC("TSAU"));
+  Service audioToo(FourCC("TSAU"));
+  Service other(FourCC("TSOT"));
+  SubService first(FourCC("TSAU"));
+  SubService second(FourCC("TSAU"));
+  SubService stranger(FourCC("TSOT"));
 
   EXPECT_EQ(Members(audio), (std::vector<SubService *>{&first, &second}));
   EXPECT_EQ(Members(audioToo), (std::vector<SubService *>{&first, &second}));
   EXPECT_EQ(Members(other), (std::vector<SubService *>{&stranger}));
 
   {
-    SubService passing(ServiceCode("TSAU"));
+    SubService passing(FourCC("TSAU"));
     EXPECT_EQ(audio.Size(), 3);
   } // detaches when destroyed
   EXPECT_EQ(Members(audio), (std::vector<SubService *>{&first, &second}));
@@ -37,24 +37,24 @@ TEST(ServiceTest, SubServicesAttachToEveryMatchingServiceInOrder) {
 }
 
 TEST(ServiceTest, EarlySubServiceNeverAttachesToALaterService) {
-  SubService early(ServiceCode("TSLT"));
-  Service late(ServiceCode("TSLT"));
+  SubService early(FourCC("TSLT"));
+  Service late(FourCC("TSLT"));
   EXPECT_EQ(late.Size(), 0);
-  SubService onTime(ServiceCode("TSLT"));
+  SubService onTime(FourCC("TSLT"));
   EXPECT_EQ(Members(late), (std::vector<SubService *>{&onTime}));
 }
 
 TEST(ServiceTest, CodesSpellTheirCharactersInMemory) {
-  uint32_t code = ServiceCode("SVPS");
+  uint32_t code = FourCC("SVPS");
   EXPECT_EQ(memcmp(&code, "SVPS", 4), 0);
 }
 
 // A destroyed service leaves the registry: a sub-service made afterwards
 // must not touch it.
 TEST(ServiceTest, DestroyedServiceIsForgotten) {
-  Service *temporary = new Service(ServiceCode("TSGN"));
+  Service *temporary = new Service(FourCC("TSGN"));
   delete temporary;
-  SubService after(ServiceCode("TSGN"));
-  Service kept(ServiceCode("TSGN"));
+  SubService after(FourCC("TSGN"));
+  Service kept(FourCC("TSGN"));
   EXPECT_EQ(kept.Size(), 0);
 }

@@ -1,5 +1,6 @@
 #include "model/InstrumentBank.h"
 
+#include "engine/SampleEngineState.h"
 #include "foundation/Config.h"
 #include "foundation/Path.h"
 #include "foundation/PersistencyService.h"
@@ -7,6 +8,7 @@
 #include "model/SampleInstrument.h"
 #include "platform/HeadlessPlatform.h"
 #include "samples/SamplePool.h"
+#include "session/ProjectSession.h"
 #include "support/TempDir.h"
 #include "support/WavFixture.h"
 
@@ -30,12 +32,13 @@ class InstrumentBankTest : public ::testing::Test {
 protected:
   void SetUp() override {
     InstallHeadlessPlatform();
+    ProjectSession::ResetProcessState();
     InstrumentBank::AddReleaseListener(&listener);
   }
   void TearDown() override {
     bank.reset();
     InstrumentBank::RemoveReleaseListener(&listener);
-    SamplePool::GetInstance()->Reset();
+    ProjectSession::ResetProcessState();
   }
 
   // A pool of `count` short WAV files named s00.wav, s01.wav, ... (frames
@@ -384,18 +387,16 @@ TEST_F(InstrumentBankTest, SampleSelectionFollowsThePool) {
 
 TEST_F(InstrumentBankTest, LegacyDownsamplingOnlyForOldFilesWithTheKey) {
   MakeBank();
-  SampleInstrument::ResetEngineState();
   Load(130, "");
-  EXPECT_FALSE(SampleInstrument::IsDownsamplingLegacy());
+  EXPECT_FALSE(SampleEngineState::Get().IsDownsamplingLegacy());
   Load(129, "");
-  EXPECT_FALSE(SampleInstrument::IsDownsamplingLegacy());  // no key
+  EXPECT_FALSE(SampleEngineState::Get().IsDownsamplingLegacy());  // no key
   char arg0[] = "zintor";
   char arg1[] = "LEGACYDOWNSAMPLING=1";
   char *argv[] = {arg0, arg1};
   Config::GetInstance()->ProcessArguments(2, argv);
   Load(130, "");
-  EXPECT_FALSE(SampleInstrument::IsDownsamplingLegacy());
+  EXPECT_FALSE(SampleEngineState::Get().IsDownsamplingLegacy());
   Load(129, "");
-  EXPECT_TRUE(SampleInstrument::IsDownsamplingLegacy());
-  SampleInstrument::ResetEngineState();
+  EXPECT_TRUE(SampleEngineState::Get().IsDownsamplingLegacy());
 }

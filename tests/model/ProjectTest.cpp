@@ -11,6 +11,7 @@
 #include "model/TableHolder.h"
 #include "platform/HeadlessPlatform.h"
 #include "samples/SamplePool.h"
+#include "session/ProjectSession.h"
 #include "support/TempDir.h"
 #include "support/WavFixture.h"
 
@@ -52,8 +53,7 @@ protected:
     // The persistency service first: parts attach only to a service that
     // already exists, the table and groove singletons included.
     PersistencyService::GetInstance();
-    TableHolder::GetInstance()->Reset();
-    SyncMaster::GetInstance()->SetTableRatio(1);
+    ProjectSession::ResetProcessState();
     previousMidi = MidiService::GetInstance();
     midi = new MidiService();
     midi->AddOutputDevice(new FakePort("Serial A"));
@@ -64,10 +64,7 @@ protected:
   }
   void TearDown() override {
     project.reset();
-    SamplePool::GetInstance()->Reset();
-    TableHolder::GetInstance()->Reset();
-    Groove::GetInstance()->Reset();
-    SyncMaster::GetInstance()->SetTableRatio(1);
+    ProjectSession::ResetProcessState();
     MidiService::Install(previousMidi);
     delete midi;
   }

@@ -1,6 +1,7 @@
 #include "model/Song.h"
 
 #include "model/TableHolder.h"
+#include "session/ProjectSession.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -13,7 +14,7 @@ namespace {
 
 class SongTest : public ::testing::Test {
 protected:
-  void SetUp() override { TableHolder::GetInstance()->Reset(); }
+  void SetUp() override { ProjectSession::ResetProcessState(); }
 
   // Saves the song into a fresh "SONG" element the way the persistency
   // service does.
