@@ -1,30 +1,55 @@
 #include "ui/SelectProjectDialog.h"
 
+#include "foundation/Trace.h"
 #include "platform/FileSystem.h"
+#include "ui/FolderListing.h"
+#include "ui/MessageBox.h"
+#include "ui/NewProjectDialog.h"
 
 #include <cctype>
-#include <string>
+#include <cstring>
 
 namespace {
 
-const int LIST_ROWS = 20;
 const int LIST_WIDTH = 31;
 const int BUTTON_ROW = 22;
 const char *const BUTTONS[] = {"Load", "New", "Exit"};
 const int BUTTON_CENTRES[] = {8, 16, 24};
+const int BUTTON_COUNT = 3;
+enum Button { BUTTON_LOAD = 0, BUTTON_NEW = 1, BUTTON_EXIT = 2 };
 
-// Kept for the next selection after a project is closed.
-Path lastFolder("root:");
-int lastIndex = 0;
+const char PROJECT_PREFIX[] = "zntr_";
+const char SAMPLES_FOLDER[] = "samples";
 
-bool IsProjectName(const std::string &name) {
+bool IsHidden(const std::string &name) { return !name.empty() && name[0] == '.' && !(name.size() > 1 && name[1] == '.'); }
+
+// What the name dialog's stepping cannot produce is refused here again: the
+// name becomes a folder next to the other projects.
+bool IsSafeFolderName(const std::string &name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name)
+    if (!NewProjectDialog::IsNameCharacter(c)) return false;
+  return true;
+}
+
+}  // namespace
+
+Path SelectProjectDialog::lastFolder_("root:");
+int SelectProjectDialog::lastIndex_ = 0;
+
+void SelectProjectDialog::ResetLastPlace() {
+  lastFolder_ = Path("root:");
+  lastIndex_ = 0;
+}
+
+bool SelectProjectDialog::IsProjectName(const std::string &name) {
   if (name.size() < 4) return false;
   for (int i = 0; i < 4; ++i)
     if (tolower(static_cast<unsigned char>(name[i])) != "zntr"[i]) return false;
   return true;
 }
 
-std::string DisplayText(const Path &entry) {
+std::string SelectProjectDialog::DisplayText(const Path &entry) {
   std::string name = entry.GetName();
   if (IsProjectName(name) && name.size() >= 5) {
     bool keepFifth = isalnum(static_cast<unsigned char>(name[4])) != 0;
@@ -33,46 +58,25 @@ std::string DisplayText(const Path &entry) {
   return "[" + name + "]";
 }
 
-}  // namespace
-
 SelectProjectDialog::SelectProjectDialog(View &parent)
-    : ModalView(parent), entries_(true), top_(0), selected_(0), button_(0) {}
+    : ModalView(parent), entries_(true), top_(0), selected_(0), button_(BUTTON_LOAD) {}
 
 void SelectProjectDialog::OnFocus() {
-  ListFolder(lastFolder);
-  selected_ = lastIndex;
+  ListFolder(lastFolder_);
+  selected_ = lastIndex_;
 }
 
 void SelectProjectDialog::ListFolder(const Path &folder) {
-  button_ = 0;
+  button_ = BUTTON_LOAD;
   folder_ = folder;
   entries_.Empty();
-  FileSystem *fs = FileSystem::GetInstance();
-  I_Dir *dir = fs ? fs->OpenDir(folder_.GetPath().c_str()) : nullptr;
-  if (dir) {
-    dir->GetContent("*");
-    // Insertion sort by the full texts, equal names keeping their order.
-    T_SimpleList<Path> sorted(false);
-    I_Iterator<Path> *it = dir->GetIterator();
-    for (it->Begin(); !it->IsDone(); it->Next()) {
-      Path *entry = it->CurrentItem();
-      if (!entry->IsDirectory()) continue;
-      std::string name = entry->GetName();
-      if (name.size() > 0 && name[0] == '.' && !(name.size() > 1 && name[1] == '.')) continue;
-      sorted.Insert(entry);
+  FolderListing listing(folder_);
+  if (T_SimpleList<Path> *found = listing.GetEntries()) {
+    for (T_SimpleList<Path>::Node *node = found->FirstNode(); node; node = node->next) {
+      Path *entry = node->item;
+      if (!entry->IsDirectory() || IsHidden(entry->GetName())) continue;
+      entries_.Insert(new Path(*entry));
     }
-    delete it;
-    // Few entries: a selection by repeated minimum keeps it simple.
-    while (sorted.Size() > 0) {
-      I_Iterator<Path> *walk = sorted.GetIterator();
-      Path *smallest = nullptr;
-      for (walk->Begin(); !walk->IsDone(); walk->Next())
-        if (!smallest || walk->CurrentItem()->Compare(*smallest) < 0) smallest = walk->CurrentItem();
-      delete walk;
-      entries_.Insert(new Path(*smallest));
-      sorted.Remove(smallest);
-    }
-    delete dir;
   }
   isDirty_ = true;
   selected_ = 0;
@@ -84,19 +88,18 @@ void SelectProjectDialog::DrawView() {
   SetColorIndex(CI_NORMAL);
   if (selected_ < top_) top_ = selected_;
   if (selected_ >= top_ + LIST_ROWS) top_ = selected_ - (LIST_ROWS - 1);
-  I_Iterator<Path> *it = entries_.GetIterator();
   int index = 0;
-  for (it->Begin(); !it->IsDone(); it->Next(), ++index) {
-    if (index < top_ || index >= top_ + LIST_ROWS) continue;
-    std::string text = DisplayText(*it->CurrentItem()).substr(0, LIST_WIDTH);
+  for (T_SimpleList<Path>::Node *node = entries_.FirstNode(); node; node = node->next, ++index) {
+    if (index < top_) continue;
+    if (index >= top_ + LIST_ROWS) break;
+    std::string text = DisplayText(*node->item).substr(0, LIST_WIDTH);
     bool selected = index == selected_;
     SetColorIndex(selected ? CI_HILITE2 : CI_NORMAL);
     DrawString(1, 1 + index - top_, text.c_str(), TextStyle(selected));
   }
-  delete it;
   SetColorIndex(CI_NORMAL);
-  for (int i = 0; i < 3; ++i) {
-    int x = BUTTON_CENTRES[i] - static_cast<int>(std::string(BUTTONS[i]).size()) / 2;
+  for (int i = 0; i < BUTTON_COUNT; ++i) {
+    int x = BUTTON_CENTRES[i] - static_cast<int>(strlen(BUTTONS[i])) / 2;
     DrawString(x, BUTTON_ROW, BUTTONS[i], TextStyle(i == button_));
   }
 }
@@ -115,23 +118,26 @@ void SelectProjectDialog::MoveSelection(int by) {
 }
 
 void SelectProjectDialog::Load() {
-  if (selected_ < 0 || selected_ >= entries_.Size()) return;
-  I_Iterator<Path> *it = entries_.GetIterator();
-  int index = 0;
   Path *entry = nullptr;
-  for (it->Begin(); !it->IsDone(); it->Next(), ++index)
-    if (index == selected_) entry = it->CurrentItem();
-  delete it;
+  int index = 0;
+  for (T_SimpleList<Path>::Node *node = entries_.FirstNode(); node; node = node->next, ++index) {
+    if (index == selected_) {
+      entry = node->item;
+      break;
+    }
+  }
+  // A remembered index may point past the end of a folder that shrank.
   if (!entry) return;
   std::string name = entry->GetName();
   if (!IsProjectName(name)) {
-    Path next = name == ".." ? folder_.GetParent() : *entry;
+    // Copied first: listing empties the entries.
+    Path next = name == ".." ? folder_.GetParent() : Path(*entry);
     ListFolder(next);
     return;
   }
   selectedProject_ = *entry;
-  lastFolder = folder_;
-  lastIndex = selected_;
+  lastFolder_ = folder_;
+  lastIndex_ = selected_;
   EndModal(1);
 }
 
@@ -143,8 +149,12 @@ void SelectProjectDialog::ProcessButtonMask(unsigned short mask, bool pressed) {
     return;
   }
   if (mask & EPBM_A) {
-    if (button_ == 0) Load();
-    if (button_ == 2) EndModal(0);
+    switch (button_) {
+      case BUTTON_LOAD: Load(); break;
+      case BUTTON_NEW: DoModal(new NewProjectDialog(*this), CreateProject); break;
+      case BUTTON_EXIT: EndModal(0); break;
+      default: break;
+    }
     isDirty_ = true;
     return;
   }
@@ -152,8 +162,55 @@ void SelectProjectDialog::ProcessButtonMask(unsigned short mask, bool pressed) {
   switch (mask) {
     case EPBM_UP: MoveSelection(-1); break;
     case EPBM_DOWN: MoveSelection(1); break;
-    case EPBM_LEFT: button_ = button_ == 0 ? 2 : button_ - 1; isDirty_ = true; break;
-    case EPBM_RIGHT: button_ = button_ == 2 ? 0 : button_ + 1; isDirty_ = true; break;
+    case EPBM_LEFT:
+      button_ = button_ == 0 ? BUTTON_COUNT - 1 : button_ - 1;
+      isDirty_ = true;
+      break;
+    case EPBM_RIGHT:
+      button_ = button_ == BUTTON_COUNT - 1 ? 0 : button_ + 1;
+      isDirty_ = true;
+      break;
     default: break;
   }
+}
+
+Result SelectProjectDialog::MakeProjectFolders(const std::string &name) {
+  std::string trimmed = name;
+  while (!trimmed.empty() && trimmed[trimmed.size() - 1] == ' ') trimmed.erase(trimmed.size() - 1);
+  // "zntr_" alone would list as a blank line nobody can tell apart.
+  if (trimmed.empty()) return Result("Failed to create project dir", Result("The project has no name"));
+  std::string folderName = PROJECT_PREFIX + trimmed;
+  if (!IsSafeFolderName(folderName))
+    return Result("Failed to create project dir", Result("Not a project name: " + folderName));
+
+  std::string path = folder_.GetPath();
+  if (path.empty() || path[path.size() - 1] != '/') path += '/';
+  path += folderName;
+  Trace::Log("TMP", "creating project at %s", path.c_str());
+  selectedProject_ = Path(path);
+
+  FileSystem *fs = FileSystem::GetInstance();
+  if (!fs) return Result("Failed to create project dir", Result("No file system"));
+  Result made = fs->MakeDir(path.c_str());
+  if (made.Failed()) return Result("Failed to create project dir", made);
+
+  std::string samples = path + "/" + SAMPLES_FOLDER;
+  Trace::Log("TMP", "creating samples dir at %s", samples.c_str());
+  made = fs->MakeDir(samples.c_str());
+  if (made.Failed()) return Result("Failed to create samples dir", made);
+  return Result::NoError;
+}
+
+void SelectProjectDialog::CreateProject(View &view, ModalView &dialog) {
+  if (dialog.GetReturnCode() < 1) return;
+  SelectProjectDialog &selection = static_cast<SelectProjectDialog &>(view);
+  Result result = selection.MakeProjectFolders(static_cast<NewProjectDialog &>(dialog).GetName());
+  if (result.Failed()) {
+    Trace::Error("%s", result.GetDescription().c_str());
+    // The dialog stays open, its listing as it was: the musician reads why
+    // and can try another name.
+    selection.DoModal(new MessageBox(selection, result.GetMessage().c_str(), MBBF_OK));
+    return;
+  }
+  selection.EndModal(1);
 }

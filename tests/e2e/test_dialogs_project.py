@@ -1,0 +1,51 @@
+"""The project dialogs and the project screen in the real program: a new
+project made through the selection, saved and quit from the project view."""
+
+import os
+import shutil
+import tempfile
+import unittest
+
+from zintor_e2e import Session
+
+NAME_ROW = 10
+NAME_COLUMN = 16
+
+
+def title(s):
+    return s.row(0).rstrip()
+
+
+class ProjectDialogs(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="zintor_dialogs_")
+
+    def tearDown(self):
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def new_project_ab(self, z):
+        z.wait_for_text("Load", step="selection dialog")
+        z.press("RIGHT", "A")
+        z.wait_for(lambda s: s.row(NAME_ROW).rstrip().endswith("zntr_"), step="name dialog")
+        z.press("A", "RIGHT", "A")
+        z.hold("A", "UP")
+        z.wait_for(lambda s: s.row(NAME_ROW)[NAME_COLUMN:NAME_COLUMN + 2] == "AB", step="name AB typed")
+        z.press("DOWN", "A")
+        z.wait_for(lambda s: title(s) == "Song - zntr_AB", step="song view of the new project")
+
+    def test_new_project_then_exit_from_a_second_start(self):
+        with Session(root=self.tmp, audio="dummy") as z:
+            self.new_project_ab(z)
+            self.assertTrue(os.path.isdir(os.path.join(self.tmp, "zntr_AB", "samples")))
+        with Session(root=self.tmp, audio="dummy") as z:
+            s = z.wait_for_text(" AB", step="the new project listed")
+            self.assertIn("[..]", s.text())
+            z.press("LEFT")
+            z.wait_for(lambda s: s.find("Exit") is not None and
+                       s.attr(s.find("Exit")[0], s.find("Exit")[1]) == "b", step="Exit highlighted")
+            z.press("A")
+            self.assertEqual(z.wait_exit("Exit"), 0, z.output())
+
+
+if __name__ == "__main__":
+    unittest.main()
