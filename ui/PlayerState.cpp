@@ -30,6 +30,7 @@ public:
   void OnSongStartButton(int firstChannel, int lastChannel, bool requestStop, bool immediate) override {
     Player::GetInstance()->OnSongStartButton(firstChannel, lastChannel, requestStop, immediate);
   }
+  void StartStreaming(const Path &path) override { Player::GetInstance()->StartStreaming(path); }
 };
 
 LivePlayerState livePlayerState;

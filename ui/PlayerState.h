@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Player.h"
+#include "foundation/Path.h"
 
 // What the views read of the player to draw the channel strip, the play
 // markers and the status lines, and the few calls with which they drive it
@@ -37,6 +38,8 @@ public:
   virtual void SetChannelMute(int channel, bool mute) = 0;
   virtual void OnStartButton(PlayMode mode, bool fromLastPosition) = 0;
   virtual void OnSongStartButton(int firstChannel, int lastChannel, bool requestStop, bool immediate) = 0;
+  // Pre-listens a file from disk (the import dialog's "Listen").
+  virtual void StartStreaming(const Path &path) = 0;
 
   // The installed state, or the one that asks the Player.
   static I_PlayerState &Current();

@@ -45,3 +45,5 @@ void FakePlayerState::OnSongStartButton(int firstChannel, int lastChannel, bool 
            immediate ? 1 : 0);
   calls.push_back(text);
 }
+
+void FakePlayerState::StartStreaming(const Path &path) { calls.push_back("StartStreaming(" + path.GetText() + ")"); }

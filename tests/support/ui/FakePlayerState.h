@@ -36,6 +36,8 @@ public:
   void SetChannelMute(int channel, bool mute) override;
   void OnStartButton(PlayMode mode, bool fromLastPosition) override;
   void OnSongStartButton(int firstChannel, int lastChannel, bool requestStop, bool immediate) override;
+  // Written down as "StartStreaming(<the path's text>)".
+  void StartStreaming(const Path &path) override;
 
   static const int CHANNELS = 8;
   bool running;
