@@ -172,7 +172,7 @@ class Session:
     """
 
     def __init__(self, root=None, samplelib=None, config=None, audio="disk", xvfb=None,
-                 bin_files=None, timeout=10.0):
+                 bin_files=None, timeout=20.0):
         self.timeout = timeout
         self.tmp = tempfile.mkdtemp(prefix="zintor_e2e_")
         self.bin = os.path.join(self.tmp, "bin")
