@@ -26,6 +26,8 @@ public:
   void ClearFocus() { hasFocus_ = false; }
   bool HasFocus() const { return hasFocus_; }
   const CellPoint &GetPosition() const { return position_; }
+  // A field that follows a grid cursor moves with it.
+  void SetPosition(const CellPoint &position) { position_ = position; }
 
 protected:
   // A focused field draws in HICOLOR2, inverted; others in the foreground.

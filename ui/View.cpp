@@ -21,7 +21,7 @@ bool smallScreen = false;
 
 View::View(AppWindow &window, ViewContext *viewContext)
     : w_(window), viewContext_(viewContext), mode_(0), isDirty_(false), viewType_(VT_SONG), hasFocus_(false),
-      modal_(nullptr), modalCallback_(nullptr) {
+      modal_(nullptr), modalCallback_(nullptr), rebuildPending_(false) {
   if (viewRows == 0) {
     CellRect rect = window.GetRect();
     smallScreen = rect.Width() < LOGICAL_SCREEN_WIDTH;
@@ -112,10 +112,23 @@ void View::ProcessButton(unsigned short mask, bool pressed) {
   } else {
     ProcessButtonMask(mask, pressed);
   }
+  RunPendingRebuild();
   if (isDirty_) w_.SetDirty();
 }
 
+void View::RequestRebuild() {
+  rebuildPending_ = true;
+  isDirty_ = true;
+}
+
+void View::RunPendingRebuild() {
+  if (!rebuildPending_) return;
+  rebuildPending_ = false;
+  RebuildView();
+}
+
 void View::Redraw() {
+  RunPendingRebuild();
   if (modal_) {
     if (isDirty_) DrawView();
     modal_->Redraw();

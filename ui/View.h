@@ -74,6 +74,14 @@ public:
   void SetFocus(bool focus) { hasFocus_ = focus; }
   int GetMode() const { return mode_; }
 
+  // Asks for RebuildView once the button being handled is over, or before
+  // the next draw, whichever comes first. A form whose fields are rebuilt
+  // on a notification must not delete them inside the notification: the
+  // field that caused it may still be on the stack, with more directions
+  // of the same mask to handle.
+  void RequestRebuild();
+  bool IsRebuildPending() const { return rebuildPending_; }
+
   AppWindow &GetWindow() { return w_; }
   ViewContext *GetViewContext() { return viewContext_; }
 
@@ -83,6 +91,9 @@ public:
   static bool SmallScreen();
 
 protected:
+  // The work RequestRebuild postpones; nothing by default.
+  virtual void RebuildView() {}
+
   AppWindow &w_;
   ViewContext *viewContext_;
   int mode_;
@@ -95,6 +106,11 @@ protected:
   ModalViewCallback modalCallback_;
 
 private:
+  void RunPendingRebuild();
+
+  // Set and cleared under the mixer lock (buttons and redraws both hold it).
+  bool rebuildPending_;
+
   View(const View &) = delete;
   View &operator=(const View &) = delete;
 };

@@ -260,6 +260,60 @@ TEST_F(FieldFixture, TempoFieldNudgesAndTapsTheOpenProject) {
   UIController::GetInstance()->Reset();
 }
 
+// A form rebuilt whenever its one variable is stepped, as a form is that
+// follows what its fields edit: the old fields go only after the event.
+class RebuildingForm : public FormView {
+public:
+  explicit RebuildingForm(AppWindow &window) : FormView(window), value("v", 0, 50) { RebuildView(); }
+  ~RebuildingForm() override { Empty(); }
+
+  class StepField : public UIIntVarField {
+  public:
+    StepField(RebuildingForm &form, int generation)
+        : UIIntVarField(CellPoint(10, 4), form.value, "%d", 0, 100, 1, 10), form_(form), generation_(generation) {}
+    void ProcessArrow(unsigned short direction) override {
+      UIIntVarField::ProcessArrow(direction);
+      form_.steppedBy.push_back(generation_);
+      form_.RequestRebuild();
+    }
+
+  private:
+    RebuildingForm &form_;
+    int generation_;
+  };
+
+  void RebuildView() override {
+    SetFocus(static_cast<UIField *>(nullptr));
+    Empty();
+    Insert(new StepField(*this, generation++));
+  }
+
+  Variable value;
+  int generation = 0;
+  std::vector<int> steppedBy;
+};
+
+TEST_F(FieldFixture, ARebuildWaitsUntilTheButtonIsHandled) {
+  RebuildingForm rebuilding(h.Window());
+  h.Show(rebuilding);
+  // A + DOWN + UP: both steps go to the field that took the first one.
+  h.Press(BUTTON_A);
+  h.Press(BUTTON_DOWN);
+  h.Press(BUTTON_UP);
+  EXPECT_EQ(rebuilding.value.GetInt(), 40);  // -10, then -10 and +10
+  EXPECT_EQ(rebuilding.steppedBy, (std::vector<int>{0, 1, 1}));
+  EXPECT_EQ(rebuilding.generation, 3);
+  EXPECT_FALSE(rebuilding.IsRebuildPending());
+
+  // Asked for outside a button, it happens before the next draw.
+  rebuilding.RequestRebuild();
+  EXPECT_EQ(rebuilding.generation, 3);
+  rebuilding.value.SetInt(7);
+  h.Show(rebuilding);
+  EXPECT_EQ(rebuilding.generation, 4);
+  EXPECT_EQ(h.Row(4), "          7");
+}
+
 TEST_F(FieldFixture, AFormWithoutFieldsIgnoresButtons) {
   h.Chord(EPBM_A, BUTTON_UP);
   h.Tap(BUTTON_DOWN);
