@@ -1,5 +1,7 @@
 #include "ui/PlayerState.h"
 
+#include "model/Groove.h"
+
 #include <atomic>
 
 namespace {
@@ -22,6 +24,17 @@ public:
   QueueMode GetQueueMode(int channel) override { return Player::GetInstance()->GetQueueMode(channel); }
   int GetQueuedRow(int channel) override { return Player::GetInstance()->GetQueuedRow(channel); }
   int GetQueuedChainPos(int channel) override { return Player::GetInstance()->GetQueuedChainPos(channel); }
+  int GetPlayedTable(int channel) override {
+    if (channel < 0 || channel >= PLAYER_CHANNELS) return -1;
+    return Player::GetInstance()->GetTableRunner(channel).GetTableNumber();
+  }
+  int GetPlayedTableRow(int channel, int column) override {
+    if (channel < 0 || channel >= PLAYER_CHANNELS) return 0;
+    return Player::GetInstance()->GetTableRunner(channel).GetLastRow(column);
+  }
+  void GetGroovePosition(int channel, int &groove, int &step) override {
+    Groove::GetInstance()->GetChannelData(channel, &groove, &step);
+  }
   void SetSequencerMode(SequencerMode mode) override { Player::GetInstance()->SetSequencerMode(mode); }
   void SetChannelMute(int channel, bool mute) override { Player::GetInstance()->SetChannelMute(channel, mute); }
   void OnStartButton(PlayMode mode, bool fromLastPosition) override {

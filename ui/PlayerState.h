@@ -31,6 +31,12 @@ public:
   virtual int GetQueuedRow(int channel) = 0;
   // The chain step it starts from there.
   virtual int GetQueuedChainPos(int channel) = 0;
+  // The table the channel's table runner plays (-1 for none) and, for each
+  // of its three command columns, the row whose commands it sent last.
+  virtual int GetPlayedTable(int channel) = 0;
+  virtual int GetPlayedTableRow(int channel, int column) = 0;
+  // The groove the channel follows and the step it stands on.
+  virtual void GetGroovePosition(int channel, int &groove, int &step) = 0;
 
   // The calls of the views' buttons; see Player. Main thread, mixer lock
   // held.

@@ -14,7 +14,21 @@ FakePlayerState::FakePlayerState()
     queueMode[c] = QM_NONE;
     queuedRow[c] = 0;
     queuedChainPos[c] = 0;
+    playedTable[c] = -1;
+    for (int column = 0; column < TABLE_COLUMNS; ++column) playedTableRow[c][column] = 0;
+    grooveNumber[c] = 0;
+    grooveStep[c] = 0;
   }
+}
+
+int FakePlayerState::GetPlayedTableRow(int channel, int column) {
+  if (!Valid(channel) || column < 0 || column >= TABLE_COLUMNS) return 0;
+  return playedTableRow[channel][column];
+}
+
+void FakePlayerState::GetGroovePosition(int channel, int &groove, int &step) {
+  groove = Valid(channel) ? grooveNumber[channel] : 0;
+  step = Valid(channel) ? grooveStep[channel] : 0;
 }
 
 void FakePlayerState::Play(int channel, const char *noteText, const char *octaveText, const char *instrumentText) {

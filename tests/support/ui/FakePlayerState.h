@@ -32,6 +32,9 @@ public:
   QueueMode GetQueueMode(int channel) override { return Valid(channel) ? queueMode[channel] : QM_NONE; }
   int GetQueuedRow(int channel) override { return Valid(channel) ? queuedRow[channel] : 0; }
   int GetQueuedChainPos(int channel) override { return Valid(channel) ? queuedChainPos[channel] : 0; }
+  int GetPlayedTable(int channel) override { return Valid(channel) ? playedTable[channel] : -1; }
+  int GetPlayedTableRow(int channel, int column) override;
+  void GetGroovePosition(int channel, int &groove, int &step) override;
   void SetSequencerMode(SequencerMode mode) override;
   void SetChannelMute(int channel, bool mute) override;
   void OnStartButton(PlayMode mode, bool fromLastPosition) override;
@@ -40,6 +43,7 @@ public:
   void StartStreaming(const Path &path) override;
 
   static const int CHANNELS = 8;
+  static const int TABLE_COLUMNS = 3;
   bool running;
   bool muted[CHANNELS];
   std::string note[CHANNELS];        // "  " until set
@@ -54,6 +58,10 @@ public:
   QueueMode queueMode[CHANNELS];
   int queuedRow[CHANNELS];
   int queuedChainPos[CHANNELS];
+  int playedTable[CHANNELS];                // -1 until set
+  int playedTableRow[CHANNELS][TABLE_COLUMNS];
+  int grooveNumber[CHANNELS];               // 0 until set
+  int grooveStep[CHANNELS];
   std::vector<std::string> calls;
 
 private:
