@@ -5,6 +5,8 @@
 #include "foundation/Status.h"
 #include "foundation/Trace.h"
 #include "platform/FileSystem.h"
+#include "samples/SoundFontManager.h"
+#include "samples/SoundFontPreset.h"
 #include "samples/WavFile.h"
 
 #include <cstdlib>
@@ -98,8 +100,9 @@ void SamplePool::SetHeadersOnly(bool headersOnly) { headersOnly_ = headersOnly; 
 int64_t SamplePool::GetMemoryUsed() const { return memoryUsed_; }
 
 void SamplePool::Load() {
-  // Whatever an earlier project left is released rather than overwritten.
-  Clear();
+  // Whatever an earlier project left is released rather than overwritten,
+  // its SoundFont banks included: they would hold on to bank slots.
+  Reset();
   ReadMemoryLimit();
   FileSystem *fs = FileSystem::GetInstance();
   if (!fs) return;
@@ -188,9 +191,28 @@ bool SamplePool::AddWav(const Path &path, bool ownFile) {
 }
 
 bool SamplePool::LoadSoundFontBank(const Path &path) {
-  // Banks are not read yet: the file stays in the folder, untouched.
-  Trace::Error("Failed to load soundfont %s", BaseName(path.GetPath()).c_str());
-  return false;
+  std::string name = BaseName(path.GetPath());
+  Trace::Log("SAMPLEPOOL", "Loading %s", name.c_str());
+  Status::Print("Loading %s", name.c_str());
+  SoundFontManager *manager = SoundFontManager::GetInstance();
+  int bank = manager->LoadBank(path);
+  if (bank < 0) {
+    Trace::Error("Failed to load soundfont %s", name.c_str());
+    return false;
+  }
+  int presets = 0;
+  const SoundFontPresetHeader *headers = manager->GetReader().GetPresetHeaders(bank, presets);
+  // Presets beyond the pool's last entry are left out without a word.
+  for (int i = 0; i < presets && count_ < MAX_SAMPLES; i++) {
+    char *copyName = CopyName(headers[i].name);
+    if (!copyName) break;
+    sources_[count_] = new SoundFontPreset(bank, i);
+    names_[count_] = copyName;
+    // A preset shares its bank's file: purging it must not delete that.
+    ownFile_[count_] = false;
+    count_++;
+  }
+  return true;
 }
 
 void SamplePool::Swap(int a, int b) {
@@ -318,7 +340,8 @@ void SamplePool::PurgeSample(int i) {
 
 void SamplePool::Reset() {
   Clear();
-  // The SoundFont banks are released here once they are supported.
+  // After the presets, which refer to the banks' buffers.
+  SoundFontManager::GetInstance()->Reset();
 }
 
 SoundSource *SamplePool::GetSource(int i) { return i >= 0 && i < count_ ? sources_[i] : nullptr; }

@@ -15,8 +15,8 @@ struct SamplePoolEvent {
   int index; // the entry concerned
 };
 
-// The named sound sources of the open project: every WAV file (and, once
-// banks are supported, every SoundFont preset) of its "samples:" folder,
+// The named sound sources of the open project: every WAV file and every
+// preset of the SoundFont banks of its "samples:" folder,
 // loaded into memory when the project opens. Entries 0..count-1 are used
 // and contiguous, sorted by name in byte order after Load.
 //
