@@ -8,11 +8,16 @@
 #include "model/Project.h"
 #include "model/Song.h"
 #include "model/TableHolder.h"
+#include "platform/FileSystem.h"
+#include "samples/FileByteReader.h"
 #include "samples/SamplePool.h"
+#include "samples/SoundFontBank.h"
 #include "samples/SoundSource.h"
 #include "session/ProjectSession.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -84,7 +89,10 @@ void Samples(std::ostringstream &out, const ProjectSession &project) {
   for (int i = 0; i < pool->GetNameListSize(); i++) {
     SoundSource *source = pool->GetSource(i);
     out << (i ? ",\n" : "\n") << "    {\"index\": " << i << ", \"name\": " << JsonString(names[i] ? names[i] : "");
-    if (source) {
+    if (source && source->IsMulti()) {
+      // A SoundFont preset: its sizes are per note, its bank is listed below.
+      out << ", \"multi\": true";
+    } else if (source) {
       out << ", \"frames\": " << source->GetSize(-1) << ", \"channels\": " << source->GetChannelCount(-1)
           << ", \"rate\": " << source->GetSampleRate(-1);
     }
@@ -95,6 +103,51 @@ void Samples(std::ostringstream &out, const ProjectSession &project) {
   const std::vector<ProjectSession::FailedSample> &failed = project.GetFailedSamples();
   for (size_t i = 0; i < failed.size(); i++) out << (i ? ", " : "") << JsonString(failed[i].name);
   out << "],\n";
+}
+
+// Every bank of the sample folder with its presets, read from the bank's
+// headers alone (no sample data), or the reason it is refused.
+void SoundFonts(std::ostringstream &out) {
+  std::vector<std::string> files;
+  FileSystem *fs = FileSystem::GetInstance();
+  I_Dir *dir = fs ? fs->OpenDir(Path("samples:").GetPath().c_str()) : nullptr;
+  if (dir) {
+    dir->GetContent("*.sf2");
+    I_Iterator<Path> *it = dir->GetIterator();
+    for (it->Begin(); !it->IsDone(); it->Next()) {
+      if (it->CurrentItem()->IsFile()) files.push_back(it->CurrentItem()->GetPath());
+    }
+    delete it;
+    delete dir;
+  }
+  std::sort(files.begin(), files.end());
+  out << "  \"soundfonts\": [";
+  for (size_t i = 0; i < files.size(); i++) {
+    out << (i ? ",\n" : "\n") << "    {\"file\": " << JsonString(Path(files[i]).GetName());
+    I_File *file = fs->Open(files[i].c_str(), "r");
+    if (!file) {
+      out << ", \"error\": \"cannot open\"}";
+      continue;
+    }
+    FileByteReader in(file);
+    char error[128];
+    std::unique_ptr<SoundFontBank> bank(SoundFontBank::Parse(in, error, sizeof error));
+    if (!bank) {
+      out << ", \"error\": " << JsonString(error) << "}";
+      continue;
+    }
+    out << ", \"presets\": [";
+    const SoundFontPresetHeader *presets = bank->GetPresetHeaders();
+    for (int p = 0; p < bank->GetPresetCount(); p++) {
+      int notes = 0;
+      for (int key = 0; key < 128; key++) notes += bank->FirstZone(p, key) != nullptr;
+      out << (p ? ",\n" : "\n") << "      {\"name\": " << JsonString(presets[p].name)
+          << ", \"bank\": " << presets[p].bank << ", \"program\": " << presets[p].preset
+          << ", \"notes\": " << notes << "}";
+    }
+    out << (bank->GetPresetCount() ? "\n    ]}" : "]}");
+  }
+  out << (files.empty() ? "],\n" : "\n  ],\n");
 }
 
 void Instruments(std::ostringstream &out, Project *project) {
@@ -257,6 +310,7 @@ std::string ProjectInfoJson(const ProjectSession &project, const std::vector<std
   if (p) {
     Settings(out, p);
     Samples(out, project);
+    SoundFonts(out);
     Instruments(out, p);
     SongRows(out, p->song);
     Chains(out, p->song);

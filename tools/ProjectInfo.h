@@ -7,7 +7,8 @@ class ProjectSession;
 
 // The JSON summary printed by zintor-render --info: the project settings
 // (tempo, master, transpose, table ratio), the sample pool (name, frames,
-// channels, rate) and the sample files that did not load, every non-empty
+// channels, rate) and the sample files that did not load, the SoundFont
+// banks of the sample folder with their presets, every non-empty
 // instrument with its type, sample and parameters, the song's used rows,
 // chains, phrases and tables, and the lines logged while the project loaded.
 // `loadLog` holds the lines logged while the project opened.
