@@ -15,6 +15,7 @@
 #include "platform/HeadlessPlatform.h"
 #include "samples/SamplePool.h"
 #include "support/MappingFixture.h"
+#include "support/Sf2Fixture.h"
 #include "support/TempDir.h"
 #include "support/WavFixture.h"
 
@@ -27,6 +28,35 @@
 namespace {
 
 std::string root;
+
+// Banks from the SoundFont suites' fixture writer: a split between a looped
+// and a one-shot sample, and one with global zones, layers and offsets.
+std::string SplitBank() {
+  Sf2Fixture f;
+  int looped = f.AddSample("looped", Sf2Fixture::Ramp(100, 100), 22050, 10, 90, 57);
+  int oneShot = f.AddSample("oneshot", Sf2Fixture::Ramp(50, -7), 44100, 5, 40, 72);
+  int inst = f.AddInstrument("split");
+  f.AddInstrumentZone(inst, {Sf2Fixture::KeyRange(0, 59), Sf2Fixture::Modes(1), Sf2Fixture::SampleId(looped)}, 1);
+  f.AddInstrumentZone(inst, {Sf2Fixture::KeyRange(60, 127), Sf2Fixture::SampleId(oneShot)});
+  f.AddPresetZone(f.AddPreset("Split", 5, 0), {Sf2Fixture::Instrument(inst)}, 2);
+  return f.Bytes();
+}
+
+std::string LayeredBank() {
+  Sf2Fixture f;
+  int a = f.AddSample("a", Sf2Fixture::Ramp(64, 300), 44100, 8, 56, 255);
+  int b = f.AddSample("b", Sf2Fixture::Ramp(32, -900), 32000, 0, 0, 60, 0x8001);
+  int inst = f.AddInstrument("layers");
+  f.AddInstrumentZone(inst, {Sf2Fixture::Modes(1), Sf2Fixture::RootKey(50)});
+  f.AddInstrumentZone(inst, {Sf2Fixture::KeyRange(40, 80), Sf2Fixture::VelRange(0, 63), Sf2Fixture::Raw(0, 4),
+                             Sf2Fixture::Raw(3, -6), Sf2Fixture::SampleId(a)});
+  f.AddInstrumentZone(inst, {Sf2Fixture::VelRange(64, 127), Sf2Fixture::Raw(4, 1), Sf2Fixture::SampleId(b)});
+  int p = f.AddPreset("Layers", 0, 0);
+  f.AddPresetZone(p, {Sf2Fixture::KeyRange(30, 90)});
+  f.AddPresetZone(p, {Sf2Fixture::Instrument(inst)});
+  f.AddPresetZone(f.AddPreset("High", 1, 0), {Sf2Fixture::KeyRange(85, 100), Sf2Fixture::Instrument(inst)});
+  return f.Bytes();
+}
 
 void Seed(const std::string &target, const std::string &name, const std::string &bytes) {
   std::string dir = root + "/" + target;
@@ -129,6 +159,9 @@ int main(int argc, char **argv) {
   Seed("WavFuzz", "mono8", WavFixture().Bits(8).Samples8({0, 64, 128, 192, 255}).Bytes());
   Seed("WavFuzz", "odd-list", WavFixture().ChunkBefore("LIST", "abc").Samples16({1, 2, 3}).Bytes());
   Seed("WavFuzz", "fmt-extra", WavFixture().FmtExtra(std::string(2, '\0')).Samples16({5, -5}).Bytes());
+
+  Seed("SoundFontFuzz", "split", SplitBank());
+  Seed("SoundFontFuzz", "layered", LayeredBank());
 
   Seed("Lz77Fuzz", "plain", Compressed(kSaveFile, 0xFE));
   Seed("Lz77Fuzz", "marker-escape", Compressed(std::string("<A>") + char(0xFE) + "</A><A></A><A></A>", 0xFE));
