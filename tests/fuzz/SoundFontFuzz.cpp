@@ -1,7 +1,10 @@
 // Any bytes as a SoundFont bank: parsed and, when accepted, its sample data
 // read as the pool would read it; then every preset is asked about every
-// key, the way the sample instrument asks at a note start, and a few
-// velocities go through the full navigation.
+// key, the way the sample instrument asks at a note start, a few
+// velocities go through the full navigation, and one note is rendered.
+#include "engine/SyncMaster.h"
+#include "foundation/Fixed.h"
+#include "model/SampleInstrument.h"
 #include "samples/ByteReader.h"
 #include "samples/SoundFontManager.h"
 #include "samples/SoundFontNavigator.h"
@@ -33,8 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       int loopEnd = preset.GetLoopEnd(note);
       int loopStart = preset.GetLoopStart(note);
       sum += samples[0] + samples[length - 1];
+      // A loop point may also be the end itself.
       if (loopEnd < length) sum += samples[loopEnd];
-      if (loopStart >= 0) sum += samples[loopStart];
+      if (loopStart >= 0 && loopStart < length) sum += samples[loopStart];
     }
     SoundFontZone zones[4];
     for (int velocity : {0, 64, 127}) {
@@ -42,6 +46,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       for (int i = 0; i < n; i++) sum += zones[i].data[zones[i].length - 1];
     }
   }
+  // The first preset's middle C, played a little: whatever loop the file
+  // gave it, the engine must run through it.
+  if (presets > 0) {
+    SampleInstrument::ResetEngineState();
+    SyncMaster::GetInstance()->SetTableRatio(1);
+    SyncMaster::GetInstance()->SetTempo(120);
+    SoundFontPreset preset(bank, 0);
+    SampleInstrument instrument;
+    instrument.AssignSource(&preset);
+    fixed buffer[2 * 512];
+    if (instrument.Start(0, 60)) {
+      for (int block = 0; block < 4; block++) instrument.Render(0, buffer, 512, block == 0);
+      sum += buffer[0];
+    }
+  }
   manager->Reset();
-  return sum == 0x7FFFFFFF;
+  if (sum == 0x7FFFFFFF) return 0;
+  return 0;
 }
