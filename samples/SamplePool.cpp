@@ -161,10 +161,8 @@ bool SamplePool::AddWav(const Path &path, bool ownFile) {
   // from the header, before anything is allocated.
   const int64_t frames = wav->GetSize(-1) > 0 ? wav->GetSize(-1) : 1;
   const int64_t bytes = frames * wav->GetChannelCount(-1) * 2;
-  if (bytes > memoryLimit_ - memoryUsed_) {
+  if (!Fits(name, bytes)) {
     delete wav;
-    Trace::Error("Sample memory limit of %lld bytes reached: %s (%lld bytes) not loaded",
-                 static_cast<long long>(memoryLimit_), name.c_str(), static_cast<long long>(bytes));
     return false;
   }
   // The whole file is read into memory now; an entry whose data could not
@@ -190,12 +188,35 @@ bool SamplePool::AddWav(const Path &path, bool ownFile) {
   return true;
 }
 
+bool SamplePool::Fits(const std::string &name, int64_t bytes) {
+  if (bytes <= memoryLimit_ - memoryUsed_) return true;
+  Trace::Error("Sample memory limit of %lld bytes reached: %s (%lld bytes) not loaded",
+               static_cast<long long>(memoryLimit_), name.c_str(), static_cast<long long>(bytes));
+  return false;
+}
+
 bool SamplePool::LoadSoundFontBank(const Path &path) {
   std::string name = BaseName(path.GetPath());
   Trace::Log("SAMPLEPOOL", "Loading %s", name.c_str());
   Status::Print("Loading %s", name.c_str());
+  ReadMemoryLimit();
   SoundFontManager *manager = SoundFontManager::GetInstance();
-  int bank = manager->LoadBank(path);
+  // The bank's sample data counts against the memory bound as a whole,
+  // checked from its headers before any of it is read; headers only, its
+  // presets are listed and play nothing.
+  int bank = manager->ReadBank(path);
+  if (bank >= 0) {
+    const int64_t bytes = manager->GetSampleDataBytes(bank);
+    if (!Fits(name, bytes)) {
+      manager->ReleaseBank(bank);
+      bank = -1;
+    } else if (!headersOnly_ && !manager->LoadSampleData(bank, path)) {
+      bank = -1;
+    } else {
+      // Samples whose data could not be read take nothing.
+      memoryUsed_ += headersOnly_ ? bytes : manager->GetSampleDataBytes(bank);
+    }
+  }
   if (bank < 0) {
     Trace::Error("Failed to load soundfont %s", name.c_str());
     return false;

@@ -4,6 +4,7 @@
 #include "foundation/T_Singleton.h"
 
 #include <cstdint>
+#include <string>
 
 class Path;
 class SoundSource;
@@ -60,11 +61,15 @@ public:
   // only describes a project sees the same entries as a player would. Kept
   // across Reset.
   void SetHeadersOnly(bool headersOnly);
-  // Bytes of sample data the WAV entries hold (or would hold, headers only).
+  // Bytes of sample data the WAV entries and the SoundFont banks hold (or
+  // would hold, headers only).
   int64_t GetMemoryUsed() const;
 
 private:
   bool AddWav(const Path &path, bool ownFile);
+  // Whether bytes more sample data stay within the bound; traces the
+  // refusal of `name` when not.
+  bool Fits(const std::string &name, int64_t bytes);
   void ReadMemoryLimit();
   void Clear();
   void Sort();

@@ -24,8 +24,15 @@ SoundFontManager::SoundFontManager() : loadedBytes_(0) {}
 SoundFontManager::~SoundFontManager() { Reset(); }
 
 int SoundFontManager::LoadBank(const Path &path) {
-  int bank = reader_.LoadBank(path);
-  if (bank < 0) return -1;
+  int bank = ReadBank(path);
+  if (bank < 0 || !LoadSampleData(bank, path)) return -1;
+  return bank;
+}
+
+int SoundFontManager::ReadBank(const Path &path) { return reader_.LoadBank(path); }
+
+bool SoundFontManager::LoadSampleData(int bank, const Path &path) {
+  if (!reader_.GetBank(bank)) return false;
   std::string name = path.GetName();
   FileSystem *fs = FileSystem::GetInstance();
   I_File *file = fs ? fs->Open(path.GetPath().c_str(), "r") : nullptr;
@@ -33,24 +40,31 @@ int SoundFontManager::LoadBank(const Path &path) {
     // The headers alone are no use: a preset over them would play nothing
     // it was promised.
     Trace::Error("Failed to reopen soundfont %s", name.c_str());
-    Release(bank);
-    return -1;
+    ReleaseBank(bank);
+    return false;
   }
   FileByteReader in(file);
   bool ok = LoadSamples(bank, in, name.c_str());
   in.Close();
-  if (!ok) {
-    Release(bank);
-    return -1;
+  if (!ok) ReleaseBank(bank);
+  return ok;
+}
+
+int64_t SoundFontManager::GetSampleDataBytes(int bank) {
+  SoundFontBank *b = reader_.GetBank(bank);
+  int64_t bytes = 0;
+  for (int i = 0; b && i < b->GetSampleCount(); i++) {
+    const SoundFontSampleHeader &h = b->GetSampleHeaders()[i];
+    if (b->IsSampleUsable(i)) bytes += 2 * static_cast<int64_t>(h.end - h.start);
   }
-  return bank;
+  return bytes;
 }
 
 int SoundFontManager::LoadBank(I_ByteReader &in, const char *name) {
   int bank = reader_.LoadBank(in, name);
   if (bank < 0) return -1;
   if (!LoadSamples(bank, in, name)) {
-    Release(bank);
+    ReleaseBank(bank);
     return -1;
   }
   return bank;
@@ -105,7 +119,8 @@ bool SoundFontManager::LoadSamples(int bank, I_ByteReader &in, const char *name)
   return true;
 }
 
-void SoundFontManager::Release(int bank) {
+void SoundFontManager::ReleaseBank(int bank) {
+  if (bank < 0 || bank >= SoundFontReader::MAX_BANKS) return;
   for (size_t i = 0; i < sampleBuffers_[bank].size(); i++) {
     delete[] sampleBuffers_[bank][i];
     loadedBytes_ -= bufferBytes_[bank][i];
@@ -116,12 +131,13 @@ void SoundFontManager::Release(int bank) {
 }
 
 void SoundFontManager::Reset() {
-  for (int bank = 0; bank < SoundFontReader::MAX_BANKS; bank++) Release(bank);
+  for (int bank = 0; bank < SoundFontReader::MAX_BANKS; bank++) ReleaseBank(bank);
 }
 
 I_SoundFontNavigator *SoundFontManager::NewNavigator(int bank) {
   SoundFontBank *b = reader_.GetBank(bank);
-  return new SoundFontNavigator(b, b ? sampleBuffers_[bank].data() : nullptr);
+  if (!b) return new SoundFontNavigator(nullptr, nullptr, 0);
+  return new SoundFontNavigator(b, sampleBuffers_[bank].data(), static_cast<int>(sampleBuffers_[bank].size()));
 }
 
 const short *SoundFontManager::GetSampleBuffer(int bank, int sample) {

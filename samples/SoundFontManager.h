@@ -32,6 +32,17 @@ public:
   // The same over any bounded source, read for both steps.
   int LoadBank(I_ByteReader &in, const char *name);
 
+  // LoadBank in its two steps, for a caller that bounds memory or needs
+  // the presets only. ReadBank parses the bank and reads no sample data:
+  // its presets find no data until LoadSampleData has read it. That opens
+  // the file again; on failure it releases the bank and returns false.
+  int ReadBank(const Path &path);
+  bool LoadSampleData(int bank, const Path &path);
+  // The bytes LoadSampleData would take for the bank's playable samples.
+  int64_t GetSampleDataBytes(int bank);
+  // Frees one bank's buffers and its slot.
+  void ReleaseBank(int bank);
+
   // Frees every sample buffer and every bank slot. The presets that refer
   // to them must be gone first.
   void Reset();
@@ -50,7 +61,6 @@ private:
   SoundFontManager &operator=(const SoundFontManager &) = delete;
 
   bool LoadSamples(int bank, I_ByteReader &in, const char *name);
-  void Release(int bank);
 
   SoundFontReader reader_;
   std::vector<const short *> sampleBuffers_[SoundFontReader::MAX_BANKS];

@@ -2,11 +2,11 @@
 
 #include "samples/SoundFontBank.h"
 
-SoundFontNavigator::SoundFontNavigator(const SoundFontBank *bank, const short *const *buffers)
-    : bank_(bank), buffers_(buffers) {}
+SoundFontNavigator::SoundFontNavigator(const SoundFontBank *bank, const short *const *buffers, int bufferCount)
+    : bank_(bank), buffers_(buffers), bufferCount_(buffers ? bufferCount : 0) {}
 
 bool SoundFontNavigator::Attach(SoundFontZone &zone) const {
-  const short *data = buffers_ ? buffers_[zone.sample] : nullptr;
+  const short *data = zone.sample >= 0 && zone.sample < bufferCount_ ? buffers_[zone.sample] : nullptr;
   zone.data = data ? data + zone.offset : nullptr;
   return zone.data != nullptr;
 }

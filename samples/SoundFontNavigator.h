@@ -20,9 +20,10 @@ public:
 
 class SoundFontNavigator : public I_SoundFontNavigator {
 public:
-  // buffers[i] is sample i's data in memory, null when it has none; the
-  // table and the bank outlive the navigator. A null bank finds nothing.
-  SoundFontNavigator(const SoundFontBank *bank, const short *const *buffers);
+  // buffers[i], i < bufferCount, is sample i's data in memory, null when it
+  // has none; the table and the bank outlive the navigator. A null bank
+  // finds nothing, and a sample beyond the table has no data.
+  SoundFontNavigator(const SoundFontBank *bank, const short *const *buffers, int bufferCount);
   int Navigate(int preset, int key, int velocity, SoundFontZone *zones, int max) override;
   bool FirstZone(int preset, int key, SoundFontZone &zone) override;
 
@@ -31,4 +32,5 @@ private:
 
   const SoundFontBank *bank_;
   const short *const *buffers_;
+  int bufferCount_;
 };

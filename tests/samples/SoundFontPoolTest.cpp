@@ -2,6 +2,7 @@
 // banks the pool refuses, the three bank slots over reopened projects, a
 // preset played through a sample instrument, and a real General MIDI bank.
 #include "engine/SyncMaster.h"
+#include "foundation/Config.h"
 #include "foundation/Path.h"
 #include "foundation/Variable.h"
 #include "model/SampleInstrument.h"
@@ -194,6 +195,37 @@ TEST_F(SoundFontPoolTest, ABankWhoseDataCannotBeReadAgainIsRefused) {
   EXPECT_EQ(0, pool()->GetNameListSize());
   EXPECT_EQ(1, trace.Count("[*ERROR*] Failed to reopen soundfont bank.sf2"));
   EXPECT_EQ(nullptr, SoundFontManager::GetInstance()->GetReader().GetBank(0));
+}
+
+void SetMemoryLimit(const char *bytes) {
+  std::string argument = std::string("SAMPLEMEMORYLIMIT=") + bytes;
+  char *argv[] = {const_cast<char *>("test"), &argument[0]};
+  Config::GetInstance()->ProcessArguments(2, argv);
+}
+
+// A bank's sample data counts against the pool's bound as a whole, checked
+// before any of it is read; headers only, its presets hold no data.
+TEST_F(SoundFontPoolTest, BankDataIsBoundedLikeAnySample) {
+  ASSERT_TRUE(Write("a.sf2", Bank({"A"}, 16)));   // 32 bytes
+  ASSERT_TRUE(Write("b.sf2", Bank({"B"}, 60)));   // 120 bytes
+  ASSERT_TRUE(Write("c.sf2", Bank({"C"}, 16)));
+  SetMemoryLimit("100");
+  TraceCapture trace;
+  pool()->Load();
+  EXPECT_EQ((std::vector<std::string>{"A", "C"}), Names());
+  EXPECT_EQ(64, pool()->GetMemoryUsed());
+  EXPECT_EQ(1, trace.Count("[*ERROR*] Sample memory limit of 100 bytes reached: b.sf2 (120 bytes) not loaded"));
+  EXPECT_EQ(1, trace.Count("[*ERROR*] Failed to load soundfont b.sf2"));
+  EXPECT_EQ(64u, SoundFontManager::GetInstance()->GetLoadedBytes());
+
+  pool()->SetHeadersOnly(true);
+  pool()->Load();
+  pool()->SetHeadersOnly(false);
+  SetMemoryLimit("");
+  EXPECT_EQ((std::vector<std::string>{"A", "C"}), Names());
+  EXPECT_EQ(64, pool()->GetMemoryUsed());
+  EXPECT_EQ(0u, SoundFontManager::GetInstance()->GetLoadedBytes());
+  EXPECT_EQ(nullptr, pool()->GetSource(0)->GetSampleBuffer(60));
 }
 
 TEST_F(SoundFontPoolTest, PresetsBeyondTheLastEntryAreLeftOut) {
