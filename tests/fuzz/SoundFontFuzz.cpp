@@ -2,6 +2,7 @@
 // read as the pool would read it; then every preset is asked about every
 // key, the way the sample instrument asks at a note start, a few
 // velocities go through the full navigation, and one note is rendered.
+#include "engine/SampleEngineState.h"
 #include "engine/SyncMaster.h"
 #include "foundation/Fixed.h"
 #include "model/SampleInstrument.h"
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // The first preset's middle C, played a little: whatever loop the file
   // gave it, the engine must run through it.
   if (presets > 0) {
-    SampleInstrument::ResetEngineState();
+    SampleEngineState::Get().Reset();
     SyncMaster::GetInstance()->SetTableRatio(1);
     SyncMaster::GetInstance()->SetTempo(120);
     SoundFontPreset preset(bank, 0);

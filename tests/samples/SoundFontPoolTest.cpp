@@ -1,6 +1,7 @@
 // SoundFont banks in a project's sample folder: presets as pool entries,
 // banks the pool refuses, the three bank slots over reopened projects, a
 // preset played through a sample instrument, and a real General MIDI bank.
+#include "engine/SampleEngineState.h"
 #include "engine/SyncMaster.h"
 #include "foundation/Config.h"
 #include "foundation/Path.h"
@@ -83,7 +84,7 @@ protected:
     Path::SetAlias("project", project.Path().c_str());
     Path::SetAlias("samples", "project:samples");
     pool()->Reset();
-    SampleInstrument::ResetEngineState();
+    SampleEngineState::Get().Reset();
     SyncMaster::GetInstance()->SetTableRatio(1);
     SyncMaster::GetInstance()->SetTempo(120);
   }
