@@ -82,8 +82,9 @@ bool PersistencyService::SaveTo(const std::string &path) {
     return false;
   }
   // Before any byte is written, so the text is never readable by more
-  // people than the old file allowed.
-  bool ok = mode < 0 || fs->SetMode(temporary.c_str(), mode);
+  // people than the old file allowed. Only when it differs: a card's file
+  // system that gives every file one mode may refuse any change of it.
+  bool ok = mode < 0 || fs->GetMode(temporary.c_str()) == mode || fs->SetMode(temporary.c_str(), mode);
   const int size = static_cast<int>(text.size());
   ok = ok && (size == 0 || file->Write(text.data(), 1, size) == size);
   file->Close();

@@ -298,7 +298,7 @@ namespace {
 // A file system that fails on demand, otherwise the real one.
 class FailingFileSystem : public GP2XFileSystem {
 public:
-  enum Failure { NONE, SHORT_WRITE, CLOSE_ERROR, RENAME, SYNC_FOLDER };
+  enum Failure { NONE, SHORT_WRITE, CLOSE_ERROR, RENAME, SYNC_FOLDER, SET_MODE };
   Failure failure = NONE;
   // What the writer did, in order.
   std::vector<std::string> events;
@@ -336,6 +336,10 @@ public:
   bool Rename(const char *from, const char *to) override {
     events.push_back(std::string("rename ") + from + " " + to);
     return failure == RENAME ? false : GP2XFileSystem::Rename(from, to);
+  }
+  bool SetMode(const char *path, int mode) override {
+    events.push_back("set mode");
+    return failure == SET_MODE ? false : GP2XFileSystem::SetMode(path, mode);
   }
   bool SyncFolder(const char *path) override {
     events.push_back(std::string("sync ") + path);
@@ -428,6 +432,34 @@ TEST_F(PersistencyTest, SaveKeepsTheModeAndRefusesAReadOnlySaveFile) {
     EXPECT_FALSE(dir_.Exists("zntrsav.dat.new"));
     chmod(save.c_str(), 0600);
   }
+}
+
+// A file system that cannot change modes (a card's, with one mode for every
+// file) still saves when the mode needs no change; a mode it cannot keep is
+// not widened.
+TEST_F(PersistencyTest, SaveWithoutModeChangesWhereNoneIsNeeded) {
+  Part project("PROJECT", "new");
+  const std::string save = dir_.File("zntrsav.dat");
+  const std::string old = "<ZINTOR><PROJECT v=\"old\"/></ZINTOR>";
+  dir_.Write("probe", "");
+  struct stat st;
+  ASSERT_EQ(stat(dir_.File("probe").c_str(), &st), 0);
+  const mode_t fresh = st.st_mode & 07777;
+  FileSystem *real = FileSystem::GetInstance();
+  FailingFileSystem failing;
+  failing.failure = FailingFileSystem::SET_MODE;
+  FileSystem::Install(&failing);
+  dir_.Write("zntrsav.dat", old);
+  chmod(save.c_str(), fresh);
+  const bool same = service_->Save();
+  dir_.Write("zntrsav.dat", old);
+  chmod(save.c_str(), fresh == 0600 ? 0640 : 0600);
+  const bool other = service_->Save();
+  FileSystem::Install(real);
+  EXPECT_TRUE(same);
+  EXPECT_FALSE(other);
+  EXPECT_EQ(dir_.Read("zntrsav.dat"), old);
+  EXPECT_FALSE(dir_.Exists("zntrsav.dat.new"));
 }
 
 // What a save cut short leaves beside the save file is never read, and the
