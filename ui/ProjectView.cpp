@@ -1,21 +1,198 @@
 #include "ui/ProjectView.h"
 
+#include "foundation/FourCC.h"
+#include "foundation/PersistencyService.h"
+#include "foundation/Trace.h"
+#include "foundation/WatchedVariable.h"
+#include "model/Project.h"
+#include "platform/FileSystem.h"
+#include "ui/AppWindow.h"
+#include "ui/MessageBox.h"
+#include "ui/PlayerState.h"
+#include "ui/UIActionField.h"
+#include "ui/UIController.h"
+#include "ui/UIIntVarField.h"
+#include "ui/UITempoField.h"
+#include "ui/ViewContext.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+const uint32_t ID_TEMPO = FourCC("TEMP");
+const uint32_t ID_PURGE = FourCC("PURG");
+const uint32_t ID_PURGE_INSTRUMENTS = FourCC("PRGI");
+const uint32_t ID_LOAD = FourCC("LOAD");
+const uint32_t ID_SAVE = FourCC("SAVE");
+const uint32_t ID_QUIT = FourCC("QUIT");
+
+const char SAVE_FAILED[] = "Could not save the project";
+// Enough for any card; past it the old file stays where it is.
+const int MAX_BACKUPS = 1000;
+
+}  // namespace
+
 ProjectView::ProjectView(AppWindow &window, ViewContext *viewContext)
-    : View(window, viewContext) {}
+    : FieldView(window, viewContext), project_(viewContext ? viewContext->project : nullptr), tempoField_(nullptr) {
+  if (!project_) return;
+  CellPoint anchor = GetAnchor();
+  int x = anchor.x;
+  int y = anchor.y;
+
+  Variable *tempo = project_->FindVariable(FourCC("TMPO"));
+  WatchedVariable *watchedTempo = dynamic_cast<WatchedVariable *>(tempo);
+  if (watchedTempo) {
+    tempoField_ = new UITempoField(ID_TEMPO, CellPoint(x, y), *watchedTempo, "tempo: %d [%2.2x]  ",
+                                   PROJECT_TEMPO_MIN, PROJECT_TEMPO_MAX, 1, 10);
+    tempoField_->AddObserver(this);
+    Insert(tempoField_);
+  }
+  if (Variable *master = project_->FindVariable(FourCC("MSTR")))
+    Insert(new UIIntVarField(CellPoint(x, y + 1), *master, "master: %d", 10, 200, 1, 10));
+  if (Variable *transpose = project_->FindVariable(FourCC("TRSP")))
+    Insert(new UIIntVarField(CellPoint(x, y + 2), *transpose, "transpose: %3.2d", -48, 48, 1, 12));
+
+  struct Action {
+    const char *label;
+    uint32_t id;
+    int row;
+  };
+  const Action actions[] = {
+      {"Compact Sequencer", ID_PURGE, 4},
+      {"Compact Instruments", ID_PURGE_INSTRUMENTS, 5},
+      {"Load Song", ID_LOAD, 7},
+      {"Save Song", ID_SAVE, 8},
+  };
+  for (const Action &action : actions) {
+    UIActionField *field = new UIActionField(action.label, action.id, CellPoint(x, y + action.row));
+    field->AddObserver(this);
+    Insert(field);
+  }
+  // One value past the last device names none: it shows "(null)" (the
+  // variable's own text for an index outside its list) and opens no output.
+  if (Variable *midi = project_->FindVariable(FourCC("MIDI")))
+    Insert(new UIIntVarField(CellPoint(x, y + 10), *midi, "midi: %s", 0, midi->GetListSize(), 1, 1));
+  UIActionField *quit = new UIActionField("Exit", ID_QUIT, CellPoint(x, y + 12));
+  quit->AddObserver(this);
+  Insert(quit);
+}
 
 void ProjectView::DrawView() {
   ClearTextBuffer();
   SetColorIndex(CI_NORMAL);
-  CellPoint title = GetTitlePosition();
-  DrawString(title.x, title.y, "Project");
+  char title[40];
+  snprintf(title, sizeof(title), "Project - Build %s%s_%s", "1.3", "l", "050");
+  CellPoint at = GetTitlePosition();
+  DrawString(at.x, at.y, title);
+  DrawFields();
   DrawMap();
-  DrawPlayerInfo();
 }
 
-void ProjectView::OnPlayerUpdate(PlayerEventKind, unsigned int) { DrawPlayerInfo(); }
-
 void ProjectView::ProcessButtonMask(unsigned short mask, bool pressed) {
-  if (!pressed || (mask & EPBM_R) == 0) return;
-  if (mask & EPBM_DOWN)
+  if (!pressed) return;
+  ProcessFieldButtons(mask);
+  if ((mask & EPBM_R) && (mask & EPBM_DOWN)) {
     SwitchView(VT_SONG);
+  } else if (mask & EPBM_START) {
+    I_PlayerState::Current().OnStartButton(PM_SONG, false);
+  }
+}
+
+void ProjectView::Update(Observable &, void *data) {
+  if (!data || !HasFocus()) return;
+  uint32_t id = *static_cast<uint32_t *>(data);
+  if (id != ID_TEMPO && focus_) {
+    // The click shows at once, before a save or a purge that may take a
+    // while keeps the event loop busy.
+    focus_->ClearFocus();
+    focus_->Draw(w_);
+    w_.Flush();
+    focus_->SetFocus();
+  }
+  OnCommand(id);
+  UIField *concerned = id == ID_TEMPO ? tempoField_ : focus_;
+  if (concerned) concerned->Draw(w_);
+  isDirty_ = true;
+}
+
+void ProjectView::OnCommand(uint32_t id) {
+  bool running = I_PlayerState::Current().IsRunning();
+  if (id == ID_PURGE) {
+    project_->Purge();
+  } else if (id == ID_PURGE_INSTRUMENTS) {
+    Ask("Purge unused samples from disk ?", OnPurgeAnswered);
+  } else if (id == ID_QUIT) {
+    if (running)
+      Refuse("Duh ! Not while playing");
+    else
+      Ask("Quit and lose faith ?", OnQuitAnswered);
+  } else if (id == ID_LOAD) {
+    if (running)
+      Refuse("Not while playing");
+    else
+      Ask("Load song and lose changes ?", OnLoadAnswered);
+  } else if (id == ID_SAVE) {
+    if (running)
+      Refuse("Not while playing");
+    else
+      SaveProject();
+  }
+}
+
+void ProjectView::Ask(const char *question, void (*completion)(View &, ModalView &)) {
+  DoModal(new MessageBox(*this, question, MBBF_YES | MBBF_NO), completion);
+}
+
+void ProjectView::Refuse(const char *message) { DoModal(new MessageBox(*this, message, MBBF_OK)); }
+
+void ProjectView::OnPurgeAnswered(View &view, ModalView &dialog) {
+  ProjectView &self = static_cast<ProjectView &>(view);
+  // "No" still lets the unused instruments go; only the files stay.
+  self.project_->PurgeInstruments(dialog.GetReturnCode() == MBL_YES);
+  self.SetDirty(true);
+}
+
+void ProjectView::OnQuitAnswered(View &view, ModalView &dialog) {
+  if (dialog.GetReturnCode() != MBL_YES) return;
+  ViewEvent event(VET_QUIT_APP);
+  view.Notify(event);
+}
+
+void ProjectView::OnLoadAnswered(View &view, ModalView &dialog) {
+  if (dialog.GetReturnCode() != MBL_YES) return;
+  ViewEvent event(VET_QUIT_PROJECT);
+  view.Notify(event);
+}
+
+bool ProjectView::SaveProject() {
+  UIController *controller = UIController::GetInstance();
+  bool saved = false;
+  if (!controller->MustKeepSaveFile() || KeepUnreadableSaveFile()) {
+    controller->SetKeepSaveFile(false);
+    saved = PersistencyService::GetInstance()->Save();
+  }
+  if (!saved) DoModal(new MessageBox(*this, SAVE_FAILED, MBBF_OK));
+  return saved;
+}
+
+bool ProjectView::KeepUnreadableSaveFile() {
+  FileSystem *fs = FileSystem::GetInstance();
+  if (!fs) return false;
+  std::string saveFile = Path(PersistencyService::SAVE_FILE).GetPath();
+  // Gone meanwhile: nothing left to keep.
+  if (fs->GetKind(saveFile.c_str()) == FileSystem::NO_ENTRY) return true;
+  for (int n = 0; n < MAX_BACKUPS; ++n) {
+    std::string backup = saveFile + ".bak" + (n ? std::to_string(n) : std::string());
+    if (fs->GetKind(backup.c_str()) != FileSystem::NO_ENTRY) continue;
+    if (!fs->Rename(saveFile.c_str(), backup.c_str())) {
+      Trace::Error("Could not move %s to %s", saveFile.c_str(), backup.c_str());
+      return false;
+    }
+    fs->SyncFolder(Path("project:").GetPath().c_str());
+    Trace::Log("SAVE", "The save file that could not be read is kept as %s", backup.c_str());
+    return true;
+  }
+  Trace::Error("No free name to keep %s", saveFile.c_str());
+  return false;
 }

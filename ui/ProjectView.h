@@ -1,16 +1,47 @@
 #pragma once
 
-#include "ui/View.h"
+#include "foundation/Observable.h"
+#include "ui/FieldView.h"
 
-// The project screen: its title and the screen map for now; R and a
-// direction move to the neighbouring screens.
-class ProjectView : public View {
+#include <cstdint>
+
+class ModalView;
+class Project;
+class UITempoField;
+
+// The project settings (tempo, master volume, transpose, MIDI output) and
+// the project commands: compact the sequencer or the instruments, load,
+// save, exit. Destructive commands ask first; load, save and exit are
+// refused while the song plays.
+class ProjectView : public FieldView, public I_Observer {
 public:
   ProjectView(AppWindow &window, ViewContext *viewContext);
   ~ProjectView() override {}
 
   void DrawView() override;
-  void OnPlayerUpdate(PlayerEventKind kind, unsigned int tickCount) override;
+  void OnPlayerUpdate(PlayerEventKind, unsigned int) override {}
   void OnFocus() override {}
   void ProcessButtonMask(unsigned short mask, bool pressed) override;
+  // An action field was clicked, or the tempo changed (data: the id).
+  void Update(Observable &o, void *data) override;
+
+  // Writes the save file. The first save of a project whose save file was
+  // there but could not be read moves that file aside first ("zntrsav.dat.bak",
+  // or the first free ".bak1", ".bak2" ...), so nothing it still holds is
+  // lost. False, with a message box shown, when the save did not succeed.
+  bool SaveProject();
+
+private:
+  void OnCommand(uint32_t id);
+  void Ask(const char *question, void (*completion)(View &, ModalView &));
+  void Refuse(const char *message);
+  // The save file that did not load goes aside; false when it could not.
+  static bool KeepUnreadableSaveFile();
+
+  static void OnPurgeAnswered(View &view, ModalView &dialog);
+  static void OnQuitAnswered(View &view, ModalView &dialog);
+  static void OnLoadAnswered(View &view, ModalView &dialog);
+
+  Project *project_;
+  UITempoField *tempoField_;
 };
