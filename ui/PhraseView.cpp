@@ -1,27 +1,676 @@
 #include "ui/PhraseView.h"
 
+#include "audio/MixerLock.h"
+#include "engine/CommandList.h"
+#include "model/InstrumentBank.h"
+#include "model/Song.h"
+#include "model/TableHolder.h"
+#include "ui/PlayerState.h"
+#include "ui/UIBigHexVarField.h"
+#include "ui/UIController.h"
+#include "ui/ViewContext.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const int STEP_NUMBER_COLUMN = 7;
+const int MARKER_COLUMN = 9;
+const int INSTRUMENT_NAME_COLUMN = 12;
+// Where each of the six columns is drawn.
+const int SCREEN_COLUMN[] = {10, 14, 18, 23, 28, 33};
+const int LAST_STEP = STEPS_PER_PHRASE - 1;
+const int LAST_CHAIN_STEP = STEPS_PER_CHAIN - 1;
+
+// The editors keep notes in 0-0x77 and instruments in 0-0x8F, and wrap
+// round within those ranges.
+const int NOTE_RANGE = 0x78;
+const int INSTRUMENT_RANGE = 0x90;
+const int HIGHEST_NOTE = 0x7F;
+
+const char *const NOTE_NAMES[12] = {"C ", "C#", "D ", "D#", "E ", "F ", "F#", "G ", "G#", "A ", "A#", "B "};
+
+// value + delta brought back into 0..range-1. For a value the editors
+// made this is the single add or subtract of the range; a value loaded from
+// a file beyond the range lands inside it too.
+int Wrap(int value, int delta, int range) {
+  int result = (value + delta) % range;
+  return result < 0 ? result + range : result;
+}
+
+// The one direction an edit or a move acts on, in the order the buttons
+// are tested; 0 when none is held.
+unsigned short Direction(unsigned short mask) {
+  static const unsigned short ORDER[] = {EPBM_DOWN, EPBM_UP, EPBM_LEFT, EPBM_RIGHT};
+  for (unsigned short direction : ORDER)
+    if (mask & direction) return direction;
+  return 0;
+}
+
+// A command code as four characters; a byte that is not printable (a file
+// may hold anything) shows as '?', so that a 0 never ends the text early.
+void FormatCommand(uint32_t code, char (&text)[5]) {
+  for (int i = 0; i < 4; ++i) {
+    unsigned char c = static_cast<unsigned char>(code >> (8 * i));
+    text[i] = c < 32 || c > 126 ? '?' : static_cast<char>(c);
+  }
+  text[4] = 0;
+}
+
+void FormatNote(unsigned char note, char (&text)[8]) {
+  if (note == EMPTY_VALUE) {
+    strcpy(text, "----");
+  } else if (note > HIGHEST_NOTE) {
+    snprintf(text, sizeof(text), "?%2.2X ", note);
+  } else {
+    int octave = note / 12 - 2;
+    snprintf(text, sizeof(text), "%s%c%d", NOTE_NAMES[note % 12], octave < 0 ? '-' : ' ', octave < 0 ? -octave : octave);
+  }
+}
+
+// The commands step along the list; leftwards they stop at the first
+// command rather than going back to none.
+uint32_t StepCommand(uint32_t code, unsigned short direction) {
+  switch (direction) {
+    case EPBM_RIGHT: return CommandList::NextCommand(code);
+    case EPBM_LEFT: {
+      uint32_t previous = CommandList::PreviousCommand(code);
+      return previous == CMD_NONE ? code : previous;
+    }
+    case EPBM_UP: return CommandList::NextCommandGroup(code);
+    case EPBM_DOWN: return CommandList::PreviousCommandGroup(code);
+    default: return code;
+  }
+}
+
+}  // namespace
+
 PhraseView::PhraseView(AppWindow &window, ViewContext *viewContext)
-    : View(window, viewContext) {}
+    : GridView(window, viewContext), cursorRow_(0), cursorColumn_(NOTE_COLUMN), lastNote_(60), lastInstrument_(0),
+      lastCommand_(CMD_NONE), lastParameter_(0), playMarkerRow_(-1), edit_("edit", FourCC("VOLM"), 0),
+      parameterField_(nullptr), clipboardLeft_(0), clipboardTop_(0), clipboardWidth_(0), clipboardHeight_(0),
+      savedRow_(0), savedColumn_(0) {
+  parameterField_ = new UIBigHexVarField(CellPoint(SCREEN_COLUMN[PARAM1_COLUMN], GetAnchor().y), edit_, 4, "%4.4X",
+                                         0, 0xFFFF, 16, true);
+  parameterField_->SetFocus();
+  memset(clipboardNotes_, EMPTY_VALUE, sizeof(clipboardNotes_));
+  memset(clipboardInstruments_, EMPTY_VALUE, sizeof(clipboardInstruments_));
+  for (int i = 0; i < STEPS_PER_PHRASE; ++i) {
+    clipboardCommands1_[i] = clipboardCommands2_[i] = CMD_NONE;
+    clipboardParams1_[i] = clipboardParams2_[i] = 0;
+  }
+}
+
+PhraseView::~PhraseView() { delete parameterField_; }
+
+int PhraseView::Phrase() {
+  int phrase = viewContext_->currentPhrase;
+  return phrase < 0 || phrase >= PHRASE_COUNT ? 0 : phrase;
+}
+
+int PhraseView::Chain() {
+  int chain = viewContext_->currentChain;
+  return chain < 0 || chain >= CHAIN_COUNT ? 0 : chain;
+}
+
+PhraseBank &PhraseView::Phrases() { return viewContext_->song->phrases; }
+
+InstrumentBank *PhraseView::Bank() {
+  return viewContext_ && viewContext_->project ? viewContext_->project->GetInstrumentBank() : nullptr;
+}
+
+uint32_t &PhraseView::CommandAt(int column, int row) {
+  PhraseBank &phrases = Phrases();
+  return column <= PARAM1_COLUMN ? phrases.cmd1[Step(row)] : phrases.cmd2[Step(row)];
+}
+
+unsigned short &PhraseView::ParameterAt(int column, int row) {
+  PhraseBank &phrases = Phrases();
+  return column <= PARAM1_COLUMN ? phrases.param1[Step(row)] : phrases.param2[Step(row)];
+}
+
+int PhraseView::ParameterDigit() const { return parameterField_->GetCursor(); }
+
+void PhraseView::GetCursor(int &column, int &row) {
+  column = cursorColumn_;
+  row = cursorRow_;
+}
+
+void PhraseView::SaveCursor() {
+  savedRow_ = cursorRow_;
+  savedColumn_ = cursorColumn_;
+}
+
+void PhraseView::RestoreCursor() {
+  cursorRow_ = savedRow_;
+  cursorColumn_ = savedColumn_;
+  ReadParameter();
+}
+
+void PhraseView::OnFocus() {
+  mode_ = GM_IDLE;
+  CancelSelection();
+  ReadParameter();
+}
+
+void PhraseView::ReadParameter() {
+  if (!viewContext_ || !viewContext_->song || !IsParameterColumn(cursorColumn_)) return;
+  parameterField_->SetPosition(CellPoint(SCREEN_COLUMN[cursorColumn_], GetAnchor().y + cursorRow_));
+  edit_.SetInt(ParameterAt(cursorColumn_, cursorRow_), false);
+}
+
+// ---- Drawing
 
 void PhraseView::DrawView() {
   ClearTextBuffer();
-  SetColorIndex(CI_NORMAL);
+  if (!viewContext_ || !viewContext_->song) return;
+  CellPoint anchor = GetAnchor();
   CellPoint title = GetTitlePosition();
-  DrawString(title.x, title.y, "Phrase");
+  char text[16];
+
+  SetColorIndex(CI_NORMAL);
+  snprintf(text, sizeof(text), "Phrase %2.2x", Phrase());
+  DrawString(title.x, title.y, text);
+
+  // The name goes with the title so that it stays in view whatever the
+  // cursor's row.
+  unsigned char instrument = Phrases().instr[Step(cursorRow_)];
+  if (instrument != EMPTY_VALUE) {
+    InstrumentBank *bank = Bank();
+    I_Instrument *object = bank ? bank->GetInstrument(instrument) : nullptr;
+    if (object) {
+      snprintf(text, sizeof(text), "I%2.2x: ", instrument);
+      std::string line = std::string(text) + object->GetName();
+      DrawString(INSTRUMENT_NAME_COLUMN, title.y, line.c_str());
+    }
+  }
+
+  SetColorIndex(CI_HILITE1);
+  for (int row = 0; row < STEPS_PER_PHRASE; ++row) {
+    snprintf(text, sizeof(text), "%2.2X", row);
+    DrawString(STEP_NUMBER_COLUMN, anchor.y + row, text);
+  }
+  for (int row = 0; row < STEPS_PER_PHRASE; ++row) DrawStep(row, anchor.y);
+
+  SetColorIndex(CI_NORMAL);
   DrawMap();
   DrawPlayerInfo();
+  if (I_PlayerState::Current().IsRunning()) OnPlayerUpdate(PET_UPDATE, 0);
+
+  if (!IsSelecting() && IsParameterColumn(cursorColumn_)) {
+    ReadParameter();
+    parameterField_->Draw(w_);
+  }
 }
 
-void PhraseView::OnPlayerUpdate(PlayerEventKind, unsigned int) { DrawPlayerInfo(); }
+void PhraseView::DrawStep(int row, int top) {
+  PhraseBank &phrases = Phrases();
+  int step = Step(row);
+  for (int column = NOTE_COLUMN; column < COLUMN_COUNT; ++column) {
+    char text[8];
+    switch (column) {
+      case NOTE_COLUMN: FormatNote(phrases.note[step], text); break;
+      case INSTRUMENT_COLUMN:
+        if (phrases.instr[step] == EMPTY_VALUE)
+          strcpy(text, "I--");
+        else
+          snprintf(text, sizeof(text), "I%2.2X", phrases.instr[step]);
+        break;
+      case COMMAND1_COLUMN:
+      case COMMAND2_COLUMN: {
+        char code[5];
+        FormatCommand(CommandAt(column, row), code);
+        memcpy(text, code, sizeof(code));
+        break;
+      }
+      default: snprintf(text, sizeof(text), "%4.4X", ParameterAt(column, row)); break;
+    }
+    TextStyle style;
+    if (IsHighlighted(column, row)) {
+      SetColorIndex(CI_HILITE2);
+      style.invert = true;
+    } else {
+      SetColorIndex(CI_NORMAL);
+    }
+    DrawString(SCREEN_COLUMN[column], top + row, text, style);
+  }
+}
 
-void PhraseView::ProcessButtonMask(unsigned short mask, bool pressed) {
-  if (!pressed || (mask & EPBM_R) == 0) return;
-  if (mask & EPBM_LEFT)
+// The marker cell of row 0 is cleared with the old marker, before the new
+// one is drawn: the live queue text shares that cell, and clearing it
+// afterwards would hide a play marker on row 0.
+void PhraseView::OnPlayerUpdate(PlayerEventKind kind, unsigned int) {
+  if (!viewContext_ || !viewContext_->song) return;
+  I_PlayerState &player = I_PlayerState::Current();
+  CellPoint anchor = GetAnchor();
+  DrawPlayerInfo();
+  SetColorIndex(CI_NORMAL);
+  if (playMarkerRow_ >= 0) DrawString(MARKER_COLUMN, anchor.y + playMarkerRow_, " ");
+  DrawString(MARKER_COLUMN, anchor.y, " ");
+  playMarkerRow_ = -1;
+  if (kind == PET_STOP) return;
+
+  int phrase = Phrase();
+  for (int c = 0; c < VIEW_CONTEXT_CHANNELS; ++c) {
+    if (!player.IsChannelPlaying(c) || viewContext_->playPhrase[c] != phrase) continue;
+    int row = viewContext_->phrasePlayRow[c];
+    if (row < 0 || row > LAST_STEP) break;
+    DrawString(MARKER_COLUMN, anchor.y + row, player.IsChannelMuted(c) ? "-" : ">");
+    playMarkerRow_ = row;
+    break;
+  }
+  if (player.GetSequencerMode() != SM_LIVE) return;
+  const unsigned char *grid = viewContext_->song->data;
+  int chain = Chain();
+  for (int c = 0; c < VIEW_CONTEXT_CHANNELS; ++c) {
+    if (player.GetQueueMode(c) == QM_NONE) continue;
+    int songRow = player.GetQueuedRow(c);
+    if (songRow < 0 || songRow >= SONG_ROW_COUNT || grid[songRow * SONG_CHANNEL_COUNT + c] != chain) continue;
+    DrawString(MARKER_COLUMN, anchor.y, player.GetLiveIndicator(c));
+    break;
+  }
+}
+
+// ---- Buttons
+
+void PhraseView::ProcessNormalPress(unsigned short mask) {
+  if (mask & EPBM_B) {
+    if (mask & EPBM_LEFT) {
+      MoveToNeighbourChannel(-1);
+    } else if (mask & EPBM_RIGHT) {
+      MoveToNeighbourChannel(1);
+    } else if (mask & EPBM_UP) {
+      MoveToNeighbourStep(-1);
+    } else if (mask & EPBM_DOWN) {
+      MoveToNeighbourStep(1);
+    } else if (mask & EPBM_A) {
+      // A note goes with its instrument, a command with its parameter.
+      int right = cursorColumn_ % 2 == 0 ? cursorColumn_ + 1 : cursorColumn_;
+      GridRect cell = {cursorColumn_, cursorRow_, right, cursorRow_};
+      Cut(cell);
+    } else if (mask & EPBM_L) {
+      mode_ = GM_CLONE_OR_SELECT;
+    } else if (mask & EPBM_R) {
+      ToggleMute();
+    }
+    return;
+  }
+
+  if (mask & EPBM_A) {
+    unsigned short direction = Direction(mask);
+    if (direction != 0)
+      Edit(cursorColumn_, cursorRow_, direction, true);
+    else if (mask & EPBM_L)
+      Paste();
+    else if (mask & EPBM_R)
+      StartSolo();
+    else if (mask == EPBM_A)
+      InsertOrPick();
+    return;
+  }
+
+  if (mask & EPBM_R) {
+    ProcessRButtons(mask);
+  } else if (mask & EPBM_L) {
+    return;
+  } else if (mask & EPBM_DOWN) {
+    MoveCursor(0, 1);
+  } else if (mask & EPBM_UP) {
+    MoveCursor(0, -1);
+  } else if (mask & EPBM_LEFT) {
+    MoveCursor(-1, 0);
+  } else if (mask & EPBM_RIGHT) {
+    MoveCursor(1, 0);
+  } else if (mask & EPBM_START) {
+    I_PlayerState::Current().OnStartButton(PM_PHRASE, false);
+    SetDirty(true);
+  }
+}
+
+void PhraseView::ProcessSelectionPress(unsigned short mask) {
+  if (mask & EPBM_B) {
+    if (mask & EPBM_L) {
+      Widen();
+    } else {
+      Copy(GetSelection());
+      LeaveSelection();
+    }
+    return;
+  }
+  if (mask & EPBM_A) {
+    unsigned short direction = Direction(mask);
+    if (direction != 0) {
+      // Only notes and instruments change over a selection.
+      GridRect selection = GetSelection();
+      for (int row = selection.top; row <= selection.bottom; ++row)
+        for (int column = selection.left; column <= selection.right && column <= INSTRUMENT_COLUMN; ++column)
+          Edit(column, row, direction, false);
+    } else if (mask & EPBM_L) {
+      Cut(GetSelection());
+    } else if (mask & EPBM_R) {
+      StartSolo();
+    }
+    return;
+  }
+  if (mask & EPBM_R) {
+    // The screens that leave the phrase wait until the selection is over.
+    if ((mask & (EPBM_UP | EPBM_DOWN)) == 0) ProcessRButtons(mask);
+  } else if (mask & EPBM_L) {
+    return;
+  } else if (mask & EPBM_DOWN) {
+    MoveCursor(0, 1);
+  } else if (mask & EPBM_UP) {
+    MoveCursor(0, -1);
+  } else if (mask & EPBM_LEFT) {
+    MoveCursor(-1, 0);
+  } else if (mask & EPBM_RIGHT) {
+    MoveCursor(1, 0);
+  } else if (mask & EPBM_START) {
+    I_PlayerState::Current().OnStartButton(PM_PHRASE, false);
+    SetDirty(true);
+  }
+}
+
+void PhraseView::ProcessRButtons(unsigned short mask) {
+  if (mask & EPBM_LEFT) {
     SwitchView(VT_CHAIN);
-  else if (mask & EPBM_RIGHT)
-    SwitchView(VT_INSTRUMENT);
-  else if (mask & EPBM_UP)
+  } else if (mask & EPBM_RIGHT) {
+    ShowInstrument();
+  } else if (mask & EPBM_DOWN) {
+    ShowTable();
+  } else if (mask & EPBM_UP) {
     SwitchView(VT_GROOVE);
-  else if (mask & EPBM_DOWN)
-    SwitchView(VT_TABLE);
+  } else if (mask & EPBM_START) {
+    I_PlayerState::Current().OnStartButton(PM_PHRASE, true);
+    SetDirty(true);
+  } else if (mask & EPBM_L) {
+    UIController::GetInstance()->UnMuteAll();
+    SetDirty(true);
+  }
+}
+
+// An instrument number a file put beyond the bank names no instrument: the
+// instrument screen is not opened on it.
+void PhraseView::ShowInstrument() {
+  unsigned char instrument = Phrases().instr[Step(cursorRow_)];
+  int shown = instrument != EMPTY_VALUE ? instrument : lastInstrument_;
+  if (shown < 0 || shown >= INSTRUMENT_COUNT) return;
+  viewContext_->currentInstrument = shown;
+  SwitchView(VT_INSTRUMENT);
+}
+
+void PhraseView::ShowTable() {
+  PhraseBank &phrases = Phrases();
+  int step = Step(cursorRow_);
+  if (phrases.cmd1[step] == CMD_TABLE)
+    viewContext_->currentTable = phrases.param1[step] & 0x7F;
+  else if (phrases.cmd2[step] == CMD_TABLE)
+    viewContext_->currentTable = phrases.param2[step] & 0x7F;
+  SwitchView(VT_TABLE);
+}
+
+void PhraseView::MoveCursor(int dcol, int drow) {
+  ViewContext &context = *viewContext_;
+  cursorColumn_ += dcol;
+  if (cursorColumn_ < NOTE_COLUMN) cursorColumn_ = NOTE_COLUMN;
+  if (cursorColumn_ > PARAM2_COLUMN) cursorColumn_ = PARAM2_COLUMN;
+
+  int row = cursorRow_ + drow;
+  if (row < 0 || row > LAST_STEP) {
+    bool up = row < 0;
+    row = up ? 0 : LAST_STEP;
+    int chainRow = context.chainRow + (up ? -1 : 1);
+    if (!IsSelecting() && chainRow >= 0 && chainRow <= LAST_CHAIN_STEP) {
+      unsigned char phrase = context.song->chains.data[Chain() * STEPS_PER_CHAIN + chainRow];
+      if (phrase != EMPTY_VALUE) {
+        context.chainRow = chainRow;
+        context.currentPhrase = phrase;
+        row = up ? LAST_STEP : 0;
+      }
+    }
+  }
+  cursorRow_ = row;
+  ReadParameter();
+  SetDirty(true);
+}
+
+void PhraseView::MoveToNeighbourChannel(int dx) {
+  ViewContext &context = *viewContext_;
+  int channel = context.songColumn + dx;
+  if (channel < 0 || channel >= SONG_CHANNEL_COUNT || context.chainRow < 0 || context.chainRow > LAST_CHAIN_STEP)
+    return;
+  unsigned char chain = context.song->data[context.GetSongAbsoluteRow() * SONG_CHANNEL_COUNT + channel];
+  if (chain == EMPTY_VALUE) return;
+  unsigned char phrase = context.song->chains.data[chain * STEPS_PER_CHAIN + context.chainRow];
+  if (phrase == EMPTY_VALUE) return;
+  context.songColumn = channel;
+  context.currentChain = chain;
+  context.currentPhrase = phrase;
+  ReadParameter();
+  SetDirty(true);
+}
+
+void PhraseView::MoveToNeighbourStep(int dy) {
+  ViewContext &context = *viewContext_;
+  int chainRow = context.chainRow + dy;
+  if (chainRow < 0 || chainRow > LAST_CHAIN_STEP) return;
+  unsigned char phrase = context.song->chains.data[Chain() * STEPS_PER_CHAIN + chainRow];
+  if (phrase == EMPTY_VALUE) return;
+  context.chainRow = chainRow;
+  context.currentPhrase = phrase;
+  ReadParameter();
+  SetDirty(true);
+}
+
+// ---- Editing
+
+void PhraseView::Edit(int column, int row, unsigned short direction, bool remember) {
+  PhraseBank &phrases = Phrases();
+  int step = Step(row);
+  bool horizontal = direction == EPBM_LEFT || direction == EPBM_RIGHT;
+  int sign = direction == EPBM_LEFT || direction == EPBM_DOWN ? -1 : 1;
+  switch (column) {
+    case NOTE_COLUMN: {
+      unsigned char &note = phrases.note[step];
+      if (note == EMPTY_VALUE) return;
+      note = static_cast<unsigned char>(Wrap(note, sign * (horizontal ? 1 : 12), NOTE_RANGE));
+      if (remember) lastNote_ = note;
+      break;
+    }
+    case INSTRUMENT_COLUMN: {
+      unsigned char &instrument = phrases.instr[step];
+      if (instrument == EMPTY_VALUE) return;
+      instrument = static_cast<unsigned char>(Wrap(instrument, sign * (horizontal ? 1 : 16), INSTRUMENT_RANGE));
+      if (remember) lastInstrument_ = instrument;
+      break;
+    }
+    case COMMAND1_COLUMN:
+    case COMMAND2_COLUMN: {
+      uint32_t &command = CommandAt(column, row);
+      command = StepCommand(command, direction);
+      // The second column's commands are the exception: they do not
+      // become the command A enters next.
+      if (remember && column == COMMAND1_COLUMN) lastCommand_ = command;
+      break;
+    }
+    default:
+      EditParameter(direction);
+      break;
+  }
+  SetDirty(true);
+}
+
+// The field edits the variable; the phrase takes the result at once, so
+// that the player hears every step of it.
+void PhraseView::EditParameter(unsigned short direction) {
+  ReadParameter();
+  parameterField_->ProcessArrow(direction);
+  unsigned short value = static_cast<unsigned short>(edit_.GetInt());
+  ParameterAt(cursorColumn_, cursorRow_) = value;
+  if (direction == EPBM_UP || direction == EPBM_DOWN) lastParameter_ = value;
+}
+
+void PhraseView::InsertOrPick() {
+  PhraseBank &phrases = Phrases();
+  int step = Step(cursorRow_);
+  switch (cursorColumn_) {
+    case NOTE_COLUMN:
+      if (phrases.note[step] == EMPTY_VALUE) {
+        phrases.note[step] = static_cast<unsigned char>(lastNote_);
+        phrases.instr[step] = static_cast<unsigned char>(lastInstrument_);
+      } else {
+        lastNote_ = phrases.note[step];
+        lastInstrument_ = phrases.instr[step];
+      }
+      break;
+    case INSTRUMENT_COLUMN:
+      if (phrases.instr[step] == EMPTY_VALUE)
+        phrases.instr[step] = static_cast<unsigned char>(lastInstrument_);
+      else
+        lastInstrument_ = phrases.instr[step];
+      break;
+    case COMMAND1_COLUMN:
+    case COMMAND2_COLUMN: {
+      uint32_t &command = CommandAt(cursorColumn_, cursorRow_);
+      if (command == CMD_NONE)
+        command = lastCommand_;
+      else
+        lastCommand_ = command;
+      break;
+    }
+    default:
+      break;
+  }
+  if (cursorColumn_ % 2 == 1) mode_ = GM_PICKED;
+  SetDirty(true);
+}
+
+void PhraseView::AllocateAtCursor() {
+  int step = Step(cursorRow_);
+  if (IsParameterColumn(cursorColumn_)) {
+    if (CommandAt(cursorColumn_, cursorRow_) != CMD_TABLE) return;
+    int table = TableHolder::GetInstance()->GetNext();
+    if (table == NO_MORE_TABLE) return;
+    ParameterAt(cursorColumn_, cursorRow_) = static_cast<unsigned short>(table);
+    ReadParameter();
+  } else if (cursorColumn_ <= INSTRUMENT_COLUMN) {
+    InstrumentBank *bank = Bank();
+    int instrument = bank ? bank->GetNextFreeSampleInstrument() : NO_MORE_INSTRUMENT;
+    if (instrument == NO_MORE_INSTRUMENT) return;
+    Phrases().instr[step] = static_cast<unsigned char>(instrument);
+    lastInstrument_ = instrument;
+  }
+  SetDirty(true);
+}
+
+// The bank copies into the instrument object already there when it is of
+// the same kind, and otherwise tells the mixer's channels before deleting
+// it; the lock keeps the audio thread out while either happens (the window
+// holds it already; it is recursive).
+void PhraseView::CloneAtCursor() {
+  int step = Step(cursorRow_);
+  if (IsParameterColumn(cursorColumn_)) {
+    if (CommandAt(cursorColumn_, cursorRow_) != CMD_TABLE) return;
+    unsigned short &parameter = ParameterAt(cursorColumn_, cursorRow_);
+    int table = TableHolder::GetInstance()->Clone(parameter & 0x7F);
+    if (table == NO_MORE_TABLE) return;
+    parameter = static_cast<unsigned short>(table);
+    ReadParameter();
+  } else if (cursorColumn_ <= INSTRUMENT_COLUMN) {
+    unsigned char &instrument = Phrases().instr[step];
+    InstrumentBank *bank = Bank();
+    if (instrument == EMPTY_VALUE || !bank) return;
+    int clone;
+    {
+      MixerLock lock;
+      clone = bank->Clone(instrument);
+    }
+    if (clone == NO_MORE_INSTRUMENT) return;
+    instrument = static_cast<unsigned char>(clone);
+    lastInstrument_ = clone;
+  }
+  SetDirty(true);
+}
+
+void PhraseView::Widen() {
+  GridRect selection = GetSelection();
+  if (selection.left != NOTE_COLUMN || selection.right != PARAM2_COLUMN) {
+    bool anchorFirst = AnchorColumn() <= cursorColumn_;
+    SetAnchor(anchorFirst ? NOTE_COLUMN : PARAM2_COLUMN, AnchorRow());
+    cursorColumn_ = anchorFirst ? PARAM2_COLUMN : NOTE_COLUMN;
+  } else {
+    bool anchorFirst = AnchorRow() <= cursorRow_;
+    SetAnchor(AnchorColumn(), anchorFirst ? 0 : LAST_STEP);
+    cursorRow_ = anchorFirst ? LAST_STEP : 0;
+  }
+  SetDirty(true);
+}
+
+// ---- Clipboard
+
+void PhraseView::Copy(const GridRect &rect) {
+  PhraseBank &phrases = Phrases();
+  clipboardLeft_ = rect.left;
+  clipboardTop_ = rect.top;
+  clipboardWidth_ = rect.Width();
+  clipboardHeight_ = rect.Height();
+  for (int j = 0; j < clipboardHeight_; ++j) {
+    int step = Step(rect.top + j);
+    clipboardNotes_[j] = phrases.note[step];
+    clipboardInstruments_[j] = phrases.instr[step];
+    clipboardCommands1_[j] = phrases.cmd1[step];
+    clipboardParams1_[j] = phrases.param1[step];
+    clipboardCommands2_[j] = phrases.cmd2[step];
+    clipboardParams2_[j] = phrases.param2[step];
+  }
+}
+
+void PhraseView::Cut(const GridRect &rect) {
+  ResolvePendingEdits();
+  Copy(rect);
+  PhraseBank &phrases = Phrases();
+  for (int row = rect.top; row <= rect.bottom; ++row) {
+    int step = Step(row);
+    for (int column = rect.left; column <= rect.right; ++column) {
+      switch (column) {
+        case NOTE_COLUMN: phrases.note[step] = EMPTY_VALUE; break;
+        case INSTRUMENT_COLUMN: phrases.instr[step] = EMPTY_VALUE; break;
+        case COMMAND1_COLUMN: phrases.cmd1[step] = CMD_NONE; break;
+        case PARAM1_COLUMN: phrases.param1[step] = 0; break;
+        case COMMAND2_COLUMN: phrases.cmd2[step] = CMD_NONE; break;
+        default: phrases.param2[step] = 0; break;
+      }
+    }
+  }
+  if (IsSelecting())
+    LeaveSelection();
+  else
+    SetDirty(true);
+}
+
+// The columns pasted are the columns copied, whatever the cursor's; rows
+// past the last step go on from the first.
+void PhraseView::Paste() {
+  if (clipboardHeight_ == 0) return;
+  ResolvePendingEdits();
+  PhraseBank &phrases = Phrases();
+  int right = clipboardLeft_ + clipboardWidth_ - 1;
+  for (int j = 0; j < clipboardHeight_; ++j) {
+    int step = Step((cursorRow_ + j) % STEPS_PER_PHRASE);
+    for (int column = clipboardLeft_; column <= right; ++column) {
+      switch (column) {
+        case NOTE_COLUMN: phrases.note[step] = clipboardNotes_[j]; break;
+        case INSTRUMENT_COLUMN: phrases.instr[step] = clipboardInstruments_[j]; break;
+        case COMMAND1_COLUMN: phrases.cmd1[step] = clipboardCommands1_[j]; break;
+        case PARAM1_COLUMN: phrases.param1[step] = clipboardParams1_[j]; break;
+        case COMMAND2_COLUMN: phrases.cmd2[step] = clipboardCommands2_[j]; break;
+        default: phrases.param2[step] = clipboardParams2_[j]; break;
+      }
+    }
+  }
+  cursorRow_ = (cursorRow_ + clipboardHeight_) % STEPS_PER_PHRASE;
+  ReadParameter();
+  SetDirty(true);
 }
