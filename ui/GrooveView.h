@@ -2,8 +2,12 @@
 
 #include "ui/View.h"
 
-// The groove screen: its title and the screen map for now; R and a
-// direction move to the neighbouring screens.
+// The groove screen: the 16 steps (tick counts 1-15, or empty) of the
+// current groove, edited in place, with the step the current channel
+// plays when it follows this groove.
+//
+// Threads: buttons under the mixer lock; OnPlayerUpdate on the player's
+// thread under the window lock.
 class GrooveView : public View {
 public:
   GrooveView(AppWindow &window, ViewContext *viewContext);
@@ -13,4 +17,18 @@ public:
   void OnPlayerUpdate(PlayerEventKind kind, unsigned int tickCount) override;
   void OnFocus() override {}
   void ProcessButtonMask(unsigned short mask, bool pressed) override;
+
+  int GetCursorRow() const { return row_; }
+
+private:
+  // The current groove, kept within the 32.
+  int CurrentGroove();
+  unsigned char *Steps();
+  // The cursor step changed by `delta`, kept within 1..15; an empty step
+  // counts as the longest.
+  void ChangeStep(int delta);
+
+  int row_;
+  // The step the marker was last drawn on, -1 when none.
+  int markerRow_;
 };
