@@ -1,21 +1,109 @@
 #include "ui/MixerView.h"
 
-MixerView::MixerView(AppWindow &window, ViewContext *viewContext)
-    : View(window, viewContext) {}
+#include "audio/Mixer.h"
+#include "platform/System.h"
+#include "ui/PlayerState.h"
+#include "ui/ViewContext.h"
+
+#include <cstdio>
+
+namespace {
+
+const int CHANNELS = 8;
+const int FIRST_COLUMN = 10;  // channel i at 10 + 3i
+const int COLUMN_SPACING = 3;
+const int STATUS_COLUMN = 35;
+const int SMALL_STATUS_COLUMN = 25;
+// The battery level up to which it is drawn blinking.
+const int LOW_BATTERY = 89;
+const int STATUS_WIDTH = 5;
+const int STATUS_ROWS = 4;
+
+}  // namespace
+
+MixerView::MixerView(AppWindow &window, ViewContext *viewContext) : View(window, viewContext), batteryBlink_(false) {}
 
 void MixerView::DrawView() {
   ClearTextBuffer();
+  I_PlayerState &player = I_PlayerState::Current();
   SetColorIndex(CI_NORMAL);
   CellPoint title = GetTitlePosition();
-  DrawString(title.x, title.y, "Mixer");
+  DrawString(title.x, title.y, player.GetSequencerMode() == SM_LIVE ? "Live" : "Song");
+
+  Mixer *mixer = Mixer::GetInstance();
+  int current = viewContext_ ? viewContext_->mixerColumn : 0;
+  int y = GetAnchor().y;
+  for (int channel = 0; channel < CHANNELS; ++channel) {
+    char text[4];
+    snprintf(text, sizeof(text), "%2.2X", mixer->GetBus(channel));
+    bool selected = channel == current;
+    SetColorIndex(selected ? CI_HILITE2 : CI_NORMAL);
+    DrawString(FIRST_COLUMN + COLUMN_SPACING * channel, y, text, TextStyle(selected));
+  }
+  SetColorIndex(CI_NORMAL);
   DrawMap();
+  DrawPlayerInfo();
+  if (player.IsRunning()) OnPlayerUpdate(PET_UPDATE, 0);
+}
+
+void MixerView::OnPlayerUpdate(PlayerEventKind, unsigned int) {
+  I_PlayerState &player = I_PlayerState::Current();
+  int x = SmallScreen() ? SMALL_STATUS_COLUMN : STATUS_COLUMN;
+  int y = SmallScreen() ? 0 : GetAnchor().y;
+  char text[16];
+
+  // The time moves down a row once the battery is known: nothing of an
+  // earlier layout may stay behind.
+  ClearRect(x, y, STATUS_WIDTH, STATUS_ROWS);
+  SetColorIndex(CI_NORMAL);
+  DrawString(x, y, player.Clipped() ? "clip" : "----");
+  snprintf(text, sizeof(text), "%3.3d%%", player.GetPlayedBufferPercentage());
+  DrawString(x, y + 1, text);
+
+  int timeRow = y + 2;
+  System *system = System::GetInstance();
+  int level = system ? system->GetBatteryLevel() : -1;
+  if (level >= 0) {
+    snprintf(text, sizeof(text), "%3.3d", level);
+    if (level > LOW_BATTERY) {
+      DrawString(x, y + 2, text);
+    } else {
+      batteryBlink_ = !batteryBlink_;
+      SetColorIndex(CI_HILITE2);
+      DrawString(x, y + 2, text, TextStyle(batteryBlink_));
+      SetColorIndex(CI_NORMAL);
+    }
+    timeRow = y + 3;
+  }
+  int seconds = static_cast<int>(player.GetPlayTime());
+  if (seconds < 0) seconds = 0;
+  snprintf(text, sizeof(text), "%2.2d:%2.2d", seconds / 60, seconds % 60);
+  DrawString(x, timeRow, text);
   DrawPlayerInfo();
 }
 
-void MixerView::OnPlayerUpdate(PlayerEventKind, unsigned int) { DrawPlayerInfo(); }
+void MixerView::MoveColumn(int by) {
+  if (!viewContext_) return;
+  int column = viewContext_->mixerColumn + by;
+  if (column < 0) column = 0;
+  if (column > CHANNELS - 1) column = CHANNELS - 1;
+  viewContext_->mixerColumn = column;
+  isDirty_ = true;
+}
 
 void MixerView::ProcessButtonMask(unsigned short mask, bool pressed) {
-  if (!pressed || (mask & EPBM_R) == 0) return;
-  if (mask & EPBM_UP)
-    SwitchView(VT_SONG);
+  if (!pressed) return;
+  I_PlayerState &player = I_PlayerState::Current();
+  if (!(mask & (EPBM_A | EPBM_B))) {
+    if ((mask & EPBM_R) && (mask & EPBM_UP)) {
+      SwitchView(VT_SONG);
+      return;
+    }
+    if ((mask & EPBM_R) && (mask & EPBM_START)) player.OnStartButton(PM_SONG, true);
+  }
+  if (!(mask & (EPBM_R | EPBM_L))) {
+    if (mask & EPBM_START) player.OnStartButton(PM_SONG, false);
+    if (mask & EPBM_LEFT) MoveColumn(-1);
+    if (mask & EPBM_RIGHT) MoveColumn(1);
+  }
 }
