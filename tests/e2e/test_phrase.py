@@ -1,5 +1,6 @@
-"""The phrase screen in the real program: a note entered on the first step
-of a fresh phrase, played through the disk audio driver, and stopped."""
+"""The phrase screen in the real program: in a project made with the New
+dialog, a note entered on the first step of a fresh phrase, played through
+the disk audio driver, and stopped."""
 
 import os
 import shutil
@@ -8,6 +9,8 @@ import unittest
 
 from zintor_e2e import Session, write_test_wav
 
+NAME_ROW = 10
+NAME_COLUMN = 16
 ANCHOR_ROW = 4
 FIRST_CELL = 10  # channel 0 in the song, the phrases of a chain, the notes of a phrase
 MARKER_COLUMN = 9
@@ -26,25 +29,36 @@ def marker_rows(s):
 class Phrase(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.mkdtemp(prefix="zintor_phrase_")
-        # A project folder as a new project starts out, with one sample:
-        # a project without a save file gives instrument 00 sample 0.
-        project = os.path.join(self.tmp, "zntr_tune")
-        os.makedirs(os.path.join(project, "samples"))
-        write_test_wav(os.path.join(project, "samples", "tone.wav"), frames=44100)
 
     def tearDown(self):
         shutil.rmtree(self.tmp, ignore_errors=True)
 
+    def new_project(self):
+        """Makes "zntr_AB" through the selection's New dialog."""
+        with Session(root=self.tmp, audio="dummy") as z:
+            z.wait_for_text("Load", step="selection dialog")
+            z.press("RIGHT", "A")
+            z.wait_for(lambda s: s.row(NAME_ROW).rstrip().endswith("zntr_"), step="name dialog")
+            z.press("A", "RIGHT", "A")
+            z.hold("A", "UP")
+            z.wait_for(lambda s: s.row(NAME_ROW)[NAME_COLUMN:NAME_COLUMN + 2] == "AB", step="name AB typed")
+            z.press("DOWN", "A")
+            z.wait_for(lambda s: title(s) == "Song - zntr_AB", step="song view of the new project")
+        return os.path.join(self.tmp, "zntr_AB")
+
     def open_project(self, z):
         z.wait_for_text("Load", step="selection dialog")
-        # Entries: [..], tune.
+        # Entries: [..], AB.
         z.press("DOWN")
-        z.wait_for(lambda s: s.find(" tune") is not None and
-                   s.attr(s.find(" tune")[0] + 1, s.find(" tune")[1]) == "d", step="tune selected")
+        z.wait_for(lambda s: s.find(" AB") is not None and
+                   s.attr(s.find(" AB")[0] + 1, s.find(" AB")[1]) == "d", step="AB selected")
         z.press("A")
-        z.wait_for(lambda s: title(s) == "Song - zntr_tune", step="song view")
+        z.wait_for(lambda s: title(s) == "Song - zntr_AB", step="song view")
 
     def test_a_note_entered_plays_and_stops(self):
+        project = self.new_project()
+        # Never saved: on loading, instrument 00 gets the first sample.
+        write_test_wav(os.path.join(project, "samples", "tone.wav"), frames=44100)
         with Session(root=self.tmp) as z:
             self.open_project(z)
             z.press("A")
@@ -60,7 +74,7 @@ class Phrase(unittest.TestCase):
             z.press("A")
             s = z.wait_for(lambda s: s.row(ANCHOR_ROW)[FIRST_CELL:FIRST_CELL + 7] == "C  3I00",
                            step="note 60 with instrument 00 on step 0")
-            self.assertTrue(title(s).startswith("Phrase 00   I00: "), title(s))
+            self.assertTrue(title(s).startswith("Phrase 00   I00: tone"), title(s))
 
             z.press("START")
             s = z.wait_for(lambda s: len(marker_rows(s)) == 1, step="play marker shown")
