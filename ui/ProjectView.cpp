@@ -34,7 +34,8 @@ const int MAX_BACKUPS = 1000;
 }  // namespace
 
 ProjectView::ProjectView(AppWindow &window, ViewContext *viewContext)
-    : FieldView(window, viewContext), project_(viewContext ? viewContext->project : nullptr), tempoField_(nullptr) {
+    : FieldView(window, viewContext), project_(viewContext ? viewContext->project : nullptr), tempoField_(nullptr),
+      tempoChanged_(false) {
   if (!project_) return;
   CellPoint anchor = GetAnchor();
   int x = anchor.x;
@@ -99,10 +100,19 @@ void ProjectView::ProcessButtonMask(unsigned short mask, bool pressed) {
   }
 }
 
+void ProjectView::OnPlayerUpdate(PlayerEventKind, unsigned int) {
+  if (tempoChanged_.exchange(false) && tempoField_) tempoField_->Draw(w_);
+}
+
 void ProjectView::Update(Observable &, void *data) {
   if (!data || !HasFocus()) return;
   uint32_t id = *static_cast<uint32_t *>(data);
-  if (id != ID_TEMPO && focus_) {
+  if (id == ID_TEMPO) {
+    tempoChanged_.store(true);
+    isDirty_ = true;
+    return;
+  }
+  if (focus_) {
     // The click shows at once, before a save or a purge that may take a
     // while keeps the event loop busy.
     focus_->ClearFocus();
@@ -111,8 +121,7 @@ void ProjectView::Update(Observable &, void *data) {
     focus_->SetFocus();
   }
   OnCommand(id);
-  UIField *concerned = id == ID_TEMPO ? tempoField_ : focus_;
-  if (concerned) concerned->Draw(w_);
+  if (focus_) focus_->Draw(w_);
   isDirty_ = true;
 }
 

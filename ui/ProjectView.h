@@ -3,6 +3,7 @@
 #include "foundation/Observable.h"
 #include "ui/FieldView.h"
 
+#include <atomic>
 #include <cstdint>
 
 class ModalView;
@@ -19,10 +20,12 @@ public:
   ~ProjectView() override {}
 
   void DrawView() override;
-  void OnPlayerUpdate(PlayerEventKind, unsigned int) override {}
+  // Shows a tempo that a TMPO command changed on the audio thread.
+  void OnPlayerUpdate(PlayerEventKind kind, unsigned int tickCount) override;
   void OnFocus() override {}
   void ProcessButtonMask(unsigned short mask, bool pressed) override;
-  // An action field was clicked, or the tempo changed (data: the id).
+  // An action field was clicked, or the tempo changed (data: the id). The
+  // tempo also changes on the audio thread, through a TMPO command.
   void Update(Observable &o, void *data) override;
 
   // Writes the save file. The first save of a project whose save file was
@@ -44,4 +47,8 @@ private:
 
   Project *project_;
   UITempoField *tempoField_;
+  // Set wherever the tempo changed; the field is drawn again under the
+  // window lock by the next player update (or by the redraw that ends a
+  // button event), never by the thread that changed it.
+  std::atomic<bool> tempoChanged_;
 };

@@ -107,6 +107,18 @@ TEST_F(ProjectDialogsTest, AFolderNamedJustThePrefixLoadsAsAProject) {
   EXPECT_EQ(h.Row(0), "Song - zntr");
 }
 
+TEST_F(ProjectDialogsTest, ANameWithBytesBeyondAsciiStillLoads) {
+  const std::string name = "zntr_\xE9t\xE9";
+  Folder(name);
+  Folder(name + "/samples");
+  WindowHarness h;
+  EXPECT_EQ(ListRows(h, 2)[1], " \xE9t\xE9");
+  h.Tap(BUTTON_DOWN);
+  h.Tap(BUTTON_A);
+  ASSERT_NE(h.Window().GetViewContext(), nullptr);
+  EXPECT_EQ(h.Row(0), "Song - " + name);
+}
+
 TEST_F(ProjectDialogsTest, MovesWrapAndPagesScrollWithTheSelection) {
   struct Case {
     int folders;  // besides ".."

@@ -165,6 +165,11 @@ TEST_F(ProjectViewTest, TheTempoFieldTapsAndNudges) {
   h.Chord(EPBM_B, BUTTON_LEFT);
   EXPECT_EQ(TheProject(h).GetTempo(), 117);
   EXPECT_EQ(Setting(h, FourCC("TMPO")).GetInt(), 120);
+  // A TMPO command sets the tempo on the audio thread: the next player
+  // update shows it.
+  Setting(h, FourCC("TMPO")).SetInt(150);
+  h.PlayerUpdate();
+  EXPECT_EQ(h.Row(TEMPO_ROW), "P G       tempo: 150 [96]");
 }
 
 TEST_F(ProjectViewTest, ExitAsksAndIsRefusedWhilePlaying) {
