@@ -35,13 +35,16 @@ void Config::Load(const char *pathText) {
 
   // The file is measured before the XML library sees it (a deeply nested
   // one would overflow the stack), then handed to the library as a file so
-  // that it reads it exactly as it reads any other.
+  // that it reads it exactly as it reads any other. Settings are plain
+  // ASCII: read as single bytes, so that the library never steps over a
+  // multi-byte character cut short by the end of the text (that step
+  // lands past the terminator).
   TiXmlDocument document(resolved.c_str());
   FILE *file = fopen(resolved.c_str(), "rb");
   std::string text;
   bool loaded = file && ReadAll(file, &text);
   if (loaded && !XmlNesting::Acceptable(text.data(), text.size(), resolved.c_str())) loaded = false;
-  if (loaded) loaded = document.LoadFile(file) && !document.Error();
+  if (loaded) loaded = document.LoadFile(file, TIXML_ENCODING_LEGACY) && !document.Error();
   if (file) fclose(file);
   if (!loaded) {
     Trace::Log("CONFIG", "No (bad?) config.xml");

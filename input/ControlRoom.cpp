@@ -82,16 +82,17 @@ bool ControlRoom::LoadMappingText(const char *text, size_t size, const char *nam
   if (!name) name = "";
   if (!text) size = 0;
   // The XML library reads a C string and recurses on nesting: measure
-  // first, then parse a terminated copy. It also steps over a multi-byte
-  // character whole, even one cut short by the end of the text, landing
-  // up to three bytes past the terminator: the zeros after it keep every
-  // such step inside the copy, where the next read sees the end.
+  // first, then parse a terminated copy. Read as UTF-8, it steps over a
+  // multi-byte character whole, even one cut short by the end of the text,
+  // and lands past the terminator. Channel names and node paths are
+  // ASCII, so the text is read as single bytes; the zeros after it stay
+  // as a second guard.
   std::string copy(text ? text : "", text ? size : 0);
   copy.append(PARSE_PADDING, '\0');
   TiXmlDocument document;
   bool loaded = XmlNesting::Acceptable(copy.c_str(), size, name);
   if (loaded) {
-    document.Parse(copy.c_str());
+    document.Parse(copy.c_str(), nullptr, TIXML_ENCODING_LEGACY);
     loaded = !document.Error();
   }
   if (!loaded) {
