@@ -114,6 +114,11 @@ TEST_F(ProjectViewTest, ShowsTheFormWithTheTempoFocused) {
   EXPECT_EQ(h.Row(14).substr(0, 16), "          midi: ");
   EXPECT_EQ(h.Row(EXIT_ROW), "          Exit");
   EXPECT_TRUE(h.Inverted(10, TEMPO_ROW));
+  // One past the last output device names none.
+  Variable &midi = Setting(h, FourCC("MIDI"));
+  midi.SetInt(midi.GetListSize());
+  h.Window().Redraw();
+  EXPECT_EQ(h.Row(14), "          midi: (null)");
   EXPECT_EQ(h.Slot(0, 4), CI_HILITE2);  // the map's P
   for (int y = 27; y < 30; ++y) EXPECT_EQ(h.Row(y), "") << y;  // no channel strip
 }
@@ -280,25 +285,37 @@ TEST_F(ProjectViewTest, AFailedSaveIsShownAndLeavesTheDiskAsItWas) {
 
 TEST_F(ProjectViewTest, TheFirstSaveOfAnUnreadableFileKeepsItAside) {
   const std::string broken = "<ZINTOR><SONG";
-  mkdir(root.File("zntr_p").c_str(), 0700);
-  root.Write("zntr_p/zntrsav.dat.bak", "an older backup");
-  TraceCapture log;
-  WindowHarness h;
-  Open(h, broken.c_str());
-  ASSERT_TRUE(UIController::GetInstance()->MustKeepSaveFile());
-  FocusUp(h, 3);
-  h.Tap(BUTTON_A);
-  EXPECT_EQ(h.Window().GetCurrentView()->GetModal(), nullptr) << TopMessage(h);
-  EXPECT_EQ(root.Read("zntr_p/zntrsav.dat.bak"), "an older backup");
-  EXPECT_EQ(root.Read("zntr_p/zntrsav.dat.bak1"), broken);
-  std::string saved = root.Read("zntr_p/zntrsav.dat");
-  EXPECT_TRUE(PersistencyService::GetInstance()->LoadFrom(root.File("zntr_p/zntrsav.dat")));
-  EXPECT_EQ(log.CountContaining("kept as " + Path("project:").GetPath() + "zntrsav.dat.bak1"), 1);
-  EXPECT_FALSE(UIController::GetInstance()->MustKeepSaveFile());
-  // Later saves write in place.
-  h.Tap(BUTTON_A);
-  EXPECT_FALSE(root.Exists("zntr_p/zntrsav.dat.bak2"));
-  EXPECT_EQ(root.Read("zntr_p/zntrsav.dat"), saved);
+  struct Case {
+    bool olderBackup;    // a zntrsav.dat.bak is there already
+    const char *keptAs;  // where the unreadable file goes
+  } cases[] = {{false, "zntrsav.dat.bak"}, {true, "zntrsav.dat.bak1"}};
+  for (const Case &c : cases) {
+    mkdir(root.File("zntr_p").c_str(), 0700);
+    if (c.olderBackup) root.Write("zntr_p/zntrsav.dat.bak", "an older backup");
+    TraceCapture log;
+    WindowHarness h;
+    Open(h, broken.c_str());
+    ASSERT_TRUE(UIController::GetInstance()->MustKeepSaveFile());
+    FocusUp(h, 3);
+    h.Tap(BUTTON_A);
+    EXPECT_EQ(h.Window().GetCurrentView()->GetModal(), nullptr) << TopMessage(h);
+    EXPECT_EQ(root.Read(std::string("zntr_p/") + c.keptAs), broken) << c.keptAs;
+    if (c.olderBackup) {
+      EXPECT_EQ(root.Read("zntr_p/zntrsav.dat.bak"), "an older backup");
+    }
+    std::string saved = root.Read("zntr_p/zntrsav.dat");
+    EXPECT_TRUE(PersistencyService::GetInstance()->LoadFrom(root.File("zntr_p/zntrsav.dat")));
+    EXPECT_EQ(log.CountContaining(std::string("kept as ") + Path("project:").GetPath() + c.keptAs), 1);
+    EXPECT_FALSE(UIController::GetInstance()->MustKeepSaveFile());
+    // Later saves write in place.
+    h.Tap(BUTTON_A);
+    EXPECT_FALSE(root.Exists(c.olderBackup ? "zntr_p/zntrsav.dat.bak2" : "zntr_p/zntrsav.dat.bak1"));
+    EXPECT_EQ(root.Read("zntr_p/zntrsav.dat"), saved);
+    h.Window().CloseProject();
+    for (const char *name : {"zntrsav.dat", "zntrsav.dat.bak", "zntrsav.dat.bak1", "samples/a.wav", "samples/b.wav",
+                             "samples", ""})
+      remove(root.File(std::string("zntr_p/") + name).c_str());
+  }
 }
 
 TEST_F(ProjectViewTest, CompactInstrumentsAsksWhetherToRemoveTheFiles) {
@@ -308,8 +325,6 @@ TEST_F(ProjectViewTest, CompactInstrumentsAsksWhetherToRemoveTheFiles) {
     int sampleOfOne;  // b.wav's entry after the purge
   } cases[] = {{0, true, 1}, {1, false, 0}};
   for (const Case &c : cases) {
-    TempDir folder;
-    Path::SetAlias("root", folder.Path().c_str());
     WindowHarness h;
     Open(h);
     // Only instrument 01 is used by a phrase.
@@ -331,7 +346,6 @@ TEST_F(ProjectViewTest, CompactInstrumentsAsksWhetherToRemoveTheFiles) {
     EXPECT_TRUE(root.Exists("zntr_p/samples/b.wav"));
     fixed buffer[2 * 64];
     zero->Render(0, buffer, 64, false);
-    Path::SetAlias("root", root.Path().c_str());
   }
 }
 
