@@ -133,6 +133,16 @@ TEST_F(SoundFontTest, SplitPresetAnswersPerNoteWithTheExactSampleData) {
     EXPECT_EQ(c.last, data[c.size - 1]);
   }
 
+  // The full navigation gives the same zones, data in memory attached.
+  std::unique_ptr<I_SoundFontNavigator> navigator(manager()->NewNavigator(bank));
+  SoundFontZone zones[4];
+  ASSERT_EQ(1, navigator->Navigate(0, 61, 30, zones, 4));
+  EXPECT_EQ(-7, zones[0].data[0]);
+  EXPECT_EQ(manager()->GetSampleBuffer(bank, 1), zones[0].data);
+  EXPECT_EQ(0, navigator->Navigate(1, 61, 30, zones, 4));
+  std::unique_ptr<I_SoundFontNavigator> unbound(manager()->NewNavigator(1));
+  EXPECT_EQ(0, unbound->Navigate(0, 61, 30, zones, 4));
+
   // Each header now describes its own buffer.
   int samples = 0;
   const SoundFontSampleHeader *sh = manager()->GetReader().GetSampleHeaders(bank, samples);
