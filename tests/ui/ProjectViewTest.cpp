@@ -34,7 +34,6 @@ namespace {
 
 // Rows of the form under the anchor (10, 4).
 const int TEMPO_ROW = 4;
-const int TRANSPOSE_ROW = 6;
 const int EXIT_ROW = 16;
 
 const std::string WAV = WavFixture().Samples16({1000, -1000, 2000, -2000, 3000, -3000}).Bytes();
