@@ -5,6 +5,7 @@
 #include "model/InstrumentBank.h"
 #include "model/Song.h"
 #include "model/TableHolder.h"
+#include "ui/CommandCell.h"
 #include "ui/PlayerState.h"
 #include "ui/UIBigHexVarField.h"
 #include "ui/UIController.h"
@@ -49,16 +50,6 @@ unsigned short Direction(unsigned short mask) {
   return 0;
 }
 
-// A command code as four characters; a byte that is not printable (a file
-// may hold anything) shows as '?', so that a 0 never ends the text early.
-void FormatCommand(uint32_t code, char (&text)[5]) {
-  for (int i = 0; i < 4; ++i) {
-    unsigned char c = static_cast<unsigned char>(code >> (8 * i));
-    text[i] = c < 32 || c > 126 ? '?' : static_cast<char>(c);
-  }
-  text[4] = 0;
-}
-
 void FormatNote(unsigned char note, char (&text)[8]) {
   if (note == EMPTY_VALUE) {
     strcpy(text, "----");
@@ -67,21 +58,6 @@ void FormatNote(unsigned char note, char (&text)[8]) {
   } else {
     int octave = note / 12 - 2;
     snprintf(text, sizeof(text), "%s%c%d", NOTE_NAMES[note % 12], octave < 0 ? '-' : ' ', octave < 0 ? -octave : octave);
-  }
-}
-
-// The commands step along the list; leftwards they stop at the first
-// command rather than going back to none.
-uint32_t StepCommand(uint32_t code, unsigned short direction) {
-  switch (direction) {
-    case EPBM_RIGHT: return CommandList::NextCommand(code);
-    case EPBM_LEFT: {
-      uint32_t previous = CommandList::PreviousCommand(code);
-      return previous == CMD_NONE ? code : previous;
-    }
-    case EPBM_UP: return CommandList::NextCommandGroup(code);
-    case EPBM_DOWN: return CommandList::PreviousCommandGroup(code);
-    default: return code;
   }
 }
 
@@ -221,7 +197,7 @@ void PhraseView::DrawStep(int row, int top) {
       case COMMAND1_COLUMN:
       case COMMAND2_COLUMN: {
         char code[5];
-        FormatCommand(CommandAt(column, row), code);
+        CommandCell::Format(CommandAt(column, row), code);
         memcpy(text, code, sizeof(code));
         break;
       }
@@ -489,7 +465,7 @@ void PhraseView::Edit(int column, int row, unsigned short direction, bool rememb
     case COMMAND1_COLUMN:
     case COMMAND2_COLUMN: {
       uint32_t &command = CommandAt(column, row);
-      command = StepCommand(command, direction);
+      command = CommandCell::Step(command, direction);
       // The second column's commands are the exception: they do not
       // become the command A enters next.
       if (remember && column == COMMAND1_COLUMN) lastCommand_ = command;
