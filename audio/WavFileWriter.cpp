@@ -33,6 +33,7 @@ WavFileWriter::WavFileWriter(const char *path)
       dataBytes_(0),
       frameLimit_(MAX_FRAMES),
       failed_(false),
+      streaming_(false),
       limitLogged_(false) {
   path_ = Path(path ? path : "").GetPath();
   FileSystem *fs = FileSystem::GetInstance();
@@ -42,9 +43,12 @@ WavFileWriter::WavFileWriter(const char *path)
     return;
   }
 
+  streaming_ = file_->Seek(0, 1) != 0;
+  const uint32_t dataSize = streaming_ ? STREAM_DATA_SIZE : 0;
+
   unsigned char header[HEADER_SIZE];
   std::memcpy(header, "RIFF", 4);
-  Put32(header + 4, 0);  // patched by Close
+  Put32(header + 4, streaming_ ? 36 + dataSize : 0);  // else patched by Close
   std::memcpy(header + 8, "WAVE", 4);
   std::memcpy(header + 12, "fmt ", 4);
   Put32(header + 16, 16);
@@ -55,7 +59,7 @@ WavFileWriter::WavFileWriter(const char *path)
   Put16(header + 32, 4);       // block align
   Put16(header + 34, 16);      // bits per sample
   std::memcpy(header + 36, "data", 4);
-  Put32(header + 40, 0);  // patched by Close
+  Put32(header + 40, dataSize);  // else patched by Close
   if (file_->Write(header, 1, HEADER_SIZE) != HEADER_SIZE) {
     Trace::Error("Failed to write to %s", path_.c_str());
     failed_ = true;
@@ -140,12 +144,14 @@ void WavFileWriter::Close() {
     const unsigned char pad = 0;
     if (file_->Write(&pad, 1, 1) != 1) ok = false;
   }
-  unsigned char size[4];
-  Put32(size, 36 + data + (data & 1));
-  if (file_->Seek(4, 0) != 0 || file_->Write(size, 1, 4) != 4) ok = false;
-  Put32(size, data);
-  if (file_->Seek(40, 0) != 0 || file_->Write(size, 1, 4) != 4) ok = false;
-  file_->Seek(0, 2);
+  if (!streaming_) {
+    unsigned char size[4];
+    Put32(size, 36 + data + (data & 1));
+    if (file_->Seek(4, 0) != 0 || file_->Write(size, 1, 4) != 4) ok = false;
+    Put32(size, data);
+    if (file_->Seek(40, 0) != 0 || file_->Write(size, 1, 4) != 4) ok = false;
+    file_->Seek(0, 2);
+  }
   file_->Close();
   if (file_->HasError()) ok = false;
   if (!ok) Trace::Error("Failed to write %s: the file is incomplete", path_.c_str());

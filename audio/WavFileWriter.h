@@ -17,10 +17,16 @@ class I_File;
 // the data that reached the file. RIFF sizes are 32 bits, so the writer
 // stops adding frames before they would wrap (a little under 4 GB, about
 // 6 h 45 min) and says so once.
+//
+// A file that cannot seek (a pipe) cannot have its sizes patched: its
+// header carries STREAM_DATA_SIZE instead, which readers take as "until the
+// end of the stream".
 class WavFileWriter {
 public:
   // Largest number of frames a file can hold: 36 + 4k must fit 32 bits.
   static const uint32_t MAX_FRAMES = (0xFFFFFFFFu - 36u) / 4u;
+  // The data size of a header written to a pipe (and 36 more for RIFF).
+  static const uint32_t STREAM_DATA_SIZE = 0x7FFFF000u;
   // Frames gathered before a write: 128 KB, about 0.74 s.
   static const int BLOCK_FRAMES = 32768;
 
@@ -58,5 +64,6 @@ private:
   uint32_t dataBytes_;   // bytes of sample data that reached the file
   uint32_t frameLimit_;
   bool failed_;          // a write failed: nothing more is appended
+  bool streaming_;       // the file cannot seek: the header is final
   bool limitLogged_;
 };
