@@ -25,17 +25,18 @@ void LogCapture::Uninstall() {
 
 void LogCapture::AddLine(const char *line) {
   if (!line) return;
-  if (lines_.size() >= MAX_LINES) {
+  if (lines_.size() >= MAX_LINES && std::strncmp(line, ERROR_TAG, std::strlen(ERROR_TAG)) != 0) {
     dropped_++;
     return;
   }
   lines_.push_back(line);
 }
 
-std::string LogCapture::LastError(size_t from) const {
+std::string LogCapture::LastError(size_t from, const std::string &about) const {
   for (size_t i = lines_.size(); i > from; i--) {
     const std::string &line = lines_[i - 1];
-    if (line.compare(0, std::strlen(ERROR_TAG), ERROR_TAG) == 0) return line.substr(std::strlen(ERROR_TAG));
+    if (line.compare(0, std::strlen(ERROR_TAG), ERROR_TAG) != 0) continue;
+    if (about.empty() || line.find(about) != std::string::npos) return line.substr(std::strlen(ERROR_TAG));
   }
   return std::string();
 }

@@ -12,7 +12,8 @@
 // Install puts it in place of the current logger; the destructor (or
 // Uninstall) gives the previous one back. At most MAX_LINES lines are kept,
 // so a render that logs on every tick cannot grow without bound; the count
-// of lines dropped is kept instead.
+// of lines dropped is kept instead. Error lines are always kept: a report
+// must never lose the reason it is about.
 class LogCapture : public Trace::Logger {
 public:
   static const size_t MAX_LINES = 10000;
@@ -29,9 +30,9 @@ public:
   size_t Dropped() const { return dropped_; }
   // Index of the next line: lines from a mark on are Lines()[mark...].
   size_t Mark() const { return lines_.size(); }
-  // The last line at or after `from` that carries the error tag, without
-  // the tag; empty when there is none.
-  std::string LastError(size_t from = 0) const;
+  // The last line at or after `from` that carries the error tag (and holds
+  // `about`, when given), without the tag; empty when there is none.
+  std::string LastError(size_t from = 0, const std::string &about = std::string()) const;
 
 private:
   LogCapture(const LogCapture &) = delete;

@@ -11,7 +11,9 @@
 #include "session/ProjectSession.h"
 #include "ui/ViewContext.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -24,7 +26,7 @@ const double SAMPLE_RATE = 44100.0;
 bool CanWrite(const std::string &path, std::string &error) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0644);
   if (fd < 0) {
-    error = "cannot write " + path;
+    error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
   close(fd);
@@ -42,10 +44,11 @@ long FileSize(const std::string &path) {
 
 }  // namespace
 
-OfflineRender::OfflineRender() : project_(nullptr), mode_(ONE_PASS), passEnded_(false), stopSeen_(false) {
+OfflineRender::OfflineRender() : project_(nullptr), mode_(ONE_PASS), loops_(1), passEnded_(false), stopSeen_(false) {
   for (int c = 0; c < SONG_CHANNEL_COUNT; c++) {
     played_[c] = done_[c] = false;
     startRow_[c] = 0;
+    returns_[c] = 0;
   }
 }
 
@@ -101,7 +104,7 @@ void OfflineRender::CheckPass(unsigned int tickCount) {
     bool stepped = tickCount > 1 && groove->IsStepTick(c);
     bool atStart = context->songPlayRow[c] == startRow_[c] && context->chainPlayRow[c] == 0 &&
                    context->phrasePlayRow[c] == 0;
-    if (stepped && atStart)
+    if (stepped && atStart && ++returns_[c] >= loops_)
       done_[c] = true;
     else
       all = false;
@@ -126,6 +129,7 @@ bool OfflineRender::Run(ProjectSession &project, const Request &request, Result 
 
   project_ = &project;
   mode_ = request.mode;
+  loops_ = request.loops < 1 ? 1 : request.loops;
   passEnded_ = false;
   meter_.Reset();
 
@@ -151,20 +155,39 @@ bool OfflineRender::Run(ProjectSession &project, const Request &request, Result 
   out->Remove(master);
   out->Insert(&meter_);
   meter_.Attach(master, request.split ? static_cast<AudioMixer *>(service->GetBus(0)) : out);
+  // Each channel file is what its bus renders: a meter in the bus's place
+  // in the master bus sees exactly those values.
+  if (request.split) {
+    master->Empty();
+    for (int c = 0; c < SONG_CHANNEL_COUNT; c++) {
+      busMeters_[c].Reset();
+      busMeters_[c].Attach(service->GetBus(c), service->GetBus(c));
+      master->Insert(&busMeters_[c]);
+    }
+    for (int b = SONG_CHANNEL_COUNT; b < MIXER_BUS_COUNT; b++) master->Insert(service->GetBus(b));
+  }
+
+  for (int c = 0; c < SONG_CHANNEL_COUNT; c++) player->SetChannelMute(c, (request.mutedChannels >> c) & 1);
+  // The start takes the song cursor's row; the top of the screen stays in
+  // the song view's range.
+  const int startRow = request.startRow < 0 ? 0 : request.startRow % SONG_ROW_COUNT;
+  ViewContext *context = project.GetViewContext();
+  context->songTop = startRow > SONG_ROW_COUNT - 24 ? SONG_ROW_COUNT - 24 : startRow;
+  context->songRow = startRow - context->songTop;
 
   stopSeen_ = false;
   player->AddObserver(this);
   player->OnSongStartButton(0, SONG_CHANNEL_COUNT - 1, false, false);
 
   PlayerMixer *mixer = PlayerMixer::GetInstance();
-  ViewContext *context = project.GetViewContext();
   for (int c = 0; c < SONG_CHANNEL_COUNT; c++) {
     played_[c] = mixer->IsChannelActive(c);
     done_[c] = false;
+    returns_[c] = 0;
     startRow_[c] = context->songPlayRow[c];
   }
 
-  const double capFrames = request.capSeconds * SAMPLE_RATE;
+  const double capFrames = request.capSeconds * loops_ * SAMPLE_RATE;
   const double secondFrames = request.seconds * SAMPLE_RATE;
   result.end = END_FAILED;
   if (player->IsRunning()) {
@@ -175,6 +198,10 @@ bool OfflineRender::Run(ProjectSession &project, const Request &request, Result 
       }
       if (!player->IsRunning()) {
         result.end = END_STOP;
+        break;
+      }
+      if (request.interrupt && request.interrupt->load(std::memory_order_relaxed)) {
+        result.end = END_INTERRUPTED;
         break;
       }
       if (passEnded_) {
@@ -213,19 +240,30 @@ bool OfflineRender::Run(ProjectSession &project, const Request &request, Result 
   service->OnPlayerStop();
   out->Remove(&meter_);
   out->Insert(master);
+  if (request.split) {
+    master->Empty();
+    for (int c = 0; c < MIXER_BUS_COUNT; c++) master->Insert(service->GetBus(c));
+  }
   player->Close();
 
   result.frames = meter_.Frames();
   result.ticks = meter_.Buffers();
   result.peak = meter_.Peak();
   result.clipped = meter_.Clipped();
+  for (int c = 0; c < SONG_CHANNEL_COUNT && request.split; c++) {
+    result.channelPeak[c] = busMeters_[c].Peak();
+    result.channelClipped[c] = busMeters_[c].Clipped();
+  }
   project_ = nullptr;
   if (result.end == END_FAILED) return false;
 
-  // Every file is finalised: its size must match what was rendered.
+  // Every file is finalised: its size must match what was rendered. The
+  // first file that falls short is the one that failed.
   for (const std::string &file : result.files) {
+    if (request.stream) break;
     if (FileSize(file) != 44 + 4 * result.frames) {
       result.error = "could not write " + file;
+      result.failedFile = file;
       result.end = END_FAILED;
       return false;
     }

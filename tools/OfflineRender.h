@@ -4,6 +4,7 @@
 #include "foundation/Observable.h"
 #include "tools/OutputMeter.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,17 +18,20 @@ class Song;
 // output (or of buses 0-7). Instead of the offline render thread, the
 // calling thread runs the per-buffer cycle in a loop, without pausing.
 //
-// The player is started from song row 0 in song mode, as the song view's
-// start does; the first buffer of the file is the first tick after the
+// The player is started from the request's song row in song mode, as the
+// song view's start does, with the requested channels muted as the
+// mixer's mute does it (the channel plays on, unheard); the first buffer of the file is the first tick after the
 // start (the files are created by that start, with the output's frame
 // remainder at 0). The render ends:
 // - when the player stops ("STOP" in song mode), always;
 // - in one-pass mode, before the tick in which the last of the channels
 //   that played at the start either has gone silent or has come back to
 //   the position it started from (its song row, chain step 0, phrase step
-//   0: only a song row that loops back leads there), or after `capSeconds`;
+//   0: only a song row that loops back leads there) `loops` times, or
+//   after `capSeconds` a pass;
 // - in seconds mode, at the first tick boundary at or after that many
 //   seconds; in ticks mode, after exactly that many ticks.
+// - when `interrupt` is set, after the buffer being rendered.
 // Either way the files end exactly at the end of the last tick written.
 class OfflineRender : public I_Observer {
 public:
@@ -37,6 +41,7 @@ public:
     END_PASS,     // one pass of the song
     END_LIMIT,    // --seconds or --ticks reached
     END_CAP,      // the cap of a one-pass render
+    END_INTERRUPTED,  // `interrupt` was set
     END_FAILED    // the output could not be opened or rendered
   };
 
@@ -45,9 +50,17 @@ public:
     double seconds = 0.0;
     int64_t ticks = 0;
     double capSeconds = 600.0;
+    int startRow = 0;
+    int loops = 1;
+    // Bit c set: channel c is muted.
+    unsigned mutedChannels = 0;
     bool split = false;
     // A file (mix) or a folder (split: channel0.wav ... channel7.wav).
     std::string output;
+    // The output is a pipe: its size cannot be checked afterwards.
+    bool stream = false;
+    // Set from a signal handler to end the render early.
+    const std::atomic<bool> *interrupt = nullptr;
   };
 
   struct Result {
@@ -56,8 +69,13 @@ public:
     int64_t ticks = 0;
     int peak = 0;          // 16-bit units, 0..32768
     bool clipped = false;
+    // With `split`: each channel file's peak and clipping.
+    int channelPeak[SONG_CHANNEL_COUNT] = {};
+    bool channelClipped[SONG_CHANNEL_COUNT] = {};
     std::vector<std::string> files;
     std::string error;
+    // The file that came out short, when one did.
+    std::string failedFile;
   };
 
   // Told every `interval` ticks while rendering (the progress bar).
@@ -95,7 +113,10 @@ private:
   bool played_[SONG_CHANNEL_COUNT];
   bool done_[SONG_CHANNEL_COUNT];
   int startRow_[SONG_CHANNEL_COUNT];
+  int returns_[SONG_CHANNEL_COUNT];
+  int loops_;
   bool passEnded_;
   bool stopSeen_;  // the player announced a stop during this render
   OutputMeter meter_;
+  OutputMeter busMeters_[SONG_CHANNEL_COUNT];
 };

@@ -284,13 +284,52 @@ void Tables(std::ostringstream &out) {
 
 }  // namespace
 
+namespace {
+
+// Length of the well-formed UTF-8 sequence at text[at] (2 to 4 bytes), or 0
+// when the bytes there are not one: overlong forms, surrogates and code
+// points past U+10FFFF count as not well-formed.
+size_t Utf8Length(const std::string &text, size_t at) {
+  const unsigned char lead = static_cast<unsigned char>(text[at]);
+  size_t length;
+  unsigned low = 0x80, high = 0xBF;  // the allowed range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  for (size_t i = 1; i < length; i++) {
+    const unsigned char c = static_cast<unsigned char>(text[at + i]);
+    if (c < (i == 1 ? low : 0x80) || c > (i == 1 ? high : 0xBF)) return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
 std::string JsonString(const std::string &text) {
   std::string out = "\"";
-  for (unsigned char c : text) {
+  for (size_t i = 0; i < text.size(); i++) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
+    } else if (c >= 0x80 && Utf8Length(text, i)) {
+      const size_t length = Utf8Length(text, i);
+      out.append(text, i, length);
+      i += length - 1;
     } else if (c < 0x20 || c >= 0x7F) {
+      // A byte that is no character: its value as a code point keeps the
+      // document valid and the name recognisable.
       char escape[8];
       std::snprintf(escape, sizeof(escape), "\\u%04x", c);
       out += escape;

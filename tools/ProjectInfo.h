@@ -14,7 +14,8 @@ class ProjectSession;
 // `loadLog` holds the lines logged while the project opened.
 std::string ProjectInfoJson(const ProjectSession &project, const std::vector<std::string> &loadLog);
 
-// `text` as a JSON string literal, quotes included. Bytes that are not
-// printable ASCII are escaped, so a file name from disk can never break the
-// document.
+// `text` as a JSON string literal, quotes included. Well-formed UTF-8 is
+// kept as it is; control characters and bytes that are not part of a
+// well-formed UTF-8 sequence are escaped, so a file name from disk can never
+// break the document.
 std::string JsonString(const std::string &text);

@@ -5,12 +5,12 @@
 
 // What the command line of zintor-render asks for.
 //
-//   zintor-render [options] [KEY=VALUE...] PROJECT_FOLDER
+//   zintor-render [options] [KEY=VALUE...] [--] PROJECT_FOLDER
 //
 // KEY=VALUE arguments (any number of leading dashes, as the program itself
 // accepts them) go to the configuration before the project is loaded, so
 // that keys such as "LEGACYDOWNSAMPLING" apply to the render as they would
-// in the program.
+// in the program. After "--" every argument is the project folder.
 struct RenderOptions {
   enum Limit {
     LIMIT_PASS,     // one pass of the song (the default)
@@ -18,18 +18,42 @@ struct RenderOptions {
     LIMIT_TICKS     // exactly `ticks` ticks
   };
 
+  // The longest --seconds: a WAV file's 32-bit sizes hold a little under
+  // 6 h 45 min of 16-bit stereo, and the render ends at the tick after the
+  // time asked for, up to one tick at the slowest tempo later.
+  static const int MAX_SECONDS;
+  // The most ticks that can fit a WAV file at the fastest tempo.
+  static const long MAX_TICKS;
+  static const int MAX_LOOPS;
+
   std::string projectFolder;
   // The WAV to write; with `split`, the folder of the channel files. Empty:
   // the project folder ("mixdown.wav" / "channel%d.wav" in it).
   std::string output;
+  // "-o -": the WAV goes to standard output.
+  bool toStdout = false;
   bool split = false;
   bool info = false;
   bool quiet = false;
   bool help = false;
+  bool version = false;
   Limit limit = LIMIT_PASS;
   double seconds = 0.0;
   long ticks = 0;
+  // The song row the render starts from.
+  int startRow = 0;
+  // Passes of the song in the one-pass mode.
+  int loops = 1;
+  // Bit c set: channel c is muted, or (solo) kept.
+  unsigned muteMask = 0;
+  unsigned soloMask = 0;
+  bool solo = false;
+  // A PNG overview of the render; empty: none.
+  std::string picture;
   std::vector<std::string> configArguments;
+
+  // Channels silenced by --mute and --solo together.
+  unsigned MutedChannels() const;
 };
 
 // Reads argv[1..argc-1]. False with a one-line reason in `error` when the
@@ -37,5 +61,13 @@ struct RenderOptions {
 // project folder, more than one folder).
 bool ParseRenderOptions(int argc, const char *const *argv, RenderOptions &options, std::string &error);
 
+// Reads a song row: hexadecimal as on the song screen ("1F"), or decimal
+// after a '#' ("#31"). False unless it is a row of the song.
+bool ParseSongRow(const char *text, int &row);
+// Reads a list of channels ("0,3,5-7") into a mask of bits 0-7.
+bool ParseChannelList(const char *text, unsigned &mask);
+
 // The usage text printed by --help and after a command-line error.
 const char *RenderUsage();
+// The line printed by --version.
+const char *RenderVersion();

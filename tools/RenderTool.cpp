@@ -2,6 +2,7 @@
 
 #include "foundation/Config.h"
 #include "foundation/Path.h"
+#include "engine/SyncMaster.h"
 #include "model/Project.h"
 #include "model/Song.h"
 #include "platform/HeadlessPlatform.h"
@@ -13,8 +14,14 @@
 #include "tools/RenderOptions.h"
 #include "ui/ViewContext.h"
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -97,6 +104,8 @@ const char *EndText(OfflineRender::End end) {
       return "length reached";
     case OfflineRender::END_CAP:
       return "600-second cap reached";
+    case OfflineRender::END_INTERRUPTED:
+      return "interrupted";
     case OfflineRender::END_FAILED:
       break;
   }
@@ -110,6 +119,68 @@ std::string LiteralPath(const std::string &path) {
   if (path.find(':') == std::string::npos || path[0] == '/' || path.compare(0, 2, "./") == 0) return path;
   return "./" + path;
 }
+
+// Set by SIGINT and SIGTERM while a render runs: the render loop ends after
+// the buffer it is rendering, so the files are finalised as at a "STOP".
+std::atomic<bool> interrupted(false);
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+void OnInterrupt(int) { interrupted.store(true, std::memory_order_relaxed); }
+
+// Catches SIGINT and SIGTERM for its lifetime and puts the previous
+// handlers back afterwards.
+class InterruptGuard {
+public:
+  InterruptGuard() {
+    interrupted.store(false);
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &oldInt_);
+    sigaction(SIGTERM, &action, &oldTerm_);
+  }
+  ~InterruptGuard() {
+    sigaction(SIGINT, &oldInt_, nullptr);
+    sigaction(SIGTERM, &oldTerm_, nullptr);
+  }
+
+private:
+  struct sigaction oldInt_;
+  struct sigaction oldTerm_;
+};
+
+// The absolute form of `path` with every link of its folders resolved (the
+// last part too when it exists); empty when its folder does not exist.
+std::string ResolvedPath(const std::string &path) {
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved)) return resolved;
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (!realpath(folder.c_str(), resolved)) return std::string();
+  std::string text(resolved);
+  return text == "/" ? "/" + name : text + "/" + name;
+}
+
+bool IsInside(const std::string &path, const std::string &folder) {
+  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
+}
+
+// An output that would overwrite what makes the project: its save file, its
+// samples, the folder itself. Empty when `output` is harmless.
+std::string ProjectClash(const std::string &output, const std::string &projectFolder, bool split) {
+  const std::string target = ResolvedPath(output);
+  const std::string project = ResolvedPath(projectFolder);
+  if (target.empty() || project.empty()) return std::string();
+  const std::string samples = project + "/samples";
+  if (target == project + "/" + ProjectSession::SAVE_FILE_NAME) return "it is the project's save file";
+  if (target == samples || IsInside(target, samples)) return "it is in the project's samples folder";
+  if (!split && target == project) return "it is the project folder";
+  return std::string();
+}
+
+bool IsSeekable(FILE *file) { return lseek(fileno(file), 0, SEEK_CUR) >= 0; }
 
 bool IsDirectory(const std::string &path) {
   struct stat st;
@@ -138,6 +209,10 @@ int RunRenderTool(int argc, const char *const *argv, FILE *out, FILE *err, const
   }
   if (options.help) {
     std::fputs(RenderUsage(), out);
+    return RENDER_EXIT_OK;
+  }
+  if (options.version) {
+    std::fputs(RenderVersion(), out);
     return RENDER_EXIT_OK;
   }
 
@@ -180,14 +255,43 @@ int RunRenderTool(int argc, const char *const *argv, FILE *out, FILE *err, const
   }
 
   Song *song = project.GetProject()->song;
-  if (!OfflineRender::SongStartsAt(*song, 0)) {
-    std::fprintf(err, "%s: the song is empty: no chain with a phrase on song row 00 of %s\n", PROGRAM,
-                 options.projectFolder.c_str());
+  if (!OfflineRender::SongStartsAt(*song, options.startRow)) {
+    int first = -1;
+    for (int row = options.startRow + 1; row < SONG_ROW_COUNT && first < 0; row++)
+      if (OfflineRender::SongStartsAt(*song, row)) first = row;
+    if (first < 0 && options.startRow == 0) {
+      std::fprintf(err, "%s: the song is empty: no chain with a phrase on song row 00 of %s\n", PROGRAM,
+                   options.projectFolder.c_str());
+    } else if (first < 0) {
+      std::fprintf(err, "%s: no chain on song row %02X or below it in %s\n", PROGRAM, options.startRow,
+                   options.projectFolder.c_str());
+    } else {
+      std::fprintf(err, "%s: no chain on song row %02X; the first is on row %02X (use --row %02X)\n", PROGRAM,
+                   options.startRow, first, first);
+    }
     return RENDER_EXIT_EMPTY_SONG;
+  }
+  if (options.limit == RenderOptions::LIMIT_TICKS) {
+    // Said before the work, at the song's own tempo.
+    const int tempo = project.GetProject()->GetTempo();
+    const double seconds = options.ticks * SyncMaster::TickLength(44100, tempo) / 44100.0;
+    if (seconds > RenderOptions::MAX_SECONDS) {
+      std::fprintf(err, "%s: --ticks %ld at %d BPM is %.0f s; a WAV file holds %d s at most (6 h 45 min)\n",
+                   PROGRAM, options.ticks, tempo, seconds, RenderOptions::MAX_SECONDS);
+      return RENDER_EXIT_USAGE;
+    }
   }
 
   OfflineRender::Request request;
   request.split = options.split;
+  request.startRow = options.startRow;
+  request.loops = options.loops;
+  request.mutedChannels = options.MutedChannels();
+  request.interrupt = &interrupted;
+  // However many passes, the file stays within what a WAV file holds.
+  request.capSeconds = 600.0 * options.loops > RenderOptions::MAX_SECONDS
+                           ? static_cast<double>(RenderOptions::MAX_SECONDS) / options.loops
+                           : 600.0;
   switch (options.limit) {
     case RenderOptions::LIMIT_PASS:
       request.mode = OfflineRender::ONE_PASS;
@@ -203,25 +307,47 @@ int RunRenderTool(int argc, const char *const *argv, FILE *out, FILE *err, const
   }
   if (options.split) {
     request.output = options.output.empty() ? options.projectFolder : options.output;
-    if (!IsDirectory(request.output) && mkdir(request.output.c_str(), 0755) != 0) {
-      std::fprintf(err, "%s: cannot create the folder %s\n", PROGRAM, request.output.c_str());
-      return RENDER_EXIT_FAILED;
-    }
+  } else if (options.toStdout) {
+    // The tool's own standard output, whatever it is (a pipe, a file).
+    std::fflush(out);
+    request.output = "/dev/fd/" + std::to_string(fileno(out));
+    request.stream = !IsSeekable(out);
   } else {
     request.output = options.output.empty() ? options.projectFolder + "/mixdown.wav" : options.output;
   }
+  if (!options.toStdout) {
+    std::string clash = ProjectClash(request.output, options.projectFolder, options.split);
+    if (!clash.empty()) {
+      std::fprintf(err, "%s: will not write %s: %s\n", PROGRAM, request.output.c_str(), clash.c_str());
+      return RENDER_EXIT_USAGE;
+    }
+  }
+  if (options.split && !IsDirectory(request.output) && mkdir(request.output.c_str(), 0755) != 0) {
+    std::fprintf(err, "%s: cannot create the folder %s: %s\n", PROGRAM, request.output.c_str(), std::strerror(errno));
+    return RENDER_EXIT_FAILED;
+  }
 
   bool showProgress = !options.quiet && isatty(fileno(err));
-  ProgressBar bar(err, options, PassRows(*song, 0));
+  ProgressBar bar(err, options, PassRows(*song, options.startRow));
   OfflineRender render;
   OfflineRender::Result result;
   size_t mark = log.Mark();
-  bool ok = render.Run(project, request, result, showProgress ? &bar : nullptr);
+  bool ok;
+  {
+    InterruptGuard guard;
+    ok = render.Run(project, request, result, showProgress ? &bar : nullptr);
+  }
   bar.Clear();
   if (!ok) {
-    std::string reason = log.LastError(mark);
+    // The failing file's own error, not the last one logged for any file.
+    std::string about = result.failedFile.empty() ? std::string() : Path(result.failedFile).GetPath();
+    std::string reason = log.LastError(mark, about);
     std::fprintf(err, "%s: %s%s%s\n", PROGRAM, result.error.c_str(), reason.empty() ? "" : ": ", reason.c_str());
     return RENDER_EXIT_FAILED;
+  }
+  if (result.end == OfflineRender::END_INTERRUPTED) {
+    std::fprintf(err, "%s: interrupted after %.2f s\n", PROGRAM, Seconds(result.frames));
+    return RENDER_EXIT_INTERRUPTED;
   }
 
   if (!options.quiet) {

@@ -1,0 +1,196 @@
+// The choices a musician makes about a render: where it starts, which
+// channels are heard, how many passes, where the WAV goes.
+
+#include "ProjectFixture.h"
+#include "RenderHarness.h"
+
+#include "support/TempDir.h"
+#include "tools/RenderOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+namespace {
+
+std::string Quote(const std::string &arg) {
+  std::string q = "'";
+  for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// Three channels, each a looped constant of its own level, one phrase on
+// song row 0; a one-pass render is 96 ticks of 882 frames.
+ProjectFixture ThreeTones() {
+  ProjectFixture p(125);
+  const int levels[] = {1000, 2000, 4000};
+  for (int c = 0; c < 3; c++) {
+    std::string name = "tone" + std::to_string(c) + ".wav";
+    p.Sample(name, ProjectFixture::ConstantWav(static_cast<int16_t>(levels[c]), 1000));
+    p.Instrument(c, name, {{"loopmode", "loop"}});
+    p.Note(c, 0, 60, c).ChainStep(c, 0, c).Cell(0, c, c);
+  }
+  return p;
+}
+
+struct RowCase {
+  const char *text;
+  bool ok;
+  int row;
+};
+
+TEST(RenderChoice, SongRowsAndChannelListsAreRead) {
+  const RowCase rows[] = {{"0", true, 0},     {"04", true, 4},   {"1F", true, 31}, {"1f", true, 31},
+                          {"FF", true, 255},  {"#31", true, 31}, {"#255", true, 255}, {"100", false, 0},
+                          {"#256", false, 0}, {"", false, 0},    {"#", false, 0},  {"-1", false, 0},
+                          {"G", false, 0},    {"0x1", false, 0}, {"#1F", false, 0}};
+  for (const RowCase &c : rows) {
+    int row = -1;
+    EXPECT_EQ(ParseSongRow(c.text, row), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(row, c.row) << c.text;
+    }
+  }
+  const struct {
+    const char *text;
+    bool ok;
+    unsigned mask;
+  } lists[] = {{"0", true, 0x01},      {"0,3,5-7", true, 0xE9}, {"7", true, 0x80}, {"2-2", true, 0x04},
+               {"0-7", true, 0xFF},    {"8", false, 0},         {"3-1", false, 0}, {"1,", false, 0},
+               {",1", false, 0},       {"1 2", false, 0},       {"", false, 0},    {"1-", false, 0}};
+  for (const auto &c : lists) {
+    unsigned mask = 0;
+    EXPECT_EQ(ParseChannelList(c.text, mask), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(mask, c.mask) << c.text;
+    }
+  }
+  RenderOptions o;
+  o.muteMask = 0x01;
+  o.solo = true;
+  o.soloMask = 0x03;
+  EXPECT_EQ(o.MutedChannels(), 0xFDu);
+}
+
+TEST(RenderChoice, RowStartsTheSongThereAndAnEmptyRowSaysWhere) {
+  TempDir dir;
+  ProjectFixture p = ThreeTones();
+  // Channel 1 only, on row 4.
+  p.Cell(0, 1, 0xFF).Cell(0, 0, 0xFF).Cell(0, 2, 0xFF).Cell(4, 1, 1);
+  ASSERT_TRUE(p.WriteTo(dir.Path()));
+
+  ToolRun empty = RunTool({"--quiet", dir.Path()});
+  EXPECT_EQ(empty.status, RENDER_EXIT_EMPTY_SONG);
+  EXPECT_NE(empty.err.find("no chain on song row 00; the first is on row 04 (use --row 04)"), std::string::npos)
+      << empty.err;
+  EXPECT_NE(RunTool({"--quiet", "--row", "05", dir.Path()}).err.find("no chain on song row 05 or below it"),
+            std::string::npos);
+
+  for (const char *row : {"04", "#4"}) {
+    ToolRun run = RunTool({"--quiet", "--row", row, "-o", dir.File("row.wav"), dir.Path()});
+    ASSERT_EQ(run.status, RENDER_EXIT_OK) << run.err;
+    RenderedWav wav = ReadRendered(dir.File("row.wav"));
+    ASSERT_TRUE(wav.valid);
+    EXPECT_EQ(wav.Frames(), 96u * 882u) << row;
+    EXPECT_NE(wav.Left(100), 0) << row;
+  }
+}
+
+TEST(RenderChoice, MuteAndSoloAgreeBetweenStemsAndMix) {
+  TempDir dir;
+  ASSERT_TRUE(ThreeTones().WriteTo(dir.Path()));
+  ASSERT_EQ(RunTool({"--quiet", "--split", "-o", dir.File("all"), dir.Path()}).status, 0);
+  ASSERT_EQ(RunTool({"--quiet", "--split", "--mute", "1", "-o", dir.File("muted"), dir.Path()}).status, 0);
+  ASSERT_EQ(RunTool({"--quiet", "--mute", "1", "-o", dir.File("mute.wav"), dir.Path()}).status, 0);
+  ASSERT_EQ(RunTool({"--quiet", "--solo", "0,2", "-o", dir.File("solo.wav"), dir.Path()}).status, 0);
+
+  // A muted channel's stem is silent; the others are as without the mute.
+  RenderedWav silent = ReadRendered(dir.File("muted/channel1.wav"));
+  ASSERT_TRUE(silent.valid);
+  ASSERT_EQ(silent.Frames(), 96u * 882u);
+  for (int16_t s : silent.samples) ASSERT_EQ(s, 0);
+  for (int c : {0, 2}) {
+    std::string name = "/channel" + std::to_string(c) + ".wav";
+    EXPECT_TRUE(ReadFile(dir.File("muted") + name) == ReadFile(dir.File("all") + name)) << c;
+  }
+  // Muting 1 and soloing 0 and 2 are the same mix, and it is the sum of
+  // the two stems (each conversion to 16 bits floors, so by one or two).
+  EXPECT_TRUE(ReadFile(dir.File("mute.wav")) == ReadFile(dir.File("solo.wav")));
+  RenderedWav mix = ReadRendered(dir.File("mute.wav"));
+  RenderedWav a = ReadRendered(dir.File("muted/channel0.wav"));
+  RenderedWav b = ReadRendered(dir.File("muted/channel2.wav"));
+  ASSERT_EQ(mix.samples.size(), a.samples.size());
+  bool loud = false;
+  for (size_t i = 0; i < mix.samples.size(); i++) {
+    int sum = a.samples[i] + b.samples[i];
+    ASSERT_NEAR(mix.samples[i], sum, 2) << i;
+    loud = loud || mix.samples[i] != 0;
+  }
+  EXPECT_TRUE(loud);
+}
+
+TEST(RenderChoice, TwoLoopsAreOnePassTwice) {
+  TempDir dir;
+  ASSERT_TRUE(ThreeTones().WriteTo(dir.Path()));
+  ToolRun one = RunTool({"--quiet", "-o", dir.File("one.wav"), dir.Path()});
+  ToolRun two = RunTool({"--quiet", "--loops", "2", "-o", dir.File("two.wav"), dir.Path()});
+  ASSERT_EQ(one.status, 0) << one.err;
+  ASSERT_EQ(two.status, 0) << two.err;
+  RenderedWav a = ReadRendered(dir.File("one.wav"));
+  RenderedWav b = ReadRendered(dir.File("two.wav"));
+  ASSERT_EQ(a.Frames(), 96u * 882u);
+  ASSERT_EQ(b.Frames(), 2 * a.Frames());
+  for (size_t i = 0; i < a.samples.size(); i++) {
+    ASSERT_EQ(b.samples[i], a.samples[i]) << i;
+    ASSERT_EQ(b.samples[a.samples.size() + i], a.samples[i]) << i;
+  }
+  // --ticks still wins.
+  ASSERT_EQ(RunTool({"--quiet", "--loops", "3", "--ticks", "5", "-o", dir.File("t.wav"), dir.Path()}).status, 0);
+  EXPECT_EQ(ReadRendered(dir.File("t.wav")).Frames(), 5u * 882u);
+}
+
+// On a pipe the sizes cannot be patched afterwards; sox reads the stream to
+// its end and gets the file's samples.
+TEST(RenderChoice, StandardOutputCarriesTheSameSamples) {
+  TempDir dir;
+  ASSERT_TRUE(ThreeTones().WriteTo(dir.Path()));
+  ASSERT_EQ(RunTool({"--quiet", "-o", dir.File("file.wav"), dir.Path()}).status, 0);
+  RenderedWav file = ReadRendered(dir.File("file.wav"));
+  ASSERT_TRUE(file.valid);
+
+  const std::string raw = dir.File("pipe.raw");
+  const std::string err = dir.File("err.txt");
+  std::string command = "set -o pipefail 2>/dev/null; " + Quote(ZINTOR_RENDER_PATH) + " -o - " + Quote(dir.Path()) +
+                        " 2>" + Quote(err) + " | sox -t wav - -t raw " + Quote(raw);
+  int status = std::system(("bash -c " + Quote(command)).c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(err);
+  std::string bytes = ReadFile(raw);
+  ASSERT_EQ(bytes.size(), 2 * file.samples.size());
+  EXPECT_EQ(std::memcmp(bytes.data(), file.samples.data(), bytes.size()), 0);
+  // The summary stays on standard error.
+  EXPECT_NE(ReadFile(err).find("frames"), std::string::npos) << ReadFile(err);
+
+  // Standard output that is a file gets a finished header.
+  ToolRun run = RunTool({"--quiet", "-o", "-", dir.Path()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.out == ReadFile(dir.File("file.wav")));
+
+  ToolRun split = RunTool({"--split", "-o", "-", dir.Path()});
+  EXPECT_EQ(split.status, RENDER_EXIT_USAGE);
+  EXPECT_NE(split.err.find("give it a folder"), std::string::npos) << split.err;
+}
+
+TEST(RenderChoice, VersionAndTheEndOfOptions) {
+  ToolRun version = RunTool({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "zintor-render, build 1.3l_050\n");
+
+  TempDir dir;
+  ASSERT_TRUE(ThreeTones().WriteTo(dir.File("-song")));
+  // A relative folder that looks like an option: run where it is.
+  std::string command = "cd " + Quote(dir.Path()) + " && " + Quote(ZINTOR_RENDER_PATH) + " --quiet --ticks 2 -- -song";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  EXPECT_TRUE(ReadRendered(dir.File("-song/mixdown.wav")).valid);
+}
+
+}  // namespace
