@@ -8,6 +8,7 @@
 #include "input/CommandDispatcher.h"
 #include "input/ControlRoom.h"
 #include "input/EventDispatcher.h"
+#include "midi/MidiService.h"
 #include "ui/AppWindow.h"
 
 Application::Application() : window_(nullptr) {}
@@ -32,7 +33,7 @@ bool Application::Init(const WindowCreateParams &params) {
 }
 
 void Application::ActivateMidiControl() {
-  // This platform has no MIDI input devices yet: nothing answers the name.
-  const char *device = Config::GetInstance()->GetValue("MIDICTRLDEVICE");
-  if (device) Trace::Log("MIDI", "No MIDI interface for control named %s", device);
+  // The window has built the device lists by now.
+  MidiService *midi = MidiService::GetInstance();
+  if (midi) midi->ActivateControlDevices(Config::GetInstance()->GetValue("MIDICTRLDEVICE"));
 }

@@ -2,6 +2,8 @@
 
 #include "foundation/Config.h"
 #include "foundation/Trace.h"
+#include "midi/MidiInDevice.h"
+#include "midi/MidiInMerger.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +16,7 @@ const unsigned char MIDI_STOP = 0xFC;
 }  // namespace
 
 MidiService::MidiService()
-    : device_(nullptr), flushing_(false), writeIndex_(0), readIndex_(0), firstTick_(true), delay_(1), startsToSkip_(0),
+    : merger_(nullptr), device_(nullptr), flushing_(false), writeIndex_(0), readIndex_(0), firstTick_(true), delay_(1), startsToSkip_(0),
       sendSync_(true),
       overflowLogged_(false) {
   for (int i = 0; i < MIDI_QUEUE_COUNT; ++i)
@@ -32,6 +34,7 @@ MidiService::MidiService()
 }
 
 MidiService::~MidiService() {
+  ReleaseInputDevices();
   CloseDevice();
   for (size_t i = 0; i < outDevices_.size(); ++i)
     delete outDevices_[i];
@@ -43,6 +46,45 @@ void MidiService::Init() {
     delete outDevices_[i];
   outDevices_.clear();
   BuildDriverList();
+  if (merger_) return;
+  BuildInputDriverList();
+  merger_ = new MidiInMerger();
+  for (MidiInDevice *device : inDevices_) merger_->Insert(device);
+}
+
+void MidiService::ReleaseInputDevices() {
+  // The merger's channels observe the devices' channels: it goes first.
+  delete merger_;
+  merger_ = nullptr;
+  for (MidiInDevice *device : inDevices_) {
+    if (device->IsRunning()) device->Stop();
+    device->Close();
+    delete device;
+  }
+  inDevices_.clear();
+}
+
+MidiInDevice *MidiService::GetInputDevice(int index) const {
+  if (index < 0 || index >= GetInputDeviceCount()) return nullptr;
+  return inDevices_[static_cast<size_t>(index)];
+}
+
+void MidiService::ActivateControlDevices(const char *prefix) {
+  if (!prefix || !prefix[0]) return;
+  const size_t length = std::strlen(prefix);
+  for (MidiInDevice *device : inDevices_) {
+    const char *name = device->GetName().c_str();
+    if (std::strncmp(name, prefix, length) != 0) continue;
+    if (!device->Init()) continue;
+    if (device->Start())
+      Trace::Log("MIDI", "Controlling activated for MIDI interface %s", name);
+    else
+      device->Close();
+  }
+}
+
+void MidiService::PollInputDevices() {
+  for (MidiInDevice *device : inDevices_) device->Poll();
 }
 
 const char *MidiService::GetOutputDeviceName(int index) const {

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+class MidiInDevice;
+class MidiInMerger;
+
 static const int MIDI_QUEUE_COUNT = 20;
 // Messages one tick may queue; more are dropped (and logged once): the queues
 // are fixed so that the audio thread never allocates.
@@ -37,6 +40,8 @@ public:
   virtual ~MidiService();
 
   // Builds the device lists (BuildDriverList); called once at start-up.
+  // The input devices and their merger are built by the first call only:
+  // mappings hold their channels until exit.
   void Init();
 
   // The output devices in their order, owned by the service. The project
@@ -45,6 +50,20 @@ public:
   const char *GetOutputDeviceName(int index) const;
   // Appends (and takes ownership of) an output device.
   void AddOutputDevice(MidiOutDevice *device) { outDevices_.push_back(device); }
+
+  // The input devices in their order, owned by the service, and the
+  // merger "all" over them (null before Init). Main thread.
+  int GetInputDeviceCount() const { return static_cast<int>(inDevices_.size()); }
+  MidiInDevice *GetInputDevice(int index) const;
+  // Appends (and takes ownership of) an input device.
+  void AddInputDevice(MidiInDevice *device) { inDevices_.push_back(device); }
+  MidiInMerger *GetMerger() const { return merger_; }
+  // Opens and starts every input device whose name begins with `prefix`
+  // (case-sensitive), logging each one started; one that fails to open is
+  // skipped, one that fails to start is closed again. Null or empty: none.
+  void ActivateControlDevices(const char *prefix);
+  // The event loop: every device processes its queued messages.
+  void PollInputDevices();
 
   // The device the project asks for; it is opened at the next player start.
   void SetDevice(const char *name);
@@ -83,6 +102,11 @@ protected:
   // Fills the device lists for the platform (the platform's service,
   // GP2XMidiService); a bare service has no devices of its own.
   virtual void BuildDriverList() {}
+  // Fills the input device list (AddInputDevice); called by the first Init.
+  virtual void BuildInputDriverList() {}
+  // Stops, closes and deletes the input devices and the merger (a
+  // platform's service calls it before it frees what its drivers use).
+  void ReleaseInputDevices();
 
 private:
   MidiService(const MidiService &) = delete;
@@ -97,6 +121,8 @@ private:
   };
 
   std::vector<MidiOutDevice *> outDevices_;
+  std::vector<MidiInDevice *> inDevices_;
+  MidiInMerger *merger_;
   std::string deviceName_;
   std::atomic<MidiOutDevice *> device_;
   std::atomic<bool> flushing_;  // a flush is sending on the device it read
