@@ -1,7 +1,7 @@
 #include "audio/AudioMixer.h"
 
-#include "audio/BlockMath.h"
 #include "audio/WavFileWriter.h"
+#include "foundation/BlockMath.h"
 
 #include <cstdlib>
 #include <cstring>

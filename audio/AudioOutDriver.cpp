@@ -1,7 +1,7 @@
 #include "audio/AudioOutDriver.h"
 
 #include "audio/AudioDriver.h"
-#include "audio/BlockMath.h"
+#include "foundation/BlockMath.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -4,9 +4,9 @@
 #include "audio/AudioEvent.h"
 #include "audio/AudioOut.h"
 #include "audio/DummyAudioOut.h"
-#include "engine/SafeArith.h"
 #include "foundation/Config.h"
 #include "foundation/FourCC.h"
+#include "foundation/SafeArith.h"
 #include "foundation/Trace.h"
 #include "midi/MidiService.h"
 

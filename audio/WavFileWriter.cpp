@@ -1,6 +1,6 @@
 #include "audio/WavFileWriter.h"
 
-#include "audio/BlockMath.h"
+#include "foundation/BlockMath.h"
 #include "foundation/Path.h"
 #include "foundation/Trace.h"
 #include "platform/FileSystem.h"

@@ -1,6 +1,6 @@
 #include "engine/Arp.h"
 
-#include "engine/SafeArith.h"
+#include "foundation/SafeArith.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/SafeArith.h"
 #include "foundation/Fixed.h"
+#include "foundation/SafeArith.h"
 
 #include <climits>
 

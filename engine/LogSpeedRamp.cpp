@@ -1,6 +1,6 @@
 #include "engine/LogSpeedRamp.h"
 
-#include "engine/SafeArith.h"
+#include "foundation/SafeArith.h"
 
 void LogSpeedRamp::Set(float t, float s, float c) {
   target = TruncToInt(t * 32768.0f);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/I_SRPUpdater.h"
-#include "engine/SafeArith.h"
+#include "foundation/SafeArith.h"
 
 #include <cstdint>
 

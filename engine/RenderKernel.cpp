@@ -1,8 +1,8 @@
 #include "engine/RenderKernel.h"
 
-#include "audio/BlockMath.h"
-#include "audio/TargetClones.h"
-#include "engine/SafeArith.h"
+#include "foundation/BlockMath.h"
+#include "foundation/SafeArith.h"
+#include "foundation/TargetClones.h"
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(ZINTOR_NO_CLONES)
 #include <immintrin.h>
@@ -166,7 +166,7 @@ void RunFrames(RenderKernel &k, int n) {
 // vector instructions, then the filter frame by frame, then the pan. Run
 // takes this form only when drive, gain and both pan values lie in
 // 0..0x8000, where the rounded product has an exact 32-bit form
-// (BlockMath::MulSplit); the values are the same as the frame loop's, to
+// (fp_mul_split); the values are the same as the frame loop's, to
 // the bit.
 
 const int CHUNK = 256;  // frames per block: 1 KB per source channel, on the stack
@@ -179,9 +179,9 @@ ZINTOR_CLONES void GainPanMono(const fixed *__restrict x, int n, fixed gain, fix
   int j = 0;
   for (; j + LANES <= n; j += LANES) {
     for (int t = 0; t < LANES; ++t) {
-      const fixed v = BlockMath::MulSplit(x[j + t], gain);
-      const fixed l = BlockMath::MulSplit(v, panA);
-      const fixed r = BlockMath::MulSplit(v, panB);
+      const fixed v = fp_mul_split(x[j + t], gain);
+      const fixed l = fp_mul_split(v, panA);
+      const fixed r = fp_mul_split(v, panB);
       out[2 * (j + t)] = l;
       out[2 * (j + t) + 1] = r;
       ring[2 * (j + t)] = l;
@@ -189,9 +189,9 @@ ZINTOR_CLONES void GainPanMono(const fixed *__restrict x, int n, fixed gain, fix
     }
   }
   for (; j < n; ++j) {
-    const fixed v = BlockMath::MulSplit(x[j], gain);
-    const fixed l = BlockMath::MulSplit(v, panA);
-    const fixed r = BlockMath::MulSplit(v, panB);
+    const fixed v = fp_mul_split(x[j], gain);
+    const fixed l = fp_mul_split(v, panA);
+    const fixed r = fp_mul_split(v, panB);
     out[2 * j] = l;
     out[2 * j + 1] = r;
     ring[2 * j] = l;
@@ -206,8 +206,8 @@ ZINTOR_CLONES void GainPanStereo(const fixed *__restrict x0, const fixed *__rest
   int j = 0;
   for (; j + LANES <= n; j += LANES) {
     for (int t = 0; t < LANES; ++t) {
-      const fixed l = BlockMath::MulSplit(BlockMath::MulSplit(x1[j + t], gain), panA);
-      const fixed r = BlockMath::MulSplit(BlockMath::MulSplit(x0[j + t], gain), panB);
+      const fixed l = fp_mul_split(fp_mul_split(x1[j + t], gain), panA);
+      const fixed r = fp_mul_split(fp_mul_split(x0[j + t], gain), panB);
       out[2 * (j + t)] = l;
       out[2 * (j + t) + 1] = r;
       ring[2 * (j + t)] = l;
@@ -215,8 +215,8 @@ ZINTOR_CLONES void GainPanStereo(const fixed *__restrict x0, const fixed *__rest
     }
   }
   for (; j < n; ++j) {
-    const fixed l = BlockMath::MulSplit(BlockMath::MulSplit(x1[j], gain), panA);
-    const fixed r = BlockMath::MulSplit(BlockMath::MulSplit(x0[j], gain), panB);
+    const fixed l = fp_mul_split(fp_mul_split(x1[j], gain), panA);
+    const fixed r = fp_mul_split(fp_mul_split(x0[j], gain), panB);
     out[2 * j] = l;
     out[2 * j + 1] = r;
     ring[2 * j] = l;
@@ -228,8 +228,8 @@ ZINTOR_CLONES void GainPanStereo(const fixed *__restrict x0, const fixed *__rest
 ZINTOR_CLONES void DriveCrush(fixed *__restrict x, int n, fixed drive, int32_t mask) {
   int j = 0;
   for (; j + LANES <= n; j += LANES)
-    for (int t = 0; t < LANES; ++t) x[j + t] = BlockMath::MulSplit(x[j + t], drive) & mask;
-  for (; j < n; ++j) x[j] = BlockMath::MulSplit(x[j], drive) & mask;
+    for (int t = 0; t < LANES; ++t) x[j + t] = fp_mul_split(x[j + t], drive) & mask;
+  for (; j < n; ++j) x[j] = fp_mul_split(x[j], drive) & mask;
 }
 
 #ifdef ZINTOR_GATHER

@@ -1,7 +1,7 @@
 #include "tools/OutputMeter.h"
 
 #include "audio/AudioMixer.h"
-#include "audio/BlockMath.h"
+#include "foundation/BlockMath.h"
 
 namespace {
 // The output's 16-bit conversion: above this saturates to 32767 ...

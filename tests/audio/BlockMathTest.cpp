@@ -1,5 +1,5 @@
 #include "audio/AudioOut.h"
-#include "audio/BlockMath.h"
+#include "foundation/BlockMath.h"
 
 #include <gtest/gtest.h>
 
@@ -45,13 +45,13 @@ std::vector<fixed> EdgesThenSpread() {
 TEST(BlockMathTest, SplitProductEqualsThe64BitRoundedProductForUnitRangeGains) {
   for (fixed g : UNIT_GAINS)
     for (fixed v : EDGE_VALUES)
-      EXPECT_EQ(fp_mul(v, g), BlockMath::MulSplit(v, g)) << "v " << v << " g " << g;
+      EXPECT_EQ(fp_mul(v, g), fp_mul_split(v, g)) << "v " << v << " g " << g;
   // Hand-computed: the rounding adds half of the last bit, up.
-  EXPECT_EQ(1, BlockMath::MulSplit(1, 0x4000));
-  EXPECT_EQ(0, BlockMath::MulSplit(-1, 0x4000));
-  EXPECT_EQ(INT32_MIN, BlockMath::MulSplit(INT32_MIN, 0x8000));
-  EXPECT_EQ(-0x3FFFFFFF - 1, BlockMath::MulSplit(INT32_MIN, 0x4000));
-  EXPECT_EQ(0x7FBBFFFF, BlockMath::MulSplit(INT32_MAX, 32700));
+  EXPECT_EQ(1, fp_mul_split(1, 0x4000));
+  EXPECT_EQ(0, fp_mul_split(-1, 0x4000));
+  EXPECT_EQ(INT32_MIN, fp_mul_split(INT32_MIN, 0x8000));
+  EXPECT_EQ(-0x3FFFFFFF - 1, fp_mul_split(INT32_MIN, 0x4000));
+  EXPECT_EQ(0x7FBBFFFF, fp_mul_split(INT32_MAX, 32700));
 }
 
 TEST(BlockMathTest, ScaleGivesTheRoundedProductInBlocksAndInTheRest) {

@@ -1,6 +1,6 @@
-#include "audio/BlockMath.h"
+#include "foundation/BlockMath.h"
 
-#include "audio/TargetClones.h"
+#include "foundation/TargetClones.h"
 
 // Every loop below walks its buffer in blocks of BLOCK values with a fixed
 // inner trip count: at the build's optimisation level the compiler only
@@ -35,8 +35,8 @@ ZINTOR_CLONES void BlockMath::Scale(fixed *__restrict b, int count, fixed gain) 
   int i = 0;
   if (gain >= 0 && gain <= FIXED_ONE) {
     for (; i + BLOCK <= count; i += BLOCK)
-      for (int j = 0; j < BLOCK; ++j) b[i + j] = MulSplit(b[i + j], gain);
-    for (; i < count; ++i) b[i] = MulSplit(b[i], gain);
+      for (int j = 0; j < BLOCK; ++j) b[i + j] = fp_mul_split(b[i + j], gain);
+    for (; i < count; ++i) b[i] = fp_mul_split(b[i], gain);
     return;
   }
   // Gains outside 0..unity (nothing in the program sets one) keep the

@@ -20,18 +20,6 @@ struct BlockMath {
   // buffer[i] = fp_mul(buffer[i], gain): the rounded product on 64 bits.
   static void Scale(fixed *buffer, int count, fixed gain);
 
-  // The rounded product by a gain in 0..0x8000, on 32 bits: with
-  // v = h * 2^15 + l (h = v >> 15, l = v & 0x7FFF),
-  //   (v * g + 2^14) >> 15 = h * g + ((l * g + 2^14) >> 15)
-  // exactly, since h * g * 2^15 is a whole multiple of 2^15. For
-  // |h| <= 2^16 and g <= 2^15, h * g lies in [-2^31, 2^31 - 2^15] and
-  // l * g + 2^14 below 2^30, so neither product nor the sum leaves 32 bits.
-  static inline fixed MulSplit(fixed v, fixed g) {
-    const uint32_t h = static_cast<uint32_t>(v >> 15) * static_cast<uint32_t>(g);
-    const uint32_t l = ((static_cast<uint32_t>(v) & 0x7FFFu) * static_cast<uint32_t>(g) + 16384u) >> 15;
-    return static_cast<fixed>(h + l);
-  }
-
   // The output's 16-bit conversion of `count` values (see FixedToPcm16):
   // v >> 15 saturated to -32768..32767 gives the same samples as comparing
   // v with 0x3FFF8000 and -0x40000000. The flag is not the same, though:
