@@ -507,8 +507,16 @@ int64_t RenderKernel::ReadFrame(int64_t f) const {
   return r;
 }
 
+RenderKernel::Loop RenderKernel::loop_ = nullptr;
+
+void RenderKernel::SetLoop(Loop loop) { loop_ = loop; }
+
 void RenderKernel::Run(int n) {
   if (n <= 0) return;
+  if (loop_) {
+    loop_(*this, n);
+    return;
+  }
   // The position moves monotonically within a run, so its two ends bound
   // every frame read: when they and the frames after them lie inside the
   // sample, the loop reads without checks.

@@ -65,4 +65,15 @@ struct RenderKernel {
   // The frame read for play frame f (downsampling, then clamped into the
   // sample) - what the general loop variant computes per frame.
   int64_t ReadFrame(int64_t f) const;
+
+  // A loop that Run hands every run to instead of picking one of its own
+  // variants; null (the default) for the kernel's. The engine's tests put
+  // their frame-by-frame reference form of the loop here, so that the same
+  // setups render through both and the first frame where they part can be
+  // named. Set only while nothing renders.
+  typedef void (*Loop)(RenderKernel &k, int n);
+  static void SetLoop(Loop loop);
+
+private:
+  static Loop loop_;
 };

@@ -3,6 +3,7 @@
 // for every step, the ring wrap tested on every frame) and still hold for
 // the shortcuts the loop takes now.
 
+#include "ReferenceLoop.h"
 #include "SampleInstrumentFixture.h"
 
 #include <cmath>
@@ -36,8 +37,9 @@ protected:
     return v;
   }
 
-  // 48 ticks of alternating 918 and 919 frames, table tick every other one.
-  uint64_t Render(const GoldenCase &c) {
+  // 48 ticks of alternating 918 and 919 frames, table tick every other one:
+  // every output value, left and right interleaved.
+  std::vector<fixed> Render(const GoldenCase &c) {
     ProjectSession::ResetProcessState();
     if (c.legacy) SampleEngineState::Get().EnableDownsamplingLegacy();
     MemorySource src(Tones(20000, c.channels), c.channels);
@@ -50,12 +52,19 @@ protected:
       std::vector<fixed> b = RenderFrames(*inst, 1, tick % 2 ? 919 : 918, tick % 2 == 0);
       all.insert(all.end(), b.begin(), b.end());
     }
-    return Checksum(all);
+    return all;
+  }
+
+  void ExpectChecksums(const std::vector<GoldenCase> &cases) {
+    for (const GoldenCase &c : cases) {
+      const uint64_t sum = Checksum(Render(c));
+      EXPECT_EQ(sum, c.checksum) << c.what << ": 0x" << std::hex << sum;
+    }
   }
 };
 
-TEST_F(RenderGoldenTest, LongRendersKeepTheirChecksums) {
-  const GoldenCase cases[] = {
+const std::vector<GoldenCase> &LongCases() {
+  static const std::vector<GoldenCase> cases = {
       {"plain", 1, {{"loopmode", 1}}, 63, false, {}, 0x8e0c3a686d333b93ull},
       {"full",
        1,
@@ -84,18 +93,17 @@ TEST_F(RenderGoldenTest, LongRendersKeepTheirChecksums) {
         {16, "LEGA", 0x1005}, {30, "PLOF", 0x4010}, {35, "FBMX", 0x0280}},
        0x536dbef8b03ab184ull},
   };
-  for (const GoldenCase &c : cases) {
-    const uint64_t sum = Render(c);
-    EXPECT_EQ(sum, c.checksum) << c.what << ": 0x" << std::hex << sum;
-  }
+  return cases;
 }
+
+TEST_F(RenderGoldenTest, LongRendersKeepTheirChecksums) { ExpectChecksums(LongCases()); }
 
 // The unfiltered, feedback-free variants, which the loop renders in blocks:
 // every channel count, both interpolations, drive and crush, both kinds of
 // downsampling, a reversed loop and ramps moving the gain and the pan on
 // every update. Each checksum was taken from the frame-by-frame form.
-TEST_F(RenderGoldenTest, UnfilteredRendersKeepTheirChecksums) {
-  const GoldenCase cases[] = {
+const std::vector<GoldenCase> &UnfilteredCases() {
+  static const std::vector<GoldenCase> cases = {
       {"mono plain, off centre", 1, {{"loopmode", 1}, {"pan", 40}, {"volume", 255}}, 63, false, {}, 0x9bc02c0aaef3ba7full},
       {"stereo plain", 2, {{"loopmode", 1}, {"pan", 200}, {"volume", 200}}, 51, false, {}, 0xf70781825196636cull},
       {"mono nearest, drive and crush",
@@ -130,17 +138,16 @@ TEST_F(RenderGoldenTest, UnfilteredRendersKeepTheirChecksums) {
        {{0, "VOLM", 0x04FF}, {0, "PAN ", 0x03FE}, {6, "PTCH", 0x10F0}, {20, "VOLM", 0x0200}},
        0x3b78caeef543104eull},
   };
-  for (const GoldenCase &c : cases) {
-    const uint64_t sum = Render(c);
-    EXPECT_EQ(sum, c.checksum) << c.what << ": 0x" << std::hex << sum;
-  }
+  return cases;
 }
+
+TEST_F(RenderGoldenTest, UnfilteredRendersKeepTheirChecksums) { ExpectChecksums(UnfilteredCases()); }
 
 // The filtered variants without feedback, whose loop also runs in blocks
 // (only the filter's recursion frame by frame): both filters, mixed and
 // unmixed types, moving cutoffs, stereo and downsampled reads.
-TEST_F(RenderGoldenTest, FilteredRendersWithoutFeedbackKeepTheirChecksums) {
-  const GoldenCase cases[] = {
+const std::vector<GoldenCase> &FilteredCases() {
+  static const std::vector<GoldenCase> cases = {
       {"mono original, unmixed",
        1,
        {{"loopmode", 1}, {"filter cut", 100}, {"filter res", 150}},
@@ -165,9 +172,28 @@ TEST_F(RenderGoldenTest, FilteredRendersWithoutFeedbackKeepTheirChecksums) {
        {{10, "VOLM", 0x02C0}},
        0xff31a9cb6ff1542full},
   };
-  for (const GoldenCase &c : cases) {
-    const uint64_t sum = Render(c);
-    EXPECT_EQ(sum, c.checksum) << c.what << ": 0x" << std::hex << sum;
+  return cases;
+}
+
+TEST_F(RenderGoldenTest, FilteredRendersWithoutFeedbackKeepTheirChecksums) { ExpectChecksums(FilteredCases()); }
+
+// Every setup above rendered by the kernel and by the reference loop. A
+// checksum only says that something changed; this names where.
+TEST_F(RenderGoldenTest, KernelMatchesTheReferenceLoop) {
+  for (const std::vector<GoldenCase> *cases : {&LongCases(), &UnfilteredCases(), &FilteredCases()}) {
+    for (const GoldenCase &c : *cases) {
+      const std::vector<fixed> fast = Render(c);
+      RenderKernel::SetLoop(reference::Loop);
+      const std::vector<fixed> slow = Render(c);
+      RenderKernel::SetLoop(nullptr);
+      ASSERT_EQ(fast.size(), slow.size()) << c.what;
+      size_t i = 0;
+      while (i < fast.size() && fast[i] == slow[i]) ++i;
+      EXPECT_EQ(i, fast.size()) << c.what << ": first difference at frame " << i / 2 << ", "
+                                << (i % 2 ? "right" : "left") << " channel: kernel " << fast[i]
+                                << ", reference " << slow[i];
+      EXPECT_EQ(Checksum(slow), c.checksum) << c.what << ": the reference gives 0x" << std::hex << Checksum(slow);
+    }
   }
 }
 
