@@ -246,6 +246,11 @@ void InstrumentBank::SaveContent(TiXmlNode *node) {
   }
 }
 
+const std::string &InstrumentBank::GetMissingSample(int index) const {
+  static const std::string none;
+  return index >= 0 && index < INSTRUMENT_COUNT ? missingSamples_[index] : none;
+}
+
 void InstrumentBank::RestoreContent(TiXmlElement *element) {
   const int version = DocumentVersion(element);
 
@@ -254,6 +259,7 @@ void InstrumentBank::RestoreContent(TiXmlElement *element) {
     Trace::Log("CONFIG", "Enabling downsampling legacy");
   }
 
+  for (std::string &name : missingSamples_) name.clear();
   for (TiXmlElement *child = element->FirstChildElement("INSTRUMENT"); child;
        child = child->NextSiblingElement("INSTRUMENT")) {
     int index = 0;
@@ -286,8 +292,11 @@ void InstrumentBank::RestoreContent(TiXmlElement *element) {
         value = strcmp(value, "none") ? "scream" : "original";
       }
       Variable *variable = instrument->FindVariable(name);
-      if (variable)
-        SetVariableFromText(*variable, value);
+      if (!variable)
+        continue;
+      SetVariableFromText(*variable, value);
+      if (type == IT_SAMPLE && !strcmp(name, "sample"))
+        missingSamples_[index] = *value && variable->GetInt() < 0 ? value : "";
     }
 
     // A table number the file made up would send the table runner past the

@@ -3,6 +3,8 @@
 #include "foundation/Persistent.h"
 #include "model/I_Instrument.h"
 
+#include <string>
+
 static const int INSTRUMENT_COUNT = 144;       // 0x00-0x8F
 static const int SAMPLE_INSTRUMENT_COUNT = 128;  // 0x00-0x7F, then 16 MIDI
 // What GetNextFreeSampleInstrument and Clone return when nothing is free.
@@ -60,6 +62,11 @@ public:
   virtual void SaveContent(TiXmlNode *node);
   virtual void RestoreContent(TiXmlElement *element);
 
+  // The sample name the loaded save file gave instrument `index` when the
+  // pool held no sample of that name (the instrument is left without one);
+  // empty otherwise.
+  const std::string &GetMissingSample(int index) const;
+
   // Process-wide: the listeners are told about every deletion of every bank.
   static void AddReleaseListener(I_InstrumentReleaseListener *listener);
   static void RemoveReleaseListener(I_InstrumentReleaseListener *listener);
@@ -75,4 +82,5 @@ private:
   static void CopyVariables(I_Instrument *source, I_Instrument *target);
 
   I_Instrument *instruments_[INSTRUMENT_COUNT];
+  std::string missingSamples_[INSTRUMENT_COUNT];
 };
