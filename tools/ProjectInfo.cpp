@@ -156,11 +156,17 @@ void Instruments(std::ostringstream &out, Project *project) {
   bool first = true;
   for (int i = 0; i < INSTRUMENT_COUNT; i++) {
     I_Instrument *instrument = bank->GetInstrument(i);
-    if (!instrument || instrument->IsEmpty()) continue;
+    if (!instrument) continue;
+    // An instrument whose sample is missing is listed with the name it
+    // wants, so that the musician sees what to put back.
+    const std::string &missing = bank->GetMissingSample(i);
+    if (instrument->IsEmpty() && missing.empty()) continue;
     bool sample = instrument->GetType() == IT_SAMPLE;
     out << (first ? "\n" : ",\n") << "    {\"id\": \"" << Hex2(i) << "\", \"type\": \""
         << (sample ? "Sample" : "Midi") << "\"";
-    if (sample) {
+    if (sample && !missing.empty()) {
+      out << ", \"sample\": null, \"missingSample\": " << JsonString(missing);
+    } else if (sample) {
       const char *name = instrument->GetName();
       out << ", \"sample\": " << JsonString(name ? name : "");
     }

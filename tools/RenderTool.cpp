@@ -3,6 +3,7 @@
 #include "foundation/Config.h"
 #include "foundation/Path.h"
 #include "engine/SyncMaster.h"
+#include "model/InstrumentBank.h"
 #include "model/Project.h"
 #include "model/Song.h"
 #include "platform/HeadlessPlatform.h"
@@ -31,6 +32,8 @@ namespace {
 const char PROGRAM[] = "zintor-render";
 
 double Seconds(int64_t frames) { return static_cast<double>(frames) / 44100.0; }
+
+double PeakDbfs(int peak) { return 20.0 * std::log10(peak / 32768.0); }
 
 // Rows of the longest run of chains from `row` down, over all channels: the
 // length of one pass in song rows, for the progress bar.
@@ -180,6 +183,30 @@ std::string ProjectClash(const std::string &output, const std::string &projectFo
   return std::string();
 }
 
+// What did not load, in words a musician can act on: sample files with the
+// pool's reason, instruments whose sample is missing, SoundFont banks.
+void ReportLoad(FILE *err, const ProjectSession &project, const std::string &folder,
+                const std::vector<std::string> &loadLog) {
+  const std::vector<ProjectSession::FailedSample> &failed = project.GetFailedSamples();
+  for (const ProjectSession::FailedSample &sample : failed)
+    std::fprintf(err, "%s: sample file not loaded: %s/samples/%s: %s\n", PROGRAM, folder.c_str(), sample.name.c_str(),
+                 sample.reason.c_str());
+  InstrumentBank *bank = project.GetProject()->GetInstrumentBank();
+  for (int i = 0; i < SAMPLE_INSTRUMENT_COUNT; i++) {
+    const std::string &wanted = bank->GetMissingSample(i);
+    if (wanted.empty()) continue;
+    bool present = false;
+    for (const ProjectSession::FailedSample &sample : failed) present = present || sample.name == wanted;
+    std::fprintf(err, "%s: instrument %02X wants %s, which %s\n", PROGRAM, i, wanted.c_str(),
+                 present ? "did not load" : "is not in samples/");
+  }
+  static const char BANK_ERROR[] = "[*ERROR*] Failed to load soundfont ";
+  for (const std::string &line : loadLog)
+    if (line.compare(0, std::strlen(BANK_ERROR), BANK_ERROR) == 0)
+      std::fprintf(err, "%s: SoundFont bank not read: %s/samples/%s\n", PROGRAM, folder.c_str(),
+                   line.c_str() + std::strlen(BANK_ERROR));
+}
+
 bool IsSeekable(FILE *file) { return lseek(fileno(file), 0, SEEK_CUR) >= 0; }
 
 bool IsDirectory(const std::string &path) {
@@ -243,9 +270,7 @@ int RunRenderTool(int argc, const char *const *argv, FILE *out, FILE *err, const
     return RENDER_EXIT_BAD_SAVE;
   }
   std::vector<std::string> loadLog(log.Lines().begin() + loadMark, log.Lines().end());
-  for (const ProjectSession::FailedSample &sample : project.GetFailedSamples())
-    std::fprintf(err, "%s: sample file not loaded: %s/samples/%s: %s\n", PROGRAM, options.projectFolder.c_str(),
-                 sample.name.c_str(), sample.reason.c_str());
+  ReportLoad(err, project, options.projectFolder, loadLog);
 
   if (options.info) {
     std::string json = ProjectInfoJson(project, loadLog);
@@ -354,11 +379,29 @@ int RunRenderTool(int argc, const char *const *argv, FILE *out, FILE *err, const
     double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     double seconds = Seconds(result.frames);
     double factor = elapsed > 0.0 ? seconds / elapsed : 0.0;
-    double dbfs = result.peak > 0 ? 20.0 * std::log10(result.peak / 32768.0) : -INFINITY;
+    double dbfs = result.peak > 0 ? PeakDbfs(result.peak) : -INFINITY;
     std::string where = options.split ? request.output + "/channel0.wav ... channel7.wav" : request.output;
     std::fprintf(err, "%s: %s: %lld frames, %.2f s, %.0fx real time, peak %.1f dBFS%s (%s)\n", PROGRAM,
                  where.c_str(), static_cast<long long>(result.frames), seconds, factor, dbfs,
                  result.clipped ? ", CLIPPED" : ", no clipping", EndText(result.end));
+    if (options.split) {
+      std::string peaks;
+      for (int c = 0; c < SONG_CHANNEL_COUNT; c++) {
+        char text[48];
+        if (result.channelPeak[c] == 0)
+          std::snprintf(text, sizeof text, "%s%d silent", c ? ", " : "", c);
+        else
+          std::snprintf(text, sizeof text, "%s%d %.1f dBFS%s", c ? ", " : "", c, PeakDbfs(result.channelPeak[c]),
+                        result.channelClipped[c] ? " CLIPPED" : "");
+        peaks += text;
+      }
+      std::fprintf(err, "%s: channel peaks: %s\n", PROGRAM, peaks.c_str());
+    }
   }
+  bool silent = result.peak == 0;
+  for (int c = 0; c < SONG_CHANNEL_COUNT && options.split; c++) silent = silent && result.channelPeak[c] == 0;
+  if (silent && result.frames > 0)
+    std::fprintf(err, "%s: the render is silent: every sample is 0%s\n", PROGRAM,
+                 options.MutedChannels() ? " (some channels are muted)" : "");
   return RENDER_EXIT_OK;
 }

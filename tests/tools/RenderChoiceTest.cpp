@@ -5,6 +5,7 @@
 #include "RenderHarness.h"
 
 #include "support/TempDir.h"
+#include "support/WavFixture.h"
 #include "tools/RenderOptions.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +192,66 @@ TEST(RenderChoice, VersionAndTheEndOfOptions) {
   std::string command = "cd " + Quote(dir.Path()) + " && " + Quote(ZINTOR_RENDER_PATH) + " --quiet --ticks 2 -- -song";
   EXPECT_EQ(std::system(command.c_str()), 0);
   EXPECT_TRUE(ReadRendered(dir.File("-song/mixdown.wav")).valid);
+}
+
+}  // namespace
+
+namespace {
+
+// What did not load is said on standard error and in --info, each in a
+// line the musician can act on.
+TEST(RenderReport, SaysWhatDidNotLoad) {
+  TempDir dir;
+  ProjectFixture p = ThreeTones();
+  p.Sample("cut.wav", WavFixture::Truncated(ProjectFixture::ConstantWav(5, 100), 30));
+  p.Sample("bank.sf2", "RIFF\x04\0\0\0sfbk");
+  p.Instrument(3, "kick.wav").Instrument(4, "cut.wav");
+  ASSERT_TRUE(p.WriteTo(dir.Path()));
+  // Past the pool's 128 samples ("zz" sorts last).
+  for (int i = 0; i < 126; i++)
+    ASSERT_TRUE(ProjectFixture::WriteFile(dir.File("samples/zz" + std::to_string(1000 + i) + ".wav"),
+                                          ProjectFixture::ConstantWav(1, 4)));
+
+  ToolRun run = RunTool({"--quiet", "--ticks", "2", dir.Path()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string samples = dir.Path() + "/samples/";
+  for (const std::string &line :
+       {"sample file not loaded: " + samples + "cut.wav: Truncated WAV file",
+        std::string("instrument 03 wants kick.wav, which is not in samples/"),
+        std::string("instrument 04 wants cut.wav, which did not load"),
+        "SoundFont bank not read: " + samples + "bank.sf2"})
+    EXPECT_NE(run.err.find("zintor-render: " + line + "\n"), std::string::npos) << line << "\n" << run.err;
+  EXPECT_NE(run.err.find(".wav: not read: the pool holds 128 samples at most\n"), std::string::npos) << run.err;
+
+  ToolRun info = RunTool({"--info", dir.Path()});
+  ASSERT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("{\"id\": \"03\", \"type\": \"Sample\", \"sample\": null, \"missingSample\": \"kick.wav\""),
+            std::string::npos)
+      << info.out;
+  EXPECT_NE(info.out.find("\"missingSample\": \"cut.wav\""), std::string::npos);
+  EXPECT_NE(info.err.find("instrument 03 wants kick.wav"), std::string::npos) << info.err;
+}
+
+TEST(RenderReport, SilenceAndChannelPeaks) {
+  TempDir dir;
+  ASSERT_TRUE(ThreeTones().WriteTo(dir.Path()));
+  ToolRun split = RunTool({"--split", "--ticks", "4", "-o", dir.File("stems"), dir.Path()});
+  ASSERT_EQ(split.status, 0) << split.err;
+  const std::string peaks = split.err.substr(split.err.find("channel peaks: "));
+  const std::string quiet = "3 silent, 4 silent, 5 silent, 6 silent, 7 silent\n";
+  EXPECT_EQ(peaks.find(quiet), peaks.size() - quiet.size()) << peaks;
+  // Channel 2 is twice channel 1, which is twice channel 0: 6 dB apart.
+  double db[3];
+  ASSERT_EQ(std::sscanf(peaks.c_str(), "channel peaks: 0 %lf dBFS, 1 %lf dBFS, 2 %lf dBFS", &db[0], &db[1], &db[2]), 3)
+      << peaks;
+  EXPECT_NEAR(db[1] - db[0], 6.0, 0.2);
+  EXPECT_NEAR(db[2] - db[1], 6.0, 0.2);
+  EXPECT_EQ(split.err.find("silent: every sample"), std::string::npos);
+
+  ToolRun muted = RunTool({"--quiet", "--mute", "0-7", "--ticks", "4", dir.Path()});
+  ASSERT_EQ(muted.status, 0) << muted.err;
+  EXPECT_NE(muted.err.find("the render is silent: every sample is 0 (some channels are muted)"), std::string::npos)
+      << muted.err;
 }
 
 }  // namespace
