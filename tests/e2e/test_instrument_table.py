@@ -38,7 +38,12 @@ class InstrumentTable(unittest.TestCase):
         """A new project "zntr_AB"; chain 00 in the song, phrase 00 in the
         chain, and its phrase screen."""
         z.wait_for_text("Load", step="selection dialog")
-        z.press("RIGHT", "A")
+        # A late release lets the key repeat step on to "Exit": A only once
+        # "New" is the button shown selected.
+        z.press("RIGHT")
+        z.wait_for(lambda s: s.find("New") is not None and s.attr(*s.find("New")) == "b",
+                   step="New highlighted")
+        z.press("A")
         z.wait_for(lambda s: s.row(NAME_ROW).rstrip().endswith("zntr_"), step="name dialog")
         z.press("A", "RIGHT", "A")
         z.hold("A", "UP")
