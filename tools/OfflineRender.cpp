@@ -9,6 +9,7 @@
 #include "model/Project.h"
 #include "model/Song.h"
 #include "session/ProjectSession.h"
+#include "tools/WaveOverview.h"
 #include "ui/ViewContext.h"
 
 #include <cerrno>
@@ -155,6 +156,7 @@ bool OfflineRender::Run(ProjectSession &project, const Request &request, Result 
   out->Remove(master);
   out->Insert(&meter_);
   meter_.Attach(master, request.split ? static_cast<AudioMixer *>(service->GetBus(0)) : out);
+  meter_.SetOverview(request.split ? nullptr : request.overviews);
   // Each channel file is what its bus renders: a meter in the bus's place
   // in the master bus sees exactly those values.
   if (request.split) {
@@ -162,6 +164,7 @@ bool OfflineRender::Run(ProjectSession &project, const Request &request, Result 
     for (int c = 0; c < SONG_CHANNEL_COUNT; c++) {
       busMeters_[c].Reset();
       busMeters_[c].Attach(service->GetBus(c), service->GetBus(c));
+      busMeters_[c].SetOverview(request.overviews ? &request.overviews[c] : nullptr);
       master->Insert(&busMeters_[c]);
     }
     for (int b = SONG_CHANNEL_COUNT; b < MIXER_BUS_COUNT; b++) master->Insert(service->GetBus(b));

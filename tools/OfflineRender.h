@@ -10,6 +10,7 @@
 #include <vector>
 
 class ProjectSession;
+class WaveOverview;
 class Song;
 
 // One render of an open project to WAV, on the program's own engine path:
@@ -59,6 +60,9 @@ public:
     std::string output;
     // The output is a pipe: its size cannot be checked afterwards.
     bool stream = false;
+    // Filled with the written values when set: one for the mix, or one per
+    // channel file with `split`.
+    WaveOverview *overviews = nullptr;
     // Set from a signal handler to end the render early.
     const std::atomic<bool> *interrupt = nullptr;
   };

@@ -2,6 +2,7 @@
 
 #include "audio/AudioMixer.h"
 #include "foundation/BlockMath.h"
+#include "tools/WaveOverview.h"
 
 namespace {
 // The output's 16-bit conversion: above this saturates to 32767 ...
@@ -10,7 +11,7 @@ const fixed CLIP_HIGH = 0x3FFF8000;
 const fixed CLIP_LOW = -0x40000000;
 }  // namespace
 
-OutputMeter::OutputMeter() : source_(nullptr), writer_(nullptr) { Reset(); }
+OutputMeter::OutputMeter() : source_(nullptr), writer_(nullptr), overview_(nullptr) { Reset(); }
 
 void OutputMeter::Attach(AudioModule *source, AudioMixer *writer) {
   source_ = source;
@@ -29,6 +30,7 @@ bool OutputMeter::Render(fixed *buffer, int samplecount) {
   if (!writer_ || !writer_->IsRenderingEnabled()) return got;
   frames_ += samplecount;
   buffers_++;
+  if (overview_) overview_->Add(got ? buffer : nullptr, samplecount);
   if (!got) return got;  // silence: the file gets zeros
   // The output applies its own volume after this node; it stays at unity
   // (nothing in the program changes it), so these are the values converted.

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class AudioMixer;
+class WaveOverview;
 
 // A pass-through node the renderer puts between the output and the master
 // bus: it renders its source into the buffer untouched and, while `writer`
@@ -19,6 +20,8 @@ public:
   // whose file is being written (the output, or bus 0 when the channels
   // are split: all channel files start and stop together).
   void Attach(AudioModule *source, AudioMixer *writer);
+  // Also draws the written values into `overview` (null: none).
+  void SetOverview(WaveOverview *overview) { overview_ = overview; }
 
   virtual bool Render(fixed *buffer, int samplecount);
 
@@ -34,6 +37,7 @@ public:
 private:
   AudioModule *source_;
   AudioMixer *writer_;
+  WaveOverview *overview_;
   int64_t frames_;
   int64_t buffers_;
   int peak_;

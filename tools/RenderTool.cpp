@@ -13,6 +13,8 @@
 #include "tools/OfflineRender.h"
 #include "tools/ProjectInfo.h"
 #include "tools/RenderOptions.h"
+#include "tools/WaveOverview.h"
+#include "tools/WavePicture.h"
 #include "ui/ViewContext.h"
 
 #include <atomic>
@@ -352,6 +354,16 @@ int RunRenderTool(int argc, const char *const *argv, FILE *out, FILE *err, const
     return RENDER_EXIT_FAILED;
   }
 
+  std::vector<WaveOverview> overviews(options.picture.empty() ? 0 : (options.split ? SONG_CHANNEL_COUNT : 1));
+  request.overviews = overviews.empty() ? nullptr : overviews.data();
+  if (!options.picture.empty()) {
+    std::string clash = ProjectClash(LiteralPath(options.picture), options.projectFolder, false);
+    if (!clash.empty()) {
+      std::fprintf(err, "%s: will not write %s: %s\n", PROGRAM, options.picture.c_str(), clash.c_str());
+      return RENDER_EXIT_USAGE;
+    }
+  }
+
   bool showProgress = !options.quiet && isatty(fileno(err));
   ProgressBar bar(err, options, PassRows(*song, options.startRow));
   OfflineRender render;
@@ -369,6 +381,15 @@ int RunRenderTool(int argc, const char *const *argv, FILE *out, FILE *err, const
     std::string reason = log.LastError(mark, about);
     std::fprintf(err, "%s: %s%s%s\n", PROGRAM, result.error.c_str(), reason.empty() ? "" : ": ", reason.c_str());
     return RENDER_EXIT_FAILED;
+  }
+  if (!overviews.empty()) {
+    std::vector<const WaveOverview *> rows;
+    for (const WaveOverview &overview : overviews) rows.push_back(&overview);
+    std::string why;
+    if (!WavePicture::Write(options.picture, rows, why)) {
+      std::fprintf(err, "%s: cannot write the picture %s: %s\n", PROGRAM, options.picture.c_str(), why.c_str());
+      return RENDER_EXIT_FAILED;
+    }
   }
   if (result.end == OfflineRender::END_INTERRUPTED) {
     std::fprintf(err, "%s: interrupted after %.2f s\n", PROGRAM, Seconds(result.frames));

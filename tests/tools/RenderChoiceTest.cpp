@@ -7,6 +7,7 @@
 #include "support/TempDir.h"
 #include "support/WavFixture.h"
 #include "tools/RenderOptions.h"
+#include "tools/WaveOverview.h"
 
 #include <gtest/gtest.h>
 
@@ -252,6 +253,69 @@ TEST(RenderReport, SilenceAndChannelPeaks) {
   ASSERT_EQ(muted.status, 0) << muted.err;
   EXPECT_NE(muted.err.find("the render is silent: every sample is 0 (some channels are muted)"), std::string::npos)
       << muted.err;
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t Be32(const std::string &b, size_t at) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; i++) v = v << 8 | static_cast<unsigned char>(b[at + i]);
+  return v;
+}
+
+TEST(RenderPicture, PngOfOneRowOrOneRowPerChannel) {
+  TempDir dir;
+  ASSERT_TRUE(ThreeTones().WriteTo(dir.Path()));
+  const struct {
+    bool split;
+    uint32_t height;
+  } cases[] = {{false, 128}, {true, 8 * 128}};
+  for (const auto &c : cases) {
+    std::vector<std::string> args = {"--quiet", "--ticks", "20", "--picture", dir.File("wave.png")};
+    if (c.split) args.insert(args.end(), {"--split", "-o", dir.File("stems")});
+    args.push_back(dir.Path());
+    ToolRun run = RunTool(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string png = ReadFile(dir.File("wave.png"));
+    ASSERT_GT(png.size(), 33u);
+    EXPECT_EQ(png.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
+    EXPECT_EQ(png.compare(12, 4, "IHDR"), 0);
+    EXPECT_EQ(Be32(png, 16), 1024u);
+    EXPECT_EQ(Be32(png, 20), c.height) << c.split;
+  }
+  ToolRun bad = RunTool({"--quiet", "--ticks", "2", "--picture", dir.File("no/such/wave.png"), dir.Path()});
+  EXPECT_EQ(bad.status, RENDER_EXIT_FAILED);
+  EXPECT_NE(bad.err.find("No such file or directory"), std::string::npos) << bad.err;
+}
+
+TEST(RenderPicture, OverviewKeepsRangesAndClippingWithinItsSpans) {
+  WaveOverview overview;
+  // 64 frames a span at first: one span from -3 to 5, then a clipped one.
+  std::vector<fixed> a(128, 5 << 15), b(128, 0);
+  a[7] = -3 * 32768;
+  b[9] = 0x40000000;  // past 32767 after the shift: saturates
+  overview.Add(a.data(), 64);
+  overview.Add(b.data(), 64);
+  overview.Add(nullptr, 10);
+  std::vector<WaveOverview::Span> spans = overview.Spans();
+  ASSERT_EQ(spans.size(), 3u);
+  EXPECT_EQ(spans[0].low, -3);
+  EXPECT_EQ(spans[0].high, 5);
+  EXPECT_FALSE(spans[0].clipped);
+  EXPECT_TRUE(spans[1].clipped);
+  EXPECT_EQ(spans[1].high, 32767);
+  EXPECT_EQ(spans[2].low, 0);
+  EXPECT_EQ(spans[2].high, 0);
+  // Full: neighbours merge and the spans double, the clip is kept.
+  for (int i = 0; i < WaveOverview::MAX_SPANS; i++) overview.Add(nullptr, 64);
+  spans = overview.Spans();
+  EXPECT_LE(spans.size(), static_cast<size_t>(WaveOverview::MAX_SPANS));
+  EXPECT_GE(spans.size(), static_cast<size_t>(WaveOverview::MAX_SPANS / 2));
+  EXPECT_TRUE(spans[0].clipped);
+  EXPECT_EQ(spans[0].low, -3);
+  EXPECT_EQ(overview.Frames(), 64 * 2 + 10 + 64 * WaveOverview::MAX_SPANS);
 }
 
 }  // namespace
