@@ -50,6 +50,10 @@ int UIIntVarField::Step(int value, unsigned short direction) const {
   }
 }
 
+// A step that the range stops (A + LEFT at the minimum) changes nothing,
+// and tells nobody: re-choosing the sample an instrument already plays
+// would otherwise reset its start and loop points.
 void UIIntVarField::ProcessArrow(unsigned short direction) {
-  variable_.SetInt(Clamp(Step(variable_.GetInt(), direction)));
+  int value = Clamp(Step(variable_.GetInt(), direction));
+  if (value != variable_.GetInt()) variable_.SetInt(value);
 }

@@ -308,6 +308,23 @@ TEST_F(InstrumentViewTest, TheSampleSetsTheLimitsOfStartAndLoop) {
   EXPECT_EQ(Var(3, "LSTA").GetInt(), 0);
 }
 
+// Stepping past either end of the pool is no new sample: the points stay.
+TEST_F(InstrumentViewTest, TheSameSampleAgainKeepsTheLoopPoints) {
+  Open(2);
+  Var(0, "LSTA").SetInt(10);
+  Var(0, "END_").SetInt(20);
+  h.Chord(EPBM_A, BUTTON_LEFT);
+  h.Chord(EPBM_A, BUTTON_DOWN);
+  EXPECT_EQ(Var(0, "SMPL").GetInt(), 0);
+  EXPECT_EQ(Var(0, "LSTA").GetInt(), 10);
+  EXPECT_EQ(Var(0, "END_").GetInt(), 20);
+  Var(1, "LSTA").SetInt(30);
+  h.Chord(EPBM_B, BUTTON_RIGHT);
+  h.Chord(EPBM_A, BUTTON_UP);
+  EXPECT_EQ(Var(1, "SMPL").GetInt(), 1);
+  EXPECT_EQ(Var(1, "LSTA").GetInt(), 30);
+}
+
 TEST_F(InstrumentViewTest, AnEmptyPoolLeavesTheSampleUnset) {
   Open(0);
   for (int button : {BUTTON_RIGHT, BUTTON_UP, BUTTON_LEFT, BUTTON_DOWN}) {
