@@ -11,8 +11,9 @@
 
 namespace {
 
-// One value of the ring, clamped to -8192..8191 in 16-bit units so that v
-// stays inside 32 bits even at A = 4.0.
+// One value of the ring, clamped to -8192..8191 in 16-bit units so that the
+// sample plus the fed-back value stays inside 32 bits even at a feedback
+// amount of 4.0.
 inline fixed ClampFeedback(fixed x) {
   if (x < -268435456) return -268435456;
   if (x > 268402688) return 268402688;
@@ -224,7 +225,7 @@ ZINTOR_CLONES void GainPanStereo(const fixed *__restrict x0, const fixed *__rest
   }
 }
 
-// x = fp_mul(x, drive) & mask.
+// Each value times the drive, then cut to the crush depth by the mask.
 ZINTOR_CLONES void DriveCrush(fixed *__restrict x, int n, fixed drive, int32_t mask) {
   int j = 0;
   for (; j + LANES <= n; j += LANES)

@@ -40,14 +40,14 @@ struct RenderKernel {
 
   bool feedback;      // fbMode 1 or 2
   bool subtract;      // fbMode 2
-  fixed amount;       // A = 4 * fbMix
+  fixed amount;       // feedback amount: four times the feedback mix
   fixed (*ring)[2];
   int writePos;
   int readPos;
 
-  fixed drive;        // D
+  fixed drive;        // crush drive, unity when off
   int32_t crushMask;
-  fixed gain;         // G
+  fixed gain;         // note gain (volume)
   fixed panA;         // applied to the last source channel, gives the left value
   fixed panB;         // applied to the first source channel, gives the right value
 
