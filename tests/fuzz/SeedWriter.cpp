@@ -14,6 +14,7 @@
 #include "model/TableHolder.h"
 #include "platform/HeadlessPlatform.h"
 #include "samples/SamplePool.h"
+#include "session/ProjectSession.h"
 #include "support/MappingFixture.h"
 #include "support/Sf2Fixture.h"
 #include "support/TempDir.h"
@@ -140,7 +141,7 @@ std::string SavedProject(bool extreme) {
   std::string text;
   if (PersistencyService::GetInstance()->Save()) text = dir.Read("zntrsav.dat");
   delete project;
-  SamplePool::GetInstance()->Reset();
+  ProjectSession::ResetProcessState();
   return text;
 }
 

@@ -17,6 +17,7 @@
 #include "model/Song.h"
 #include "model/TableHolder.h"
 #include "platform/HeadlessPlatform.h"
+#include "session/ProjectSession.h"
 #include "support/TempDir.h"
 #include "ui/ViewContext.h"
 
@@ -64,8 +65,7 @@ protected:
     Path::SetAlias("project", dir.Path().c_str());
     Path::SetAlias("samples", dir.Path().c_str());
     PersistencyService::GetInstance();
-    TableHolder::GetInstance()->Reset();
-    SyncMaster::GetInstance()->SetTableRatio(1);
+    ProjectSession::ResetProcessState();
     MixerService::GetInstance()->SetRenderMode(MSM_AUDIO);
     Player::GetInstance()->SetSequencerMode(SM_SONG);
   }

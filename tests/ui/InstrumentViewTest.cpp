@@ -7,6 +7,7 @@
 #include "model/TableHolder.h"
 #include "platform/HeadlessPlatform.h"
 #include "samples/SamplePool.h"
+#include "session/ProjectSession.h"
 #include "support/ConfigOverride.h"
 #include "support/TempDir.h"
 #include "support/WavFixture.h"
@@ -37,7 +38,7 @@ protected:
     mkdir(root.File("lib").c_str(), 0700);
     config.Set("SAMPLELIB", root.File("lib"));
   }
-  void TearDown() override { TableHolder::GetInstance()->Reset(); }
+  void TearDown() override { ProjectSession::ResetProcessState(); }
 
   // A project whose samples s0.wav, s1.wav ... hold 100, 150, ... frames;
   // instruments 00 .. samples-1 play them (the defaults of a project

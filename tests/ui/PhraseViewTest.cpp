@@ -10,6 +10,7 @@
 #include "model/Project.h"
 #include "model/Song.h"
 #include "model/TableHolder.h"
+#include "session/ProjectSession.h"
 #include "support/TempDir.h"
 #include "support/ui/WindowHarness.h"
 #include "ui/PhraseView.h"
@@ -42,7 +43,7 @@ public:
 class PhraseViewTest : public ::testing::Test {
 protected:
   PhraseViewTest() : context(new Project()), song(*context.song), phrases(song.phrases) {
-    TableHolder::GetInstance()->Reset();
+    ProjectSession::ResetProcessState();
     context.currentChain = CHAIN;
     context.currentPhrase = PHRASE;
     view = new PhraseView(h.Window(), &context);
@@ -50,7 +51,7 @@ protected:
   }
   ~PhraseViewTest() override {
     delete view;
-    TableHolder::GetInstance()->Reset();
+    ProjectSession::ResetProcessState();
   }
 
   int Index(int step) { return PHRASE * STEPS_PER_PHRASE + step; }

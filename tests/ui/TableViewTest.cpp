@@ -1,6 +1,7 @@
 #include "engine/CommandList.h"
 #include "model/Groove.h"
 #include "model/TableHolder.h"
+#include "session/ProjectSession.h"
 #include "support/ui/WindowHarness.h"
 #include "ui/GrooveView.h"
 #include "ui/TableView.h"
@@ -29,14 +30,14 @@ struct SwitchRecorder : I_Observer {
 class TableViewTest : public ::testing::Test {
 protected:
   TableViewTest() : context(nullptr) {
-    TableHolder::GetInstance()->Reset();
+    ProjectSession::ResetProcessState();
     context.currentTable = 0x07;
     view = new TableView(h.Window(), &context);
     h.Show(*view, VT_TABLE);
   }
   ~TableViewTest() override {
     delete view;
-    TableHolder::GetInstance()->Reset();
+    ProjectSession::ResetProcessState();
   }
 
   Table &T(int index = 0x07) { return TableHolder::GetInstance()->GetTable(index); }
