@@ -192,6 +192,10 @@ class Session:
         self.mirror = os.path.join(self.bin, "screen.txt")
         self.audio_file = os.path.join(self.tmp, "audio.raw")
         self.config = dict(config or {})
+        # A key held a little long on a loaded machine must not start the
+        # program's own key repeat (a RIGHT that repeats moves past the
+        # button the walk wanted); a test of the repeat sets its own delay.
+        self.config.setdefault("KEYDELAY", "3000")
         self.audio = audio
         self.own_xvfb = xvfb is None
         self.xvfb = xvfb
