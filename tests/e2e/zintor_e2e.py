@@ -341,6 +341,17 @@ class Session:
                 self.fail(step, "file %s did not appear" % path)
             time.sleep(0.02)
 
+    def wait_for_log(self, text, step, timeout=None):
+        """Waits until the program's log ("zntr.log") holds `text`: the
+        program's word that something it writes in place is whole."""
+        deadline = time.monotonic() + (timeout or self.timeout)
+        while text not in self.program_log():
+            if self.proc.poll() is not None:
+                self.fail(step, "the program ended (status %d)" % self.proc.returncode)
+            if time.monotonic() > deadline:
+                self.fail(step, "no %r in the program's log" % text)
+            time.sleep(0.02)
+
     # -- keys -------------------------------------------------------------
 
     def _xdotool(self, *args):
