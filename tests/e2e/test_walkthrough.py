@@ -10,7 +10,7 @@ import tempfile
 import unittest
 from xml.etree import ElementTree
 
-from zintor_e2e import Session, Xvfb, run_render, write_test_wav
+from zintor_e2e import Session, Xvfb, focus_field, highlighted, run_render, write_test_wav
 
 ANCHOR_ROW = 4  # first row of a view's main area
 FIRST_CELL = 10  # channel 0 in the song, the phrases of a chain, the notes of a phrase
@@ -25,28 +25,10 @@ def title(s):
     return s.row(0).strip()
 
 
-def highlighted(s, label):
-    where = s.find(label)
-    return where is not None and s.attr(*where) in "abcdef"
-
-
 def marker_rows(s):
     """The phrase steps the play marker is drawn on."""
     return [y - ANCHOR_ROW for y in range(ANCHOR_ROW, ANCHOR_ROW + 16)
             if s.row(y)[MARKER_COLUMN:MARKER_COLUMN + 1] in (">", "-")]
-
-
-def focus_field(z, label, step, limit=20):
-    """Moves the focus down a form until the field showing `label` is
-    highlighted."""
-    for _ in range(limit):
-        s = z.screen()
-        if s and highlighted(s, label):
-            return s
-        z.press("DOWN")
-        z.wait_for(lambda s2, before=s: before is None or s2.rows != before.rows or
-                   s2.attrs != before.attrs, step + " (focus moved)")
-    z.fail(step, "field %r never took the focus" % label)
 
 
 def read_bytes(path):

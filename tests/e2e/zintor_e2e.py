@@ -17,6 +17,7 @@ s = R, return = START.
 """
 
 import os
+import select
 import shutil
 import signal
 import struct
@@ -101,31 +102,58 @@ class Screen:
         return ruler + "\n" + body
 
 
-class Xvfb:
-    """A private X server on the first free display from :70 on."""
+def highlighted(s, label):
+    """Whether `label` shows, inverted, where it first occurs."""
+    where = s.find(label)
+    return where is not None and s.attr(*where) in "abcdef"
 
-    def __init__(self, size="1024x768x24"):
+
+def focus_field(z, label, step, limit=20):
+    """Moves the focus down a form until the field showing `label` is
+    highlighted."""
+    for _ in range(limit):
+        s = z.screen()
+        if s and highlighted(s, label):
+            return s
+        z.press("DOWN")
+        z.wait_for(lambda s2, before=s: before is None or s2.rows != before.rows or
+                   s2.attrs != before.attrs, step + " (focus moved)")
+    z.fail(step, "field %r never took the focus" % label)
+
+
+class Xvfb:
+    """A private X server on a display of its own."""
+
+    def __init__(self, size="1024x768x24", timeout=10.0):
         require_tools()
-        self.display = None
-        for n in range(70, 200):
-            if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n):
-                self.display = ":%d" % n
-                self.number = n
-                break
-        if self.display is None:
-            raise StepFailed("no free X display number")
-        self.proc = subprocess.Popen(
-            ["Xvfb", self.display, "-screen", "0", size, "-nolisten", "tcp", "-noreset"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        socket_path = "/tmp/.X11-unix/X%d" % self.number
-        deadline = time.monotonic() + 10
-        while not os.path.exists(socket_path):
-            if self.proc.poll() is not None:
-                raise StepFailed("Xvfb %s ended at start (status %d)" % (self.display, self.proc.returncode))
-            if time.monotonic() > deadline:
-                self.stop()
-                raise StepFailed("Xvfb %s did not come up" % self.display)
-            time.sleep(0.01)
+        # The server picks a free display itself and writes its number once
+        # it takes connections: eight test runs on one machine never race
+        # for the same number, and nothing polls for its socket.
+        ready_r, ready_w = os.pipe()
+        try:
+            self.proc = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(ready_w), "-screen", "0", size, "-nolisten", "tcp", "-noreset"],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(ready_w,))
+        finally:
+            os.close(ready_w)
+        answer = b""
+        deadline = time.monotonic() + timeout
+        try:
+            while not answer.endswith(b"\n"):
+                left = deadline - time.monotonic()
+                if left <= 0 or not select.select([ready_r], [], [], left)[0]:
+                    self.stop()
+                    raise StepFailed("Xvfb did not come up in %.0f s" % timeout)
+                chunk = os.read(ready_r, 16)
+                if not chunk:
+                    status = self.proc.wait()
+                    self.proc = None
+                    raise StepFailed("Xvfb ended at start (status %d)" % status)
+                answer += chunk
+        finally:
+            os.close(ready_r)
+        self.number = int(answer.strip())
+        self.display = ":%d" % self.number
         # The program's own key repeat must be the only one.
         subprocess.run(["xset", "r", "off"], env=self.env(), check=False,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
