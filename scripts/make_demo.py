@@ -10,7 +10,9 @@ one bar per chord, on all eight channels:
 
 Song rows (each a chain of four one-bar phrases, the outro two):
     0 intro   1 groove   2 theme   3 break   4 theme an octave up   5 outro
-The outro slows the tempo down and ends the song with a "STOP".
+The outro slows the tempo down, fades every voice out and only then ends
+the song with a "STOP". The one-shot samples start on zero and die away to
+zero, and the pad loop starts on a zero crossing, so that no note clicks.
 
 Usage: make_demo.py [OUTPUT_FOLDER]
 """
@@ -30,6 +32,18 @@ FF = EMPTY
 
 # -- samples -------------------------------------------------------------------
 
+def edges(frames, fade_in=32, fade_out=441):
+    """A one-shot that starts on zero and dies away to zero: a note that
+    starts or ends on it never clicks. fade_out 0 leaves the end alone (the
+    part that loops)."""
+    out = list(frames)
+    for i in range(min(fade_in, len(out))):
+        out[i] *= math.sin(0.5 * math.pi * i / fade_in) ** 2
+    for i in range(min(fade_out, len(out))):
+        out[-1 - i] *= math.sin(0.5 * math.pi * i / fade_out) ** 2
+    return out
+
+
 def kick():
     n = int(0.45 * RATE)
     noise = Noise(11)
@@ -41,7 +55,7 @@ def kick():
         body = math.sin(phase) * math.exp(-t * 5.5)
         click = noise.next() * math.exp(-t * 900.0) * 0.6
         out.append(math.tanh(1.6 * body) + click)
-    return normalise(out, 0.9)
+    return normalise(edges(out), 0.9)
 
 
 def snare():
@@ -56,7 +70,7 @@ def snare():
         hp = w - 0.6 * last       # tilt the noise towards the top
         last = w
         out.append(tone + 0.7 * hp * math.exp(-t * 14.0))
-    return normalise(out, 0.85)
+    return normalise(edges(out), 0.85)
 
 
 def hat(seconds, decay, seed):
@@ -68,7 +82,7 @@ def hat(seconds, decay, seed):
         w = noise.next()
         out.append((w - prev) * math.exp(-t * decay))
         prev = w
-    return normalise(out, 0.7)
+    return normalise(edges(out, fade_out=min(441, n // 4)), 0.7)
 
 
 def saw_cycle():
@@ -90,14 +104,16 @@ def soft_square_cycle():
 def pad():
     # Two seconds that loop seamlessly: every partial makes a whole number
     # of cycles in the loop (frequencies on a 0.5 Hz grid). Root C3 (~131 Hz)
-    # with its fifth and octave, three slightly detuned voices each.
+    # with its fifth and octave, three slightly detuned voices each. Every
+    # partial starts at phase 0 or half a cycle, so the loop, which the pad
+    # restarts each bar, begins on a zero crossing.
     n = 2 * RATE
     partials = []
     for base, level in ((131.0, 1.0), (196.0, 0.7), (262.0, 0.5)):
         for detune, pan_level in ((-0.5, 0.8), (0.0, 1.0), (0.5, 0.8)):
             for h in range(1, 7):
                 partials.append((h * (base + detune), level * pan_level / (h * h ** 0.3),
-                                 (h * 0.7 + detune) % (2 * math.pi)))
+                                 math.pi * ((h + int(2 * detune)) % 2)))
     steps = [(2 * math.pi * f / RATE, a, p) for f, a, p in partials]
     out = []
     for i in range(n):
@@ -119,7 +135,8 @@ def texture():
         v = sum(a * math.sin(2 * math.pi * f * t + a) for f, a in partials)
         low += 0.05 * (noise.next() - low)
         out.append(v * (0.4 + 0.6 * swell) + 3.0 * low)
-    return normalise(out, 0.75)
+    # The loop (frames 22050-26460) is left as it is.
+    return normalise(edges(out, fade_in=441, fade_out=0), 0.75)
 
 
 # -- the song ------------------------------------------------------------------
@@ -144,6 +161,10 @@ def build():
     # Tables -------------------------------------------------------------
     # 1: bass decay, held by a "HOP " loop over an empty row.
     p.set_table(1, Table().set(0, 0, "VOLM", 0x0850).set(2, 0, "HOP ", 0x0001))
+    # 8: a short bass note, faded out before its "KILL".
+    p.set_table(8, Table().set(0, 0, "VOLM", 0x0100).set(2, 0, "HOP ", 0x0001))
+    # 9: the last bass note, fading out over its bar.
+    p.set_table(9, Table().set(0, 0, "VOLM", 0x1800).set(2, 0, "HOP ", 0x0001))
     # 2: pad filter opening slowly, resonance easing in.
     p.set_table(2, Table().set(0, 0, "FCUT", 0x28C8).set(0, 1, "FRES", 0x2030)
                 .set(2, 0, "HOP ", 0x0001))
@@ -227,13 +248,16 @@ def build():
     # Bass (written on C, moved to each chord by the chain) ------------------
     r = note("C2")
     b = lambda n, *cmds: S(n, BASS, *cmds)  # noqa: E731
-    bass_main = p.add_phrase({0: b(r), 2: b(r, "KILL", 0x0003), 3: b(r + 12),
+    # A short note runs table 8, which fades it out at once, so that its
+    # "KILL" lands where it is already quiet.
+    bass_main = p.add_phrase({0: b(r), 2: b(r, "KILL", 0x0003, "TABL", 0x0008), 3: b(r + 12),
                               6: b(r), 7: b(r + 12, "LEGA", 0x0300), 8: b(r),
-                              10: b(r + 7), 11: b(r + 12, "KILL", 0x0004), 12: b(r),
+                              10: b(r + 7), 11: b(r + 12, "KILL", 0x0004, "TABL", 0x0008), 12: b(r),
                               14: b(r + 7, "FCUT", 0x04C0)})
     bass_break = p.add_phrase({0: b(r, "FLTR", 0x3070), 8: S(cmd1="FCUT", param1=0x30D0,
                                                           cmd2="FRES", param2=0x2018)})
-    bass_end = p.add_phrase({0: b(r, "FCUT", 0x4010, "VOLM", 0x3000)})
+    # The last note fades out well before the "STOP".
+    bass_end = p.add_phrase({0: b(r, "FCUT", 0x4010, "TABL", 0x0009)})
 
     # Pad -------------------------------------------------------------------
     pad_swell = p.add_phrase({0: S(note("C3"), PAD, "VOLM", 0x1078)})
