@@ -202,11 +202,23 @@ void ReportLoad(FILE *err, const ProjectSession &project, const std::string &fol
     std::fprintf(err, "%s: instrument %02X wants %s, which %s\n", PROGRAM, i, wanted.c_str(),
                  present ? "did not load" : "is not in samples/");
   }
+  // A refused bank: the pool's last word on it, with the reader's cause
+  // logged since the pool started on the file.
+  static const char LOADING[] = "[SAMPLEPOOL] Loading ";
+  static const char ERROR_TAG[] = "[*ERROR*] ";
   static const char BANK_ERROR[] = "[*ERROR*] Failed to load soundfont ";
-  for (const std::string &line : loadLog)
-    if (line.compare(0, std::strlen(BANK_ERROR), BANK_ERROR) == 0)
-      std::fprintf(err, "%s: SoundFont bank not read: %s/samples/%s\n", PROGRAM, folder.c_str(),
-                   line.c_str() + std::strlen(BANK_ERROR));
+  std::string cause;
+  for (const std::string &line : loadLog) {
+    if (line.compare(0, std::strlen(LOADING), LOADING) == 0) {
+      cause.clear();
+    } else if (line.compare(0, std::strlen(BANK_ERROR), BANK_ERROR) == 0) {
+      std::fprintf(err, "%s: SoundFont bank not read: %s/samples/%s%s%s\n", PROGRAM, folder.c_str(),
+                   line.c_str() + std::strlen(BANK_ERROR), cause.empty() ? "" : ": ", cause.c_str());
+      cause.clear();
+    } else if (line.compare(0, std::strlen(ERROR_TAG), ERROR_TAG) == 0 && cause.empty()) {
+      cause = line.substr(std::strlen(ERROR_TAG));
+    }
+  }
 }
 
 bool IsSeekable(FILE *file) { return lseek(fileno(file), 0, SEEK_CUR) >= 0; }

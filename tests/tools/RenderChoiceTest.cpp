@@ -220,8 +220,8 @@ TEST(RenderReport, SaysWhatDidNotLoad) {
        {"sample file not loaded: " + samples + "cut.wav: Truncated WAV file",
         std::string("instrument 03 wants kick.wav, which is not in samples/"),
         std::string("instrument 04 wants cut.wav, which did not load"),
-        "SoundFont bank not read: " + samples + "bank.sf2"})
-    EXPECT_NE(run.err.find("zintor-render: " + line + "\n"), std::string::npos) << line << "\n" << run.err;
+        "SoundFont bank not read: " + samples + "bank.sf2: "})
+    EXPECT_NE(run.err.find("zintor-render: " + line), std::string::npos) << line << "\n" << run.err;
   EXPECT_NE(run.err.find(".wav: not read: the pool holds 128 samples at most\n"), std::string::npos) << run.err;
 
   ToolRun info = RunTool({"--info", dir.Path()});
@@ -316,6 +316,63 @@ TEST(RenderPicture, OverviewKeepsRangesAndClippingWithinItsSpans) {
   EXPECT_TRUE(spans[0].clipped);
   EXPECT_EQ(spans[0].low, -3);
   EXPECT_EQ(overview.Frames(), 64 * 2 + 10 + 64 * WaveOverview::MAX_SPANS);
+}
+
+}  // namespace
+
+namespace {
+
+std::string Words(const std::string &text) {
+  std::string out;
+  bool space = false;
+  for (char c : text) {
+    if (c == ' ' || c == '\n' || c == '\t') {
+      space = !out.empty();
+      continue;
+    }
+    if (space) out += ' ';
+    space = false;
+    out += c;
+  }
+  return out;
+}
+
+// The README's renderer section says what --help says, in its words: each
+// option's meaning, the paragraphs, the settings and the exit status.
+TEST(RenderHelp, ReadmeSaysWhatTheHelpSays) {
+  const std::string readme = Words(ReadFile(std::string(ZINTOR_SOURCE_DIR) + "/README.md"));
+  ASSERT_FALSE(readme.empty());
+  const std::string help = RenderUsage();
+  std::vector<std::string> pieces;
+  std::string piece;
+  size_t at = 0;
+  while (at < help.size()) {
+    size_t end = help.find('\n', at);
+    std::string line = help.substr(at, end - at);
+    at = end + 1;
+    // An option line: two spaces, the option, its meaning from column 19
+    // (17 for the settings), continued on lines that start with spaces.
+    const bool option = line.compare(0, 3, "  -") == 0 || line.compare(0, 3, "  K") == 0;
+    const bool setting = line.size() > 2 && line[2] >= 'A' && line[2] <= 'Z' && line.find('=') != std::string::npos;
+    if (option || setting || line.empty()) {
+      if (!piece.empty()) pieces.push_back(piece);
+      piece.clear();
+      if (line.empty()) continue;
+      size_t meaning = line.find("  ", 2);
+      piece = meaning == std::string::npos ? "" : line.substr(meaning);
+    } else {
+      piece += " " + line;
+    }
+  }
+  if (!piece.empty()) pieces.push_back(piece);
+  ASSERT_GT(pieces.size(), 20u);
+  for (const std::string &p : pieces) {
+    if (p.find("usage:") != std::string::npos) continue;
+    EXPECT_NE(readme.find(Words(p)), std::string::npos) << Words(p);
+  }
+  for (const char *option : {"-o FILE", "--split", "--row R", "--mute LIST", "--solo LIST", "--loops N",
+                             "--seconds S", "--ticks N", "--picture FILE", "--info", "--quiet", "--version", "--help"})
+    EXPECT_NE(readme.find(std::string("`") + option + "`"), std::string::npos) << option;
 }
 
 }  // namespace
