@@ -321,11 +321,6 @@ class Session:
         close would."""
         self.proc.send_signal(signal.SIGTERM)
 
-    def close_window(self):
-        """The window manager's close request (WM_DELETE_WINDOW); SDL 1.2
-        turns it into a quit event."""
-        self.proc.send_signal(signal.SIGTERM)
-
     # -- the screen -------------------------------------------------------
 
     def screen(self):
