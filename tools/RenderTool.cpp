@@ -3,27 +3,25 @@
 #include "foundation/Config.h"
 #include "foundation/Path.h"
 #include "engine/SyncMaster.h"
-#include "model/InstrumentBank.h"
 #include "model/Project.h"
 #include "model/Song.h"
 #include "platform/HeadlessPlatform.h"
 #include "samples/SamplePool.h"
 #include "session/ProjectSession.h"
+#include "tools/InterruptGuard.h"
+#include "tools/LoadReport.h"
 #include "tools/LogCapture.h"
 #include "tools/OfflineRender.h"
+#include "tools/OutputSafety.h"
 #include "tools/ProjectInfo.h"
 #include "tools/RenderOptions.h"
 #include "tools/WaveOverview.h"
 #include "tools/WavePicture.h"
 #include "ui/ViewContext.h"
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cmath>
-#include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -125,102 +123,6 @@ std::string LiteralPath(const std::string &path) {
   return "./" + path;
 }
 
-// Set by SIGINT and SIGTERM while a render runs: the render loop ends after
-// the buffer it is rendering, so the files are finalised as at a "STOP".
-std::atomic<bool> interrupted(false);
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
-
-void OnInterrupt(int) { interrupted.store(true, std::memory_order_relaxed); }
-
-// Catches SIGINT and SIGTERM for its lifetime and puts the previous
-// handlers back afterwards.
-class InterruptGuard {
-public:
-  InterruptGuard() {
-    interrupted.store(false);
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &oldInt_);
-    sigaction(SIGTERM, &action, &oldTerm_);
-  }
-  ~InterruptGuard() {
-    sigaction(SIGINT, &oldInt_, nullptr);
-    sigaction(SIGTERM, &oldTerm_, nullptr);
-  }
-
-private:
-  struct sigaction oldInt_;
-  struct sigaction oldTerm_;
-};
-
-// The absolute form of `path` with every link of its folders resolved (the
-// last part too when it exists); empty when its folder does not exist.
-std::string ResolvedPath(const std::string &path) {
-  char resolved[PATH_MAX];
-  if (realpath(path.c_str(), resolved)) return resolved;
-  size_t slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (!realpath(folder.c_str(), resolved)) return std::string();
-  std::string text(resolved);
-  return text == "/" ? "/" + name : text + "/" + name;
-}
-
-bool IsInside(const std::string &path, const std::string &folder) {
-  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
-}
-
-// An output that would overwrite what makes the project: its save file, its
-// samples, the folder itself. Empty when `output` is harmless.
-std::string ProjectClash(const std::string &output, const std::string &projectFolder, bool split) {
-  const std::string target = ResolvedPath(output);
-  const std::string project = ResolvedPath(projectFolder);
-  if (target.empty() || project.empty()) return std::string();
-  const std::string samples = project + "/samples";
-  if (target == project + "/" + ProjectSession::SAVE_FILE_NAME) return "it is the project's save file";
-  if (target == samples || IsInside(target, samples)) return "it is in the project's samples folder";
-  if (!split && target == project) return "it is the project folder";
-  return std::string();
-}
-
-// What did not load, in words a musician can act on: sample files with the
-// pool's reason, instruments whose sample is missing, SoundFont banks.
-void ReportLoad(FILE *err, const ProjectSession &project, const std::string &folder,
-                const std::vector<std::string> &loadLog) {
-  const std::vector<ProjectSession::FailedSample> &failed = project.GetFailedSamples();
-  for (const ProjectSession::FailedSample &sample : failed)
-    std::fprintf(err, "%s: sample file not loaded: %s/samples/%s: %s\n", PROGRAM, folder.c_str(), sample.name.c_str(),
-                 sample.reason.c_str());
-  InstrumentBank *bank = project.GetProject()->GetInstrumentBank();
-  for (int i = 0; i < SAMPLE_INSTRUMENT_COUNT; i++) {
-    const std::string &wanted = bank->GetMissingSample(i);
-    if (wanted.empty()) continue;
-    bool present = false;
-    for (const ProjectSession::FailedSample &sample : failed) present = present || sample.name == wanted;
-    std::fprintf(err, "%s: instrument %02X wants %s, which %s\n", PROGRAM, i, wanted.c_str(),
-                 present ? "did not load" : "is not in samples/");
-  }
-  // A refused bank: the pool's last word on it, with the reader's cause
-  // logged since the pool started on the file.
-  static const char LOADING[] = "[SAMPLEPOOL] Loading ";
-  static const char ERROR_TAG[] = "[*ERROR*] ";
-  static const char BANK_ERROR[] = "[*ERROR*] Failed to load soundfont ";
-  std::string cause;
-  for (const std::string &line : loadLog) {
-    if (line.compare(0, std::strlen(LOADING), LOADING) == 0) {
-      cause.clear();
-    } else if (line.compare(0, std::strlen(BANK_ERROR), BANK_ERROR) == 0) {
-      std::fprintf(err, "%s: SoundFont bank not read: %s/samples/%s%s%s\n", PROGRAM, folder.c_str(),
-                   line.c_str() + std::strlen(BANK_ERROR), cause.empty() ? "" : ": ", cause.c_str());
-      cause.clear();
-    } else if (line.compare(0, std::strlen(ERROR_TAG), ERROR_TAG) == 0 && cause.empty()) {
-      cause = line.substr(std::strlen(ERROR_TAG));
-    }
-  }
-}
-
 bool IsSeekable(FILE *file) { return lseek(fileno(file), 0, SEEK_CUR) >= 0; }
 
 bool IsDirectory(const std::string &path) {
@@ -284,7 +186,7 @@ int RunRenderTool(int argc, const char *const *argv, FILE *out, FILE *err, const
     return RENDER_EXIT_BAD_SAVE;
   }
   std::vector<std::string> loadLog(log.Lines().begin() + loadMark, log.Lines().end());
-  ReportLoad(err, project, options.projectFolder, loadLog);
+  LoadReport::Print(err, PROGRAM, project, options.projectFolder, loadLog);
 
   if (options.info) {
     std::string json = ProjectInfoJson(project, loadLog);
@@ -326,7 +228,7 @@ int RunRenderTool(int argc, const char *const *argv, FILE *out, FILE *err, const
   request.startRow = options.startRow;
   request.loops = options.loops;
   request.mutedChannels = options.MutedChannels();
-  request.interrupt = &interrupted;
+  request.interrupt = &InterruptGuard::Flag();
   // However many passes, the file stays within what a WAV file holds.
   request.capSeconds = 600.0 * options.loops > RenderOptions::MAX_SECONDS
                            ? static_cast<double>(RenderOptions::MAX_SECONDS) / options.loops
@@ -355,7 +257,7 @@ int RunRenderTool(int argc, const char *const *argv, FILE *out, FILE *err, const
     request.output = options.output.empty() ? options.projectFolder + "/mixdown.wav" : options.output;
   }
   if (!options.toStdout) {
-    std::string clash = ProjectClash(request.output, options.projectFolder, options.split);
+    std::string clash = OutputSafety::Clash(request.output, options.projectFolder, options.split);
     if (!clash.empty()) {
       std::fprintf(err, "%s: will not write %s: %s\n", PROGRAM, request.output.c_str(), clash.c_str());
       return RENDER_EXIT_USAGE;
@@ -369,7 +271,7 @@ int RunRenderTool(int argc, const char *const *argv, FILE *out, FILE *err, const
   std::vector<WaveOverview> overviews(options.picture.empty() ? 0 : (options.split ? SONG_CHANNEL_COUNT : 1));
   request.overviews = overviews.empty() ? nullptr : overviews.data();
   if (!options.picture.empty()) {
-    std::string clash = ProjectClash(LiteralPath(options.picture), options.projectFolder, false);
+    std::string clash = OutputSafety::Clash(LiteralPath(options.picture), options.projectFolder, false);
     if (!clash.empty()) {
       std::fprintf(err, "%s: will not write %s: %s\n", PROGRAM, options.picture.c_str(), clash.c_str());
       return RENDER_EXIT_USAGE;
