@@ -23,7 +23,7 @@ int MaxSeconds() {
 }
 
 long MaxTicks() {
-  return static_cast<long>(WavFileWriter::MAX_FRAMES / SyncMaster::TickLength(44100, FASTEST_TEMPO));
+  return static_cast<long>(static_cast<double>(WavFileWriter::MAX_FRAMES) / SyncMaster::TickLength(44100, FASTEST_TEMPO));
 }
 
 bool ParseSeconds(const char *text, double &value) {

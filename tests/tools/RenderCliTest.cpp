@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitCase{"UnwritableOutput", 1, "cannot write"},
                       ExitCase{"NoFolderGiven", 2, "no project folder given"},
                       ExitCase{"UnknownOption", 2, "unknown option --frobnicate"},
-                      ExitCase{"BadTicks", 2, "--ticks wants a whole number from 1 to 3895662"},
+                      ExitCase{"BadTicks", 2, "--ticks wants a whole number from 1 to 3895661"},
                       ExitCase{"BothLimits", 2, "cannot be combined"}),
     [](const ::testing::TestParamInfo<ExitCase> &info) { return std::string(info.param.name); });
 

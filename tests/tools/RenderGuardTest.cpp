@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LimitCase{"SecondsPastAWavFile", {"--seconds", "24348"}, 2, "at most 24347 (6 h 45 min"},
         LimitCase{"SecondsOfADay", {"--seconds", "86400"}, 2, "at most 24347"},
-        LimitCase{"TicksPastAWavFile", {"--ticks", "3895663"}, 2, "from 1 to 3895662"},
+        LimitCase{"TicksPastAWavFile", {"--ticks", "3895662"}, 2, "from 1 to 3895661"},
         // 1 220 000 ticks of 882 frames: 24 400 s at the song's 125 BPM.
         LimitCase{"TicksTooLongAtTheSongsTempo", {"--ticks", "1220000"}, 2,
                   "--ticks 1220000 at 125 BPM is 24400 s; a WAV file holds 24347 s at most"}),
