@@ -26,7 +26,7 @@ public:
   // Largest number of frames a file can hold: 36 + 4k must fit 32 bits.
   static const uint32_t MAX_FRAMES = (0xFFFFFFFFu - 36u) / 4u;
   // The data size of a header written to a pipe (and 36 more for RIFF).
-  static const uint32_t STREAM_DATA_SIZE = 0x7FFFF000u;
+  static constexpr uint32_t STREAM_DATA_SIZE = 0x7FFFF000u;
   // Frames gathered before a write: 128 KB, about 0.74 s.
   static const int BLOCK_FRAMES = 32768;
 

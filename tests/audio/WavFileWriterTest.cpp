@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +23,30 @@ std::vector<fixed> Ramp(int frames, fixed start) {
   for (int i = 0; i < 2 * frames; ++i)
     values.push_back(start + (i << 15));
   return values;
+}
+
+// A pipe cannot seek back: its header says "until the end" from the start,
+// and nothing after the samples is written or logged as a failure.
+TEST_F(WavFileWriterTest, PipeGetsTheStreamSizes) {
+  int fds[2];
+  ASSERT_EQ(0, pipe(fds));
+  const std::string path = "/dev/fd/" + std::to_string(fds[1]);
+  {
+    WavFileWriter writer(path.c_str());
+    ASSERT_TRUE(writer.IsOpen());
+    std::vector<fixed> frames = Ramp(3, 0);
+    writer.AddBuffer(frames.data(), 3);
+  }
+  close(fds[1]);
+  std::string wav;
+  char buffer[256];
+  ssize_t n;
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) wav.append(buffer, static_cast<size_t>(n));
+  close(fds[0]);
+  ASSERT_EQ(44u + 12u, wav.size());
+  EXPECT_EQ(36u + WavFileWriter::STREAM_DATA_SIZE, static_cast<uint32_t>(Le32(wav, 4)));
+  EXPECT_EQ(WavFileWriter::STREAM_DATA_SIZE, static_cast<uint32_t>(Le32(wav, 40)));
+  EXPECT_EQ(5, Le16(wav, 44 + 2 * 5));
 }
 
 TEST_F(WavFileWriterTest, HeaderAndSizesDescribeWhatWasWritten) {
