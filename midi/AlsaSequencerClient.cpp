@@ -6,6 +6,9 @@
 
 #include <alsa/asoundlib.h>
 
+#include <cerrno>
+#include <poll.h>
+
 namespace {
 
 // The library prints its own errors to standard error (a missing
@@ -13,6 +16,48 @@ namespace {
 void QuietAlsaErrors(const char *, int, const char *, int, const char *, ...) {}
 
 const unsigned int WRITABLE = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
+const unsigned int READABLE = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
+
+// A sequencer client subscribed to one port of another, read without
+// blocking longer than a read's timeout.
+class AlsaInputPort : public I_AlsaInputPort {
+public:
+  AlsaInputPort(snd_seq_t *handle, snd_midi_event_t *decoder) : handle_(handle), decoder_(decoder) {}
+  ~AlsaInputPort() override {
+    snd_midi_event_free(decoder_);
+    snd_seq_close(handle_);
+  }
+
+  ReadResult Read(MidiMessage &message, int timeoutMs) override {
+    if (snd_seq_event_input_pending(handle_, 1) == 0) {
+      struct pollfd fds[4];
+      int count = snd_seq_poll_descriptors_count(handle_, POLLIN);
+      if (count > 4) count = 4;
+      count = snd_seq_poll_descriptors(handle_, fds, static_cast<unsigned int>(count), POLLIN);
+      const int ready = poll(fds, static_cast<nfds_t>(count), timeoutMs);
+      if (ready == 0 || (ready < 0 && errno == EINTR)) return READ_NOTHING;
+      if (ready < 0) return READ_FAILED;
+    }
+    snd_seq_event_t *event = nullptr;
+    const int err = snd_seq_event_input(handle_, &event);
+    // Nothing after all, or the sequencer's queue overran (events lost,
+    // the connection still good).
+    if (err == -EAGAIN || err == -ENOSPC) return READ_NOTHING;
+    if (err < 0 || !event) return READ_FAILED;
+    unsigned char bytes[16];
+    snd_midi_event_reset_decode(decoder_);
+    const long size = snd_midi_event_decode(decoder_, bytes, sizeof(bytes), event);
+    // Channel messages only: system exclusive and the like map onto no
+    // channel.
+    if (size < 2 || size > 3 || bytes[0] < 0x80 || bytes[0] >= 0xF0) return READ_NOTHING;
+    message = MidiMessage(bytes[0], bytes[1], size == 3 ? bytes[2] : MidiMessage::UNUSED_BYTE);
+    return READ_MESSAGE;
+  }
+
+private:
+  snd_seq_t *handle_;
+  snd_midi_event_t *decoder_;
+};
 
 }  // namespace
 
@@ -44,7 +89,11 @@ AlsaSequencerClient::~AlsaSequencerClient() {
   snd_seq_close(handle_);
 }
 
-void AlsaSequencerClient::ListOutputPorts(std::vector<AlsaPortInfo> &ports) {
+void AlsaSequencerClient::ListOutputPorts(std::vector<AlsaPortInfo> &ports) { ListPorts(WRITABLE, ports); }
+
+void AlsaSequencerClient::ListInputPorts(std::vector<AlsaPortInfo> &ports) { ListPorts(READABLE, ports); }
+
+void AlsaSequencerClient::ListPorts(unsigned int capabilities, std::vector<AlsaPortInfo> &ports) {
   ports.clear();
   const int self = snd_seq_client_id(handle_);
   snd_seq_client_info_t *client;
@@ -60,7 +109,7 @@ void AlsaSequencerClient::ListOutputPorts(std::vector<AlsaPortInfo> &ports) {
     snd_seq_port_info_set_port(port, -1);
     while (snd_seq_query_next_port(handle_, port) >= 0) {
       const unsigned int caps = snd_seq_port_info_get_capability(port);
-      if ((caps & WRITABLE) != WRITABLE || (caps & SND_SEQ_PORT_CAP_NO_EXPORT)) continue;
+      if ((caps & capabilities) != capabilities || (caps & SND_SEQ_PORT_CAP_NO_EXPORT)) continue;
       AlsaPortInfo info;
       info.client = id;
       info.port = snd_seq_port_info_get_port(port);
@@ -90,6 +139,22 @@ bool AlsaSequencerClient::Send(int client, int port, const unsigned char *bytes,
   return snd_seq_event_output_direct(handle_, &event) >= 0;
 }
 
+I_AlsaInputPort *AlsaSequencerClient::OpenInput(int client, int port) {
+  snd_seq_t *handle = nullptr;
+  if (snd_seq_open(&handle, "default", SND_SEQ_OPEN_INPUT, SND_SEQ_NONBLOCK) < 0) return nullptr;
+  snd_seq_set_client_name(handle, "Zintor input");
+  const int own = snd_seq_create_simple_port(handle, "MIDI in", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
+                                             SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+  snd_midi_event_t *decoder = nullptr;
+  if (own < 0 || snd_seq_connect_from(handle, own, client, port) < 0 || snd_midi_event_new(16, &decoder) < 0) {
+    snd_seq_close(handle);
+    return nullptr;
+  }
+  // Every message with its status byte: each is read on its own.
+  snd_midi_event_no_status(decoder, 1);
+  return new AlsaInputPort(handle, decoder);
+}
+
 #else  // built without ALSA
 
 AlsaSequencerClient *AlsaSequencerClient::Open() {
@@ -104,5 +169,7 @@ void AlsaSequencerClient::ListOutputPorts(std::vector<AlsaPortInfo> &ports) { po
 bool AlsaSequencerClient::Connect(int, int) { return false; }
 void AlsaSequencerClient::Disconnect(int, int) {}
 bool AlsaSequencerClient::Send(int, int, const unsigned char *, int) { return false; }
+void AlsaSequencerClient::ListInputPorts(std::vector<AlsaPortInfo> &ports) { ports.clear(); }
+I_AlsaInputPort *AlsaSequencerClient::OpenInput(int, int) { return nullptr; }
 
 #endif

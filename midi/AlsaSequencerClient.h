@@ -21,8 +21,14 @@ public:
   // Encodes the bytes into a sequencer event (nothing is allocated) and
   // delivers it directly.
   virtual bool Send(int client, int port, const unsigned char *bytes, int count);
+  virtual void ListInputPorts(std::vector<AlsaPortInfo> &ports);
+  // A client of its own per port, so that each reader thread waits on its
+  // own connection.
+  virtual I_AlsaInputPort *OpenInput(int client, int port);
 
 private:
+  void ListPorts(unsigned int capabilities, std::vector<AlsaPortInfo> &ports);
+
   AlsaSequencerClient(_snd_seq *handle, int ownPort, snd_midi_event *encoder);
   AlsaSequencerClient(const AlsaSequencerClient &) = delete;
   AlsaSequencerClient &operator=(const AlsaSequencerClient &) = delete;
