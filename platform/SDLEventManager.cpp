@@ -6,6 +6,8 @@
 #include "input/HatControllerSource.h"
 #include "input/JoystickControllerSource.h"
 #include "input/KeyboardControllerSource.h"
+#include "midi/MidiInDevice.h"
+#include "midi/MidiService.h"
 #include "platform/GUIWindow.h"
 #include "platform/ScreenShot.h"
 #include "platform/System.h"
@@ -34,7 +36,7 @@ uint32_t Now() {
 
 SDLEventManager::SDLEventManager()
     : initialised_(false), keyNames_(), joysticks_(), buttonSources_(), axisSources_(), hatSources_(),
-      keyboardSource_(nullptr), joystickCount_(0), quitRequested_(false), dumpEvents_(false), windowImp_(nullptr) {}
+      keyboardSource_(nullptr), joystickCount_(0), quitRequested_(false), midiWakePending_(false), dumpEvents_(false), windowImp_(nullptr) {}
 
 SDLEventManager::~SDLEventManager() {
   for (int i = 0; i < MAX_JOYSTICKS; i++) {
@@ -83,6 +85,7 @@ bool SDLEventManager::Init() {
   }
 
   for (int code = 0; code < KEY_NAME_COUNT; code++) keyNames_[code] = SDL_GetKeyName(static_cast<SDLKey>(code));
+  MidiInDevice::SetWake(this);
   initialised_ = true;
   return true;
 }
@@ -159,6 +162,15 @@ void SDLEventManager::HandleEvent(const SDL_Event &event) {
     delete posted;
     break;
   }
+  case MIDI_INPUT_EVENT: {
+    // Taken before polling, so that a message queued from here on posts
+    // a new event. Acquire pairs with the release of the WakeUp that read
+    // the flag set: whatever that driver queued before it, this poll sees.
+    midiWakePending_.exchange(false, std::memory_order_acquire);
+    MidiService *midi = MidiService::GetInstance();
+    if (midi) midi->PollInputDevices();
+    break;
+  }
   case SDL_QUIT: {
     WindowEvent quit(WINDOW_EVENT_QUIT, 0, Now());
     if (window) window->DispatchEvent(quit);
@@ -167,6 +179,17 @@ void SDLEventManager::HandleEvent(const SDL_Event &event) {
   default:
     break;
   }
+}
+
+void SDLEventManager::WakeUp() {
+  // Release: the messages the caller queued are visible to the poll of
+  // whichever event takes the flag, this one's or one already waiting.
+  if (midiWakePending_.exchange(true, std::memory_order_release)) return;
+  SDL_Event event;
+  memset(&event, 0, sizeof(event));
+  event.type = MIDI_INPUT_EVENT;
+  // A full queue: the next message tries again.
+  if (SDL_PushEvent(&event) != 0) midiWakePending_.store(false, std::memory_order_relaxed);
 }
 
 void SDLEventManager::PostQuitMessage() {

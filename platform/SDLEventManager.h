@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/T_Singleton.h"
+#include "midi/I_MidiInputWake.h"
 #include "platform/EventManager.h"
 
 #include <SDL/SDL.h>
@@ -16,17 +17,22 @@ class KeyboardControllerSource;
 // The program's one event loop, on SDL's event queue: keys, joystick
 // buttons, axes and hats go to the controller sources (which drive the
 // control tree); expose requests redraw the window; posted WindowEvents and
-// the quit request reach the window's DispatchEvent.
+// the quit request reach the window's DispatchEvent; MIDI input queued by
+// a driver thread wakes the loop with an event of its own kind, on which
+// the MIDI input devices are polled.
 //
 // Threads: Init, MainLoop and HandleEvent run on the main thread.
 // PostQuitMessage may come from any thread; the loop checks the flag before
-// each wait.
-class SDLEventManager : public T_Singleton<SDLEventManager>, public EventManager {
+// each wait. WakeUp comes from the MIDI drivers' threads.
+class SDLEventManager : public T_Singleton<SDLEventManager>, public EventManager, public I_MidiInputWake {
 public:
   static const int MAX_JOYSTICKS = 4;
   static const int KEY_NAME_COUNT = 323;
   // The screenshot key; it still reaches the keyboard source.
   static const SDLKey SCREENSHOT_KEY = SDLK_F12;
+  // The event that says MIDI input is waiting (SDL_USEREVENT itself
+  // carries posted WindowEvents).
+  static const Uint8 MIDI_INPUT_EVENT = SDL_USEREVENT + 1;
 
   SDLEventManager();
   ~SDLEventManager() override;
@@ -44,6 +50,9 @@ public:
   void PostQuitMessage() override;
   // The first key code whose SDL name equals the text exactly, or -1.
   int GetKeyCode(const char *keyName) override;
+  // Posts one MIDI_INPUT_EVENT unless one is already waiting in the queue:
+  // a flood of messages costs the queue one slot.
+  void WakeUp() override;
 
   // The window implementation whose window the loop serves (the window
   // factory sets it when it makes one).
@@ -78,6 +87,7 @@ private:
   KeyboardControllerSource *keyboardSource_;
   int joystickCount_;
   std::atomic<bool> quitRequested_;
+  std::atomic<bool> midiWakePending_;
   bool dumpEvents_;
   I_GUIWindowImp *windowImp_;
 };
