@@ -9,7 +9,8 @@
 
 AlsaMidiInDevice::AlsaMidiInDevice(I_AlsaSequencer *sequencer, int client, int port, const std::string &portName)
     : MidiInDevice(AlsaMidiOutDevice::NameFor(portName).c_str()), sequencer_(sequencer), client_(client),
-      port_(port), input_(nullptr), reader_(*this), reading_(false) {}
+      port_(port), input_(nullptr), reader_(*this), reading_(false),
+      readFailed_(false), failureLogged_(false) {}
 
 AlsaMidiInDevice::~AlsaMidiInDevice() {
   StopDriver();
@@ -36,8 +37,17 @@ void AlsaMidiInDevice::Close() {
 bool AlsaMidiInDevice::StartDriver() {
   if (!input_) return false;
   if (reading_) return true;
+  readFailed_.store(false, std::memory_order_relaxed);
+  failureLogged_ = false;
   reading_ = reader_.Start();
   return reading_;
+}
+
+void AlsaMidiInDevice::Poll() {
+  MidiInDevice::Poll();
+  if (failureLogged_ || !readFailed_.load(std::memory_order_acquire)) return;
+  failureLogged_ = true;
+  Trace::Error("MIDI input %s stopped: the sequencer connection failed", GetName().c_str());
 }
 
 void AlsaMidiInDevice::StopDriver() {
@@ -58,8 +68,10 @@ void AlsaMidiInDevice::Reader::Execute() {
     case I_AlsaInputPort::READ_NOTHING:
       break;
     case I_AlsaInputPort::READ_FAILED:
-      // Once, from this thread: nothing more will come from the port.
-      Trace::Error("MIDI input %s stopped: the sequencer connection failed", device_.GetName().c_str());
+      // Nothing more will come from the port. The main thread says so at
+      // its next poll, woken for it.
+      device_.readFailed_.store(true, std::memory_order_release);
+      WakeEventLoop();
       return;
     }
   }

@@ -26,6 +26,8 @@ public:
   bool StartDriver() override;
   // Waits for the reader thread to end (within one read's timeout).
   void StopDriver() override;
+  // Also reports, once, a connection that broke under the reader.
+  void Poll() override;
 
   // How long one read waits, so that a stop is seen that soon.
   static constexpr int READ_TIMEOUT_MS = 20;
@@ -46,4 +48,8 @@ private:
   I_AlsaInputPort *input_;
   Reader reader_;
   bool reading_;  // the reader thread was started and not yet waited for
+  // Set by the reader as it gives up; release / acquire, though nothing
+  // else is handed over with it.
+  std::atomic<bool> readFailed_;
+  bool failureLogged_;
 };

@@ -117,9 +117,13 @@ bool MidiInDevice::Queue(const MidiMessage &message) {
   const bool queued = queue_.Push(message);
   if (!queued) dropped_.fetch_add(1, std::memory_order_relaxed);
   // Woken even after a drop: the loop has a full queue to empty.
+  WakeEventLoop();
+  return queued;
+}
+
+void MidiInDevice::WakeEventLoop() {
   I_MidiInputWake *wake = wake_.load(std::memory_order_acquire);
   if (wake) wake->WakeUp();
-  return queued;
 }
 
 void MidiInDevice::Poll() {

@@ -78,6 +78,10 @@ public:
   // driver runs; null: nobody is woken, Poll is called some other way).
   static void SetWake(I_MidiInputWake *wake);
 
+protected:
+  // A driver's thread: the event loop polls soon (Queue does this itself).
+  static void WakeEventLoop();
+
 private:
   MidiInDevice(const MidiInDevice &) = delete;
   MidiInDevice &operator=(const MidiInDevice &) = delete;

@@ -57,14 +57,15 @@ public:
   I_AlsaInputPort *OpenInput(int client, int port) override {
     opened.push_back(std::to_string(client) + ":" + std::to_string(port));
     if (client == refusedClient) return nullptr;
-    return new FakeInputPort(messages, failAtEnd, alive);
+    return new FakeInputPort(messages, failAtEnd, *alive);
   }
   std::vector<AlsaPortInfo> ports;
   std::vector<std::string> opened;
   std::vector<MidiMessage> messages;
   bool failAtEnd = false;
   int refusedClient = -1;
-  std::atomic<int> alive{0};
+  // Ports not yet closed; outlives the sequencer, which the service owns.
+  std::atomic<int> *alive = nullptr;
 };
 
 class DesktopService : public GP2XMidiService {
@@ -102,7 +103,8 @@ TEST_F(AlsaMidiInTest, EachSendingPortIsADeviceWhoseReaderFeedsItsChannels) {
   sequencer->ports = {{20, 0, "Keyboard"}, {24, 1, "Pads"}, {28, 0, "Keyboard 2"}};
   sequencer->messages = {MidiMessage(0xB0, 7, 10), MidiMessage(0x90, 60, 100), MidiMessage(0xB0, 7, 63)};
   sequencer->refusedClient = 28;
-  std::atomic<int> &alive = sequencer->alive;
+  std::atomic<int> alive(0);
+  sequencer->alive = &alive;
   {
     DesktopService service(sequencer);
     service.Init();
@@ -146,13 +148,17 @@ TEST_F(AlsaMidiInTest, ABrokenConnectionEndsTheReaderWithOneLine) {
   sequencer->ports = {{20, 0, "Keyboard"}};
   sequencer->messages = {MidiMessage(0xB0, 7, 127)};
   sequencer->failAtEnd = true;
+  std::atomic<int> alive(0);
+  sequencer->alive = &alive;
   DesktopService service(sequencer);
   service.Init();
   TraceCapture log;
   service.ActivateControlDevices("ALSA");
   Channel *volume = service.GetInputDevice(0)->GetChannel("0:cc:7");
   EXPECT_TRUE(PollUntil(service, [&] { return volume->GetValue() == 1.0f; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The reader said it gave up; the next polls report it once.
+  EXPECT_TRUE(PollUntil(service, [&] { return log.Errors() > 0; }));
+  service.PollInputDevices();
   service.GetInputDevice(0)->Stop();
   EXPECT_EQ(log.Count("[*ERROR*] MIDI input ALSA: Keyboard stopped: the sequencer connection failed"), 1);
 }
