@@ -7,9 +7,10 @@
 
 // The resonant filter of one song channel, shared by every sample instrument
 // that plays on that channel. Its memories (one per source channel) start
-// at 0 and are never cleared, so a new note on the channel inherits whatever
-// the previous one left in them; the coefficients follow the cutoff,
-// resonance, type and mode each Render asks for.
+// at 0 and are cleared only when a project opens or closes, so a new note on
+// the channel inherits whatever the previous one left in them; the
+// coefficients follow the cutoff, resonance, type and mode each Render asks
+// for.
 //
 // Audio thread only (and the bank's playback-start reset, which runs under
 // the mixer lock).
