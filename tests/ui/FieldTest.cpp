@@ -1,5 +1,6 @@
 #include "foundation/Variable.h"
 #include "foundation/WatchedVariable.h"
+#include "support/FakeSystem.h"
 #include "support/ui/WindowHarness.h"
 #include "ui/FieldView.h"
 #include "ui/UIActionField.h"
@@ -248,14 +249,20 @@ TEST_F(FieldFixture, TempoFieldNudgesAndTapsTheOpenProject) {
   ASSERT_NE(tempo, nullptr);
   int stored = tempo->GetInt();
   form.Add(new UITempoField(0x54454D50, CellPoint(10, 4), *tempo, "tempo: %d", 60, 400, 1, 10));
+  // The clock stands still while the nudges are made: the B that each
+  // chord starts with is a tap too, and taps in one millisecond set
+  // nothing, however slowly the machine runs the test.
+  FakeSystem clock;
   h.Chord(EPBM_B, BUTTON_LEFT);
   EXPECT_EQ(project.GetTempo(), stored - 3);
   h.Chord(EPBM_B, BUTTON_RIGHT);
   h.Chord(EPBM_B, BUTTON_RIGHT);
   EXPECT_EQ(project.GetTempo(), stored + 3);
-  // Taps far apart set nothing, but go to the project: no crash, tempo kept.
-  h.Tap(BUTTON_B);
   EXPECT_EQ(tempo->GetInt(), stored);
+  // B alone taps: a tap half a second after the last sets 120.
+  clock.clock = 500;
+  h.Tap(BUTTON_B);
+  EXPECT_EQ(tempo->GetInt(), 120);
   form.Empty();
   UIController::GetInstance()->Reset();
 }
