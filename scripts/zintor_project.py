@@ -136,8 +136,13 @@ class Instrument:
 class Project:
     """A project in memory; `save(folder)` writes it as a project folder."""
 
-    def __init__(self, tempo=138, master=100, transpose=0):
+    def __init__(self, tempo=138, master=100, transpose=0, midi=None):
         self.tempo, self.master, self.transpose = tempo, master, transpose
+        # The MIDI port's name ("GP2X Serial"); None leaves the setting out.
+        self.midi = midi
+        # MIDI instrument (0x80-0x8F) -> its "note length" in ticks (0: the
+        # note lasts until the next one).
+        self.midi_note_length = {}
         self.song = bytearray([EMPTY] * 2048)
         self.chain_phrase = bytearray([EMPTY] * 4080)
         self.chain_transpose = bytearray(4080)
@@ -217,6 +222,8 @@ class Project:
         for name, value in (("tempo", self.tempo), ("master", self.master),
                             ("wrap", "false"), ("transpose", self.transpose)):
             out.append('        <PARAMETER NAME="%s" VALUE="%s" />' % (name, value))
+        if self.midi is not None:
+            out.append('        <PARAMETER NAME="midi" VALUE="%s" />' % self.midi)
         out.append("    </PROJECT>")
 
         out.append("    <SONG>")
@@ -240,7 +247,8 @@ class Project:
             out.append("        </INSTRUMENT>")
         for channel in range(16):
             out.append('        <INSTRUMENT ID="%02X" TYPE="Midi">' % (0x80 + channel))
-            for name, value in (("channel", channel), ("note length", 0),
+            length = self.midi_note_length.get(0x80 + channel, 0)
+            for name, value in (("channel", channel), ("note length", length),
                                 ("volume", 255), ("table", -1),
                                 ("table automation", "false")):
                 out.append('            <PARAM NAME="%s" VALUE="%s" />' % (name, value))
