@@ -249,6 +249,10 @@ int RunRenderTool(int argc, const char *const *argv, FILE *out, FILE *err, const
   if (options.split) {
     request.output = options.output.empty() ? options.projectFolder : options.output;
   } else if (options.toStdout) {
+    if (isatty(fileno(out))) {
+      std::fprintf(err, "%s: will not write a WAV file to a terminal: pipe \"-o -\" into a program\n", PROGRAM);
+      return RENDER_EXIT_USAGE;
+    }
     // The tool's own standard output, whatever it is (a pipe, a file).
     std::fflush(out);
     request.output = "/dev/fd/" + std::to_string(fileno(out));

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pty.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -176,6 +178,18 @@ TEST(RenderChoice, StandardOutputCarriesTheSameSamples) {
   ToolRun run = RunTool({"--quiet", "-o", "-", dir.Path()});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(run.out == ReadFile(dir.File("file.wav")));
+
+  // Never a screenful of binary.
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  FILE *terminal = fdopen(slave, "w");
+  FILE *errors = std::tmpfile();
+  const char *const argv[] = {"zintor-render", "--quiet", "-o", "-", dir.Path().c_str()};
+  EXPECT_EQ(RunRenderTool(5, argv, terminal, errors), RENDER_EXIT_USAGE);
+  EXPECT_NE(ReadAll(errors).find("will not write a WAV file to a terminal"), std::string::npos);
+  std::fclose(errors);
+  std::fclose(terminal);
+  close(master);
 
   ToolRun split = RunTool({"--split", "-o", "-", dir.Path()});
   EXPECT_EQ(split.status, RENDER_EXIT_USAGE);
