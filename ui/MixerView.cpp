@@ -1,7 +1,6 @@
 #include "ui/MixerView.h"
 
 #include "audio/Mixer.h"
-#include "platform/System.h"
 #include "ui/PlayerState.h"
 #include "ui/ViewContext.h"
 
@@ -12,16 +11,10 @@ namespace {
 const int CHANNELS = 8;
 const int FIRST_COLUMN = 10;  // channel i at 10 + 3i
 const int COLUMN_SPACING = 3;
-const int STATUS_COLUMN = 35;
-const int SMALL_STATUS_COLUMN = 25;
-// The battery level up to which it is drawn blinking.
-const int LOW_BATTERY = 89;
-const int STATUS_WIDTH = 5;
-const int STATUS_ROWS = 4;
 
 }  // namespace
 
-MixerView::MixerView(AppWindow &window, ViewContext *viewContext) : View(window, viewContext), batteryBlink_(false) {}
+MixerView::MixerView(AppWindow &window, ViewContext *viewContext) : View(window, viewContext) {}
 
 void MixerView::DrawView() {
   ClearTextBuffer();
@@ -46,39 +39,11 @@ void MixerView::DrawView() {
   if (player.IsRunning()) OnPlayerUpdate(PET_UPDATE, 0);
 }
 
+// The time moves down a row once the battery is known: nothing of an
+// earlier layout may stay behind.
 void MixerView::OnPlayerUpdate(PlayerEventKind, unsigned int) {
-  I_PlayerState &player = I_PlayerState::Current();
-  int x = SmallScreen() ? SMALL_STATUS_COLUMN : STATUS_COLUMN;
-  int y = SmallScreen() ? 0 : GetAnchor().y;
-  char text[16];
-
-  // The time moves down a row once the battery is known: nothing of an
-  // earlier layout may stay behind.
-  ClearRect(x, y, STATUS_WIDTH, STATUS_ROWS);
-  SetColorIndex(CI_NORMAL);
-  DrawString(x, y, player.Clipped() ? "clip" : "----");
-  snprintf(text, sizeof(text), "%3.3d%%", player.GetPlayedBufferPercentage());
-  DrawString(x, y + 1, text);
-
-  int timeRow = y + 2;
-  System *system = System::GetInstance();
-  int level = system ? system->GetBatteryLevel() : -1;
-  if (level >= 0) {
-    snprintf(text, sizeof(text), "%3.3d", level);
-    if (level > LOW_BATTERY) {
-      DrawString(x, y + 2, text);
-    } else {
-      batteryBlink_ = !batteryBlink_;
-      SetColorIndex(CI_HILITE2);
-      DrawString(x, y + 2, text, TextStyle(batteryBlink_));
-      SetColorIndex(CI_NORMAL);
-    }
-    timeRow = y + 3;
-  }
-  int seconds = static_cast<int>(player.GetPlayTime());
-  if (seconds < 0) seconds = 0;
-  snprintf(text, sizeof(text), "%2.2d:%2.2d", seconds / 60, seconds % 60);
-  DrawString(x, timeRow, text);
+  status_.Clear(*this);
+  status_.Draw(*this, true);
   DrawPlayerInfo();
 }
 

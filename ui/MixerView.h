@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/StatusColumn.h"
 #include "ui/View.h"
 
 // The mixer screen: the bus of each of the eight channels, the mixer
@@ -20,5 +21,5 @@ public:
 private:
   void MoveColumn(int by);
 
-  bool batteryBlink_;
+  StatusColumn status_;
 };

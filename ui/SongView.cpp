@@ -1,7 +1,6 @@
 #include "ui/SongView.h"
 
 #include "engine/SyncMaster.h"
-#include "platform/System.h"
 #include "ui/PlayerState.h"
 #include "ui/UIController.h"
 #include "ui/ViewContext.h"
@@ -15,12 +14,8 @@ const int ROW_NUMBER_COLUMN = 7;
 const int CELL_COLUMN = 10;  // channel c at 10 + 3c
 const int CELL_SPACING = 3;
 const int MARKER_COLUMN = 9;  // just left of the cell
-const int STATUS_COLUMN = 35;
-const int SMALL_STATUS_COLUMN = 25;
 const int LAST_CHANNEL = SONG_CHANNEL_COUNT - 1;
 const int MAX_CHAIN = 0xFE;
-// The battery level from which it is drawn blinking.
-const int LOW_BATTERY = 89;
 // How far above a jump's target the screen starts, when it must scroll.
 const int JUMP_MARGIN = 4;
 
@@ -28,7 +23,7 @@ const int JUMP_MARGIN = 4;
 
 SongView::SongView(AppWindow &window, ViewContext *viewContext, const char *projectName)
     : GridView(window, viewContext), projectName_(projectName ? projectName : ""), lastChain_(0),
-      clipboardWidth_(0), clipboardHeight_(0), savedColumn_(0), savedRow_(0), savedTop_(0), batteryBlink_(false) {
+      clipboardWidth_(0), clipboardHeight_(0), savedColumn_(0), savedRow_(0), savedTop_(0) {
   for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) playMarkerRow_[c] = queueMarkerRow_[c] = -1;
   memset(clipboard_, EMPTY_VALUE, sizeof(clipboard_));
 }
@@ -152,44 +147,8 @@ void SongView::OnPlayerUpdate(PlayerEventKind kind, unsigned int) {
       }
     }
   }
-  DrawStatus(kind);
+  status_.Draw(*this, kind != PET_STOP);
   DrawPlayerInfo();
-}
-
-void SongView::DrawStatus(PlayerEventKind kind) {
-  I_PlayerState &player = I_PlayerState::Current();
-  int x = SmallScreen() ? SMALL_STATUS_COLUMN : STATUS_COLUMN;
-  int y = SmallScreen() ? 0 : GetAnchor().y;
-  char text[16];
-
-  SetColorIndex(CI_NORMAL);
-  DrawString(x, y, player.Clipped() ? "clip" : "----");
-  snprintf(text, sizeof(text), "%3.3d%%", player.GetPlayedBufferPercentage());
-  DrawString(x, y + 1, text);
-
-  int timeRow = y + 2;
-  System *system = System::GetInstance();
-  int level = system ? system->GetBatteryLevel() : -1;
-  if (level >= 0) {
-    snprintf(text, sizeof(text), "%3.3d", level);
-    TextStyle style;
-    if (level > LOW_BATTERY) {
-      DrawString(x, y + 2, text);
-    } else {
-      batteryBlink_ = !batteryBlink_;
-      style.invert = batteryBlink_;
-      SetColorIndex(CI_HILITE2);
-      DrawString(x, y + 2, text, style);
-      SetColorIndex(CI_NORMAL);
-    }
-    timeRow = y + 3;
-  }
-  if (kind != PET_STOP) {
-    int seconds = static_cast<int>(player.GetPlayTime());
-    if (seconds < 0) seconds = 0;
-    snprintf(text, sizeof(text), "%2.2d:%2.2d", seconds / 60, seconds % 60);
-    DrawString(x, timeRow, text);
-  }
 }
 
 // ---- Buttons

@@ -2,6 +2,7 @@
 
 #include "model/Song.h"
 #include "ui/GridView.h"
+#include "ui/StatusColumn.h"
 
 #include <string>
 
@@ -57,7 +58,6 @@ private:
   void Paste();
 
   void DrawMarker(int channel, int songRow, const char *text);
-  void DrawStatus(PlayerEventKind kind);
 
   std::string projectName_;
   int lastChain_;
@@ -68,5 +68,5 @@ private:
   unsigned char clipboard_[SONG_ROW_COUNT * SONG_CHANNEL_COUNT];
   int clipboardWidth_, clipboardHeight_;
   int savedColumn_, savedRow_, savedTop_;
-  bool batteryBlink_;
+  StatusColumn status_;
 };
