@@ -186,6 +186,12 @@ int main(int argc, char **argv) {
                                            .Text());
   Seed("MappingFuzz", "wrong-root", MappingFixture().Root("MAPPING").Map("but:0:0", "/event/a").Text());
 
+  // Specs, an empty line, then messages: a relative controller, a 14-bit
+  // pair, a toggled note, pitch bend.
+  Seed("MidiInFuzz", "specs-and-messages",
+       std::string("0:cc+:10\n0:cc*:11\n0:cc|:1\n3:note+:60\n0:pb:0\n2:at:5\n\n") +
+           std::string("\xB0\x0A\x7F\xB0\x0B\x40\xB0\x01\x40\xB0\x21\x7F\x93\x3C\x64\xE0\x7F\x7F", 18));
+
   std::string saved = SavedProject(false);
   std::string extreme = SavedProject(true);
   for (const char *target : {"SaveFileFuzz", "SongRenderFuzz"}) {
