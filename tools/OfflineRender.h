@@ -20,10 +20,10 @@ class Song;
 // calling thread runs the per-buffer cycle in a loop, without pausing.
 //
 // The player is started from the request's song row in song mode, as the
-// song view's start does, with the requested channels muted as the
-// mixer's mute does it (the channel plays on, unheard); the first buffer of the file is the first tick after the
-// start (the files are created by that start, with the output's frame
-// remainder at 0). The render ends:
+// song view's start does, with the requested channels muted as the mixer's
+// mute does it (the channel plays on, unheard); the first buffer of the
+// file is the first tick after the start (the files are created by that
+// start, with the output's frame remainder at 0). The render ends:
 // - when the player stops ("STOP" in song mode), always;
 // - in one-pass mode, before the tick in which the last of the channels
 //   that played at the start either has gone silent or has come back to
@@ -31,7 +31,7 @@ class Song;
 //   0: only a song row that loops back leads there) `loops` times, or
 //   after `capSeconds` a pass;
 // - in seconds mode, at the first tick boundary at or after that many
-//   seconds; in ticks mode, after exactly that many ticks.
+//   seconds; in ticks mode, after exactly that many ticks;
 // - when `interrupt` is set, after the buffer being rendered.
 // Either way the files end exactly at the end of the last tick written.
 class OfflineRender : public I_Observer {
