@@ -5,7 +5,8 @@
 # pitches) and prints the real-time factor (audio seconds per CPU second,
 # start-up and loading included) and the peak memory of the render, once for
 # one pass of the song and once for ten minutes of it (memory must not grow
-# with the length), then the sample engine's Render benchmark.
+# with the length), then the sample engine's Render benchmark and a flood
+# of MIDI input.
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,7 +20,7 @@ cmake -S "$ROOT" -B "$BUILD" $GENERATOR -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/
 cmake --build "$BUILD" -j "$JOBS" --target zintor-render
 if grep -q 'bench_SampleInstrumentBench' "$BUILD/build.ninja" 2>/dev/null || \
    [ -f "$BUILD/bench/Makefile" ]; then
-  cmake --build "$BUILD" -j "$JOBS" --target bench_SampleInstrumentBench || true
+  cmake --build "$BUILD" -j "$JOBS" --target bench_SampleInstrumentBench bench_MidiInputBench || true
 fi
 
 rm -rf "$PROJECT"
@@ -36,4 +37,10 @@ if [ -x "$BUILD/bench/bench_SampleInstrumentBench" ]; then
   echo
   echo "== sample engine: Render benchmark =="
   "$BUILD/bench/bench_SampleInstrumentBench" --benchmark_filter=Render
+fi
+
+if [ -x "$BUILD/bench/bench_MidiInputBench" ]; then
+  echo
+  echo "== MIDI input: a flood of 100 000 messages (peak memory must not grow) =="
+  "$BUILD/bench/bench_MidiInputBench"
 fi
