@@ -227,7 +227,10 @@ bool OfflineRender::Run(ProjectSession &project, const Request &request, Result 
         int row = -1;
         for (int c = 0; c < SONG_CHANNEL_COUNT && row < 0; c++)
           if (mixer->IsChannelActive(c)) row = context->songPlayRow[c];
-        progress->OnProgress(meter_.Frames(), meter_.Buffers(), row);
+        int pass = loops_;
+        for (int c = 0; c < SONG_CHANNEL_COUNT; c++)
+          if (played_[c] && !done_[c] && returns_[c] < pass) pass = returns_[c];
+        progress->OnProgress(meter_.Frames(), meter_.Buffers(), row, pass < loops_ ? pass : loops_ - 1);
       }
     }
   } else if (stopSeen_) {

@@ -86,7 +86,8 @@ public:
   class Progress {
   public:
     virtual ~Progress() {}
-    virtual void OnProgress(int64_t frames, int64_t ticks, int songRow) = 0;
+    // pass: the passes the slowest channel still playing has completed.
+    virtual void OnProgress(int64_t frames, int64_t ticks, int songRow, int pass) = 0;
   };
 
   OfflineRender();

@@ -54,7 +54,7 @@ public:
 
   ~ProgressBar() { Clear(); }
 
-  virtual void OnProgress(int64_t frames, int64_t ticks, int songRow) {
+  virtual void OnProgress(int64_t frames, int64_t ticks, int songRow, int pass) {
     double fraction = 0.0;
     switch (options_.limit) {
       case RenderOptions::LIMIT_SECONDS:
@@ -64,7 +64,8 @@ public:
         fraction = static_cast<double>(ticks) / options_.ticks;
         break;
       case RenderOptions::LIMIT_PASS:
-        fraction = songRow >= 0 ? static_cast<double>(songRow) / passRows_ : 1.0;
+        fraction = songRow >= 0 ? (pass + static_cast<double>(songRow - options_.startRow) / passRows_) / options_.loops
+                                : 1.0;
         break;
     }
     if (fraction < 0.0) fraction = 0.0;
