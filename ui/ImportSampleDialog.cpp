@@ -9,7 +9,6 @@
 #include "ui/PlayerState.h"
 #include "ui/ViewContext.h"
 
-#include <cstring>
 #include <string>
 
 namespace {
@@ -32,6 +31,8 @@ std::string FolderText(const Path &folder) {
   while (text.size() > 1 && text[text.size() - 1] == '/') text.erase(text.size() - 1);
   return text;
 }
+
+std::string EntryText(Path &entry) { return entry.IsDirectory() ? "[" + entry.GetName() + "]" : entry.GetName(); }
 
 }  // namespace
 
@@ -97,37 +98,15 @@ void ImportSampleDialog::DrawView() {
   SetColorIndex(CI_NORMAL);
   if (selected_ < top_) top_ = selected_;
   if (selected_ >= top_ + LIST_ROWS) top_ = selected_;
-  int index = 0;
-  for (T_SimpleList<Path>::Node *node = entries_.FirstNode(); node; node = node->next, ++index) {
-    if (index < top_) continue;
-    if (index >= top_ + LIST_ROWS) break;
-    Path *entry = node->item;
-    std::string text = entry->IsDirectory() ? "[" + entry->GetName() + "]" : entry->GetName();
-    text = text.substr(0, LIST_WIDTH);
-    bool selected = index == selected_;
-    SetColorIndex(selected ? CI_HILITE2 : CI_NORMAL);
-    DrawString(1, 1 + index - top_, text.c_str(), TextStyle(selected));
-  }
-  SetColorIndex(CI_NORMAL);
-  for (int i = 0; i < BUTTON_COUNT; ++i) {
-    int x = BUTTON_CENTRES[i] - static_cast<int>(strlen(BUTTONS[i])) / 2;
-    DrawString(x, BUTTON_ROW, BUTTONS[i], TextStyle(i == button_));
-  }
+  DrawEntries(entries_, top_, LIST_ROWS, selected_, LIST_WIDTH, EntryText);
+  DrawButtons(BUTTONS, BUTTON_CENTRES, BUTTON_COUNT, BUTTON_ROW, button_);
 }
 
 void ImportSampleDialog::MoveSelection(int by) {
   int count = entries_.Size();
   if (count == 0) return;
-  selected_ = (selected_ + by) % count;
-  if (selected_ < 0) selected_ += count;
+  selected_ = WrapIndex(selected_, by, count);
   isDirty_ = true;
-}
-
-Path *ImportSampleDialog::SelectedEntry() {
-  int index = 0;
-  for (T_SimpleList<Path>::Node *node = entries_.FirstNode(); node; node = node->next, ++index)
-    if (index == selected_) return node->item;
-  return nullptr;
 }
 
 void ImportSampleDialog::ProcessButtonMask(unsigned short mask, bool pressed) {
@@ -146,11 +125,8 @@ void ImportSampleDialog::ProcessButtonMask(unsigned short mask, bool pressed) {
     case EPBM_UP: MoveSelection(-1); break;
     case EPBM_DOWN: MoveSelection(1); break;
     case EPBM_LEFT:
-      button_ = button_ == 0 ? BUTTON_COUNT - 1 : button_ - 1;
-      isDirty_ = true;
-      break;
     case EPBM_RIGHT:
-      button_ = button_ == BUTTON_COUNT - 1 ? 0 : button_ + 1;
+      button_ = WrapIndex(button_, mask == EPBM_LEFT ? -1 : 1, BUTTON_COUNT);
       isDirty_ = true;
       break;
     default: break;
@@ -158,7 +134,7 @@ void ImportSampleDialog::ProcessButtonMask(unsigned short mask, bool pressed) {
 }
 
 void ImportSampleDialog::Act() {
-  Path *entry = SelectedEntry();
+  Path *entry = EntryAt(entries_, selected_);
   if (!entry) return;
   if (button_ != BUTTON_EXIT && entry->IsDirectory()) {
     if (entry->GetName() == "..") {

@@ -37,7 +37,6 @@ private:
   void MoveSelection(int by);
   void Act();
   void Import(const Path &file);
-  Path *SelectedEntry();
 
   T_SimpleList<Path> entries_;
   int selected_;

@@ -1,6 +1,6 @@
 #include "ui/ModalView.h"
 
-#include <string>
+#include <cstring>
 
 namespace {
 
@@ -55,4 +55,37 @@ void ModalView::SetWindow(int width, int height) {
 void ModalView::EndModal(int value) {
   finished_ = true;
   returnCode_ = value;
+}
+
+void ModalView::DrawEntries(T_SimpleList<Path> &entries, int top, int rows, int selected, int width,
+                            std::string (*text)(Path &)) {
+  int index = 0;
+  for (T_SimpleList<Path>::Node *node = entries.FirstNode(); node; node = node->next, ++index) {
+    if (index < top) continue;
+    if (index >= top + rows) break;
+    std::string shown = text(*node->item).substr(0, width);
+    bool isSelected = index == selected;
+    SetColorIndex(isSelected ? CI_HILITE2 : CI_NORMAL);
+    DrawString(1, 1 + index - top, shown.c_str(), TextStyle(isSelected));
+  }
+  SetColorIndex(CI_NORMAL);
+}
+
+void ModalView::DrawButtons(const char *const labels[], const int centres[], int count, int row, int current) {
+  for (int i = 0; i < count; ++i) {
+    int x = centres[i] - static_cast<int>(strlen(labels[i])) / 2;
+    DrawString(x, row, labels[i], TextStyle(i == current));
+  }
+}
+
+Path *ModalView::EntryAt(T_SimpleList<Path> &entries, int index) {
+  int at = 0;
+  for (T_SimpleList<Path>::Node *node = entries.FirstNode(); node; node = node->next, ++at)
+    if (at == index) return node->item;
+  return nullptr;
+}
+
+int ModalView::WrapIndex(int index, int by, int count) {
+  int wrapped = (index + by) % count;
+  return wrapped < 0 ? wrapped + count : wrapped;
 }

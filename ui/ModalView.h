@@ -1,6 +1,10 @@
 #pragma once
 
+#include "foundation/Path.h"
+#include "foundation/T_SimpleList.h"
 #include "ui/View.h"
+
+#include <string>
 
 // A framed dialog centred on the screen, drawn over the view it was opened
 // on. Everything it draws is relative to its content area, which SetWindow
@@ -28,6 +32,18 @@ public:
   CellPoint GetContentOrigin() const { return CellPoint(left_, top_); }
 
 protected:
+  // The list of a browsing dialog: `rows` entries from `top`, from content
+  // row 1, each shown as `text` gives it cut to `width` cells, the selected
+  // one highlighted.
+  void DrawEntries(T_SimpleList<Path> &entries, int top, int rows, int selected, int width,
+                   std::string (*text)(Path &));
+  // Each label centred on its column, the current one inverted.
+  void DrawButtons(const char *const labels[], const int centres[], int count, int row, int current);
+  // Null past the end.
+  static Path *EntryAt(T_SimpleList<Path> &entries, int index);
+  // index + by, round the ends of a list of `count` (at least 1).
+  static int WrapIndex(int index, int by, int count);
+
   bool finished_;
   int returnCode_;
   int left_;

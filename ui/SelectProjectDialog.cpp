@@ -7,7 +7,6 @@
 #include "ui/NewProjectDialog.h"
 
 #include <cctype>
-#include <cstring>
 
 namespace {
 
@@ -88,28 +87,15 @@ void SelectProjectDialog::DrawView() {
   SetColorIndex(CI_NORMAL);
   if (selected_ < top_) top_ = selected_;
   if (selected_ >= top_ + LIST_ROWS) top_ = selected_ - (LIST_ROWS - 1);
-  int index = 0;
-  for (T_SimpleList<Path>::Node *node = entries_.FirstNode(); node; node = node->next, ++index) {
-    if (index < top_) continue;
-    if (index >= top_ + LIST_ROWS) break;
-    std::string text = DisplayText(*node->item).substr(0, LIST_WIDTH);
-    bool selected = index == selected_;
-    SetColorIndex(selected ? CI_HILITE2 : CI_NORMAL);
-    DrawString(1, 1 + index - top_, text.c_str(), TextStyle(selected));
-  }
-  SetColorIndex(CI_NORMAL);
-  for (int i = 0; i < BUTTON_COUNT; ++i) {
-    int x = BUTTON_CENTRES[i] - static_cast<int>(strlen(BUTTONS[i])) / 2;
-    DrawString(x, BUTTON_ROW, BUTTONS[i], TextStyle(i == button_));
-  }
+  DrawEntries(entries_, top_, LIST_ROWS, selected_, LIST_WIDTH, [](Path &entry) { return DisplayText(entry); });
+  DrawButtons(BUTTONS, BUTTON_CENTRES, BUTTON_COUNT, BUTTON_ROW, button_);
 }
 
 void SelectProjectDialog::MoveSelection(int by) {
   int count = entries_.Size();
   if (count == 0) return;
   int oldSelected = selected_;
-  selected_ = (selected_ + by) % count;
-  if (selected_ < 0) selected_ += count;
+  selected_ = WrapIndex(selected_, by, count);
   if (by > 1 || by < -1) {
     top_ = selected_ + top_ - oldSelected;
     if (top_ < 0) top_ = 0;
@@ -118,14 +104,7 @@ void SelectProjectDialog::MoveSelection(int by) {
 }
 
 void SelectProjectDialog::Load() {
-  Path *entry = nullptr;
-  int index = 0;
-  for (T_SimpleList<Path>::Node *node = entries_.FirstNode(); node; node = node->next, ++index) {
-    if (index == selected_) {
-      entry = node->item;
-      break;
-    }
-  }
+  Path *entry = EntryAt(entries_, selected_);
   // A remembered index may point past the end of a folder that shrank.
   if (!entry) return;
   std::string name = entry->GetName();
@@ -163,11 +142,8 @@ void SelectProjectDialog::ProcessButtonMask(unsigned short mask, bool pressed) {
     case EPBM_UP: MoveSelection(-1); break;
     case EPBM_DOWN: MoveSelection(1); break;
     case EPBM_LEFT:
-      button_ = button_ == 0 ? BUTTON_COUNT - 1 : button_ - 1;
-      isDirty_ = true;
-      break;
     case EPBM_RIGHT:
-      button_ = button_ == BUTTON_COUNT - 1 ? 0 : button_ + 1;
+      button_ = WrapIndex(button_, mask == EPBM_LEFT ? -1 : 1, BUTTON_COUNT);
       isDirty_ = true;
       break;
     default: break;
