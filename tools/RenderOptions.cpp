@@ -2,6 +2,7 @@
 
 #include "audio/WavFileWriter.h"
 #include "engine/SyncMaster.h"
+#include "foundation/BuildInfo.h"
 #include "foundation/ChannelCount.h"
 #include "model/Song.h"
 
@@ -108,7 +109,11 @@ bool ParseChannelList(const char *text, unsigned &mask) {
   return true;
 }
 
-const char *RenderVersion() { return "zintor-render, build 1.3l_050\n"; }
+const char *RenderVersion() {
+  static const std::string text =
+      std::string("zintor-render, build ") + BUILD_VERSION + BUILD_VARIANT + "_" + BUILD_NUMBER + "\n";
+  return text.c_str();
+}
 
 const char *RenderUsage() {
   return "usage: zintor-render [options] [KEY=VALUE...] [--] PROJECT_FOLDER\n"

@@ -2,6 +2,7 @@
 
 #include "audio/MixerLock.h"
 #include "engine/Player.h"
+#include "foundation/BuildInfo.h"
 #include "foundation/Config.h"
 #include "foundation/Trace.h"
 #include "midi/MidiService.h"
@@ -270,7 +271,7 @@ void AppWindow::SetDirty() { redraw_ = true; }
 
 const char *AppWindow::BuildBanner() {
   static char banner[40];
-  if (!banner[0]) snprintf(banner, sizeof(banner), "Nubble build %s%s_%s", "1.3", "l", "050");
+  if (!banner[0]) snprintf(banner, sizeof(banner), "Nubble build %s%s_%s", BUILD_VERSION, BUILD_VARIANT, BUILD_NUMBER);
   return banner;
 }
 

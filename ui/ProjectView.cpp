@@ -1,5 +1,6 @@
 #include "ui/ProjectView.h"
 
+#include "foundation/BuildInfo.h"
 #include "foundation/FourCC.h"
 #include "foundation/PersistencyService.h"
 #include "foundation/Trace.h"
@@ -83,7 +84,7 @@ void ProjectView::DrawView() {
   ClearTextBuffer();
   SetColorIndex(CI_NORMAL);
   char title[40];
-  snprintf(title, sizeof(title), "Project - Build %s%s_%s", "1.3", "l", "050");
+  snprintf(title, sizeof(title), "Project - Build %s%s_%s", BUILD_VERSION, BUILD_VARIANT, BUILD_NUMBER);
   CellPoint at = GetTitlePosition();
   DrawString(at.x, at.y, title);
   DrawFields();
