@@ -17,10 +17,10 @@ static const int MIDI_QUEUE_COUNT = 20;
 // are fixed so that the audio thread never allocates.
 static const int MIDI_QUEUE_CAPACITY = 256;
 
-// The MIDI output service. Messages produced during a tick (on the audio
-// thread) are collected in that tick's queue and sent when the tick's audio
-// starts playing, so MIDI stays aligned with the sound despite the audio
-// pre-buffering.
+// The MIDI service: the output and input devices. Messages produced during
+// a tick (on the audio thread) are collected in that tick's queue and sent
+// when the tick's audio starts playing, so MIDI stays aligned with the
+// sound despite the audio pre-buffering.
 //
 // Calling order, per tick: the Player calls OnTick at the beginning of every
 // tick (playing or not) and the instruments call QueueMessage; when a
@@ -34,6 +34,9 @@ static const int MIDI_QUEUE_CAPACITY = 256;
 // queue indices, which the audio buffer hand-over orders. OnPlayerStart,
 // OnPlayerStop, SetDevice run on the user-interface thread (under the mixer
 // lock for the first two); Start/Stop while the audio output is stopped.
+// The input side (the device list, the merger, activation and polling)
+// belongs to the user-interface thread; the devices' drivers hand their
+// messages over on their own (MidiInDevice).
 class MidiService : public T_Factory<MidiService>, public I_Observer {
 public:
   MidiService();
