@@ -68,11 +68,7 @@ void ChainView::DrawView() {
   snprintf(text, sizeof(text), "Chain %2.2x", Chain());
   DrawString(title.x, title.y, text);
 
-  SetColorIndex(CI_HILITE1);
-  for (int row = 0; row < STEPS_PER_CHAIN; ++row) {
-    snprintf(text, sizeof(text), "%2.2X", row);
-    DrawString(STEP_NUMBER_COLUMN, anchor.y + row, text);
-  }
+  DrawRowNumbers(STEP_NUMBER_COLUMN, 0, STEPS_PER_CHAIN);
 
   ChainBank &chains = Chains();
   for (int row = 0; row < STEPS_PER_CHAIN; ++row) {
@@ -84,14 +80,7 @@ void ChainView::DrawView() {
         strcpy(text, "--");
       else
         snprintf(text, sizeof(text), "%2.2X", phrase);
-      TextStyle style;
-      if (IsHighlighted(column, row)) {
-        SetColorIndex(CI_HILITE2);
-        style.invert = true;
-      } else {
-        SetColorIndex(CI_NORMAL);
-      }
-      DrawString(column == PHRASE_FIELD ? PHRASE_COLUMN : TRANSPOSE_COLUMN, anchor.y + row, text, style);
+      DrawCell(column, row, column == PHRASE_FIELD ? PHRASE_COLUMN : TRANSPOSE_COLUMN, anchor.y + row, text);
     }
   }
 

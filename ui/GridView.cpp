@@ -3,6 +3,8 @@
 #include "ui/UIController.h"
 #include "ui/ViewContext.h"
 
+#include <cstdio>
+
 GridView::GridView(AppWindow &window, ViewContext *viewContext)
     : View(window, viewContext), selecting_(false), anchorColumn_(0), anchorRow_(0), pendingCount_(0) {}
 
@@ -129,4 +131,20 @@ bool GridView::IsHighlighted(int column, int row) {
   int cursorColumn, cursorRow;
   GetCursor(cursorColumn, cursorRow);
   return column == cursorColumn && row == cursorRow;
+}
+
+void GridView::DrawCell(int column, int row, int x, int y, const char *text) {
+  bool highlighted = IsHighlighted(column, row);
+  SetColorIndex(highlighted ? CI_HILITE2 : CI_NORMAL);
+  DrawString(x, y, text, TextStyle(highlighted));
+}
+
+void GridView::DrawRowNumbers(int x, int first, int count) {
+  CellPoint anchor = GetAnchor();
+  char text[8];
+  SetColorIndex(CI_HILITE1);
+  for (int i = 0; i < count; ++i) {
+    snprintf(text, sizeof(text), "%2.2X", (first + i) & 0xFF);
+    DrawString(x, anchor.y + i, text);
+  }
 }

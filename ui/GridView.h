@@ -89,6 +89,12 @@ protected:
   // lies in the selection.
   bool IsHighlighted(int column, int row);
 
+  // One cell's text at screen cell (x, y), inverted while IsHighlighted.
+  void DrawCell(int column, int row, int x, int y, const char *text);
+  // `count` row numbers in hex from `first` (modulo 256), from the
+  // anchor's row down.
+  void DrawRowNumbers(int x, int first, int count);
+
   // The masks of the grammar's buttons.
   static bool Held(unsigned short mask, unsigned short buttons) { return (mask & buttons) == buttons; }
 

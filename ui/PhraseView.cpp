@@ -163,11 +163,7 @@ void PhraseView::DrawView() {
     }
   }
 
-  SetColorIndex(CI_HILITE1);
-  for (int row = 0; row < STEPS_PER_PHRASE; ++row) {
-    snprintf(text, sizeof(text), "%2.2X", row);
-    DrawString(STEP_NUMBER_COLUMN, anchor.y + row, text);
-  }
+  DrawRowNumbers(STEP_NUMBER_COLUMN, 0, STEPS_PER_PHRASE);
   for (int row = 0; row < STEPS_PER_PHRASE; ++row) DrawStep(row, anchor.y);
 
   SetColorIndex(CI_NORMAL);
@@ -203,14 +199,7 @@ void PhraseView::DrawStep(int row, int top) {
       }
       default: snprintf(text, sizeof(text), "%4.4X", ParameterAt(column, row)); break;
     }
-    TextStyle style;
-    if (IsHighlighted(column, row)) {
-      SetColorIndex(CI_HILITE2);
-      style.invert = true;
-    } else {
-      SetColorIndex(CI_NORMAL);
-    }
-    DrawString(SCREEN_COLUMN[column], top + row, text, style);
+    DrawCell(column, row, SCREEN_COLUMN[column], top + row, text);
   }
 }
 

@@ -81,12 +81,9 @@ void SongView::DrawView() {
   text += " - " + projectName_;
   DrawString(title.x, title.y, text.c_str());
 
+  DrawRowNumbers(ROW_NUMBER_COLUMN, top, rows);
+
   char number[8];
-  SetColorIndex(CI_HILITE1);
-  for (int i = 0; i < rows; ++i) {
-    snprintf(number, sizeof(number), "%2.2X", (top + i) & 0xFF);
-    DrawString(ROW_NUMBER_COLUMN, anchor.y + i, number);
-  }
 
   for (int i = 0; i < rows; ++i) {
     int row = top + i;
@@ -96,14 +93,7 @@ void SongView::DrawView() {
         strcpy(number, "--");
       else
         snprintf(number, sizeof(number), "%2.2X", chain);
-      TextStyle style;
-      if (IsHighlighted(c, row)) {
-        SetColorIndex(CI_HILITE2);
-        style.invert = true;
-      } else {
-        SetColorIndex(CI_NORMAL);
-      }
-      DrawString(CELL_COLUMN + CELL_SPACING * c, anchor.y + i, number, style);
+      DrawCell(c, row, CELL_COLUMN + CELL_SPACING * c, anchor.y + i, number);
     }
   }
 
