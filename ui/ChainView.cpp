@@ -161,16 +161,10 @@ void ChainView::ProcessNormalPress(unsigned short mask) {
     return;
   }
 
-  if (mask & EPBM_R) {
+  if (mask & EPBM_R)
     ProcessRButtons(mask);
-  } else if (mask & EPBM_L) {
-    return;
-  } else if (mask & (EPBM_DOWN | EPBM_UP | EPBM_LEFT | EPBM_RIGHT)) {
-    MoveCursor(mask);
-  } else if (mask & EPBM_START) {
-    I_PlayerState::Current().OnStartButton(PM_CHAIN, false);
-    SetDirty(true);
-  }
+  else
+    ProcessMoveOrStart(mask);
 }
 
 void ChainView::ProcessSelectionPress(unsigned short mask) {
@@ -198,16 +192,10 @@ void ChainView::ProcessSelectionPress(unsigned short mask) {
     }
     return;
   }
-  if (mask & EPBM_R) {
+  if (mask & EPBM_R)
     ProcessRButtons(mask);
-  } else if (mask & EPBM_L) {
-    return;
-  } else if (mask & (EPBM_DOWN | EPBM_UP | EPBM_LEFT | EPBM_RIGHT)) {
-    MoveCursor(mask);
-  } else if (mask & EPBM_START) {
-    I_PlayerState::Current().OnStartButton(PM_CHAIN, false);
-    SetDirty(true);
-  }
+  else
+    ProcessMoveOrStart(mask);
 }
 
 void ChainView::ProcessRButtons(unsigned short mask) {
@@ -223,6 +211,18 @@ void ChainView::ProcessRButtons(unsigned short mask) {
     SetDirty(true);
   } else if (mask & EPBM_L) {
     UIController::GetInstance()->UnMuteAll();
+    SetDirty(true);
+  }
+}
+
+// L held here does nothing (its gestures go with A or B); the rest acts
+// the same in and out of a selection.
+void ChainView::ProcessMoveOrStart(unsigned short mask) {
+  if (mask & EPBM_L) return;
+  if (mask & (EPBM_DOWN | EPBM_UP | EPBM_LEFT | EPBM_RIGHT)) {
+    MoveCursor(mask);
+  } else if (mask & EPBM_START) {
+    I_PlayerState::Current().OnStartButton(PM_CHAIN, false);
     SetDirty(true);
   }
 }

@@ -37,6 +37,8 @@ private:
   ChainBank &Chains();
 
   void ProcessRButtons(unsigned short mask);
+  // The presses without A, B or R.
+  void ProcessMoveOrStart(unsigned short mask);
   void MoveCursor(unsigned short mask);
   // B and a direction: the song cursor to the neighbouring cell, whose
   // chain becomes current; an empty cell puts the cursor back.

@@ -278,19 +278,8 @@ void PhraseView::ProcessNormalPress(unsigned short mask) {
 
   if (mask & EPBM_R) {
     ProcessRButtons(mask);
-  } else if (mask & EPBM_L) {
-    return;
-  } else if (mask & EPBM_DOWN) {
-    MoveCursor(0, 1);
-  } else if (mask & EPBM_UP) {
-    MoveCursor(0, -1);
-  } else if (mask & EPBM_LEFT) {
-    MoveCursor(-1, 0);
-  } else if (mask & EPBM_RIGHT) {
-    MoveCursor(1, 0);
-  } else if (mask & EPBM_START) {
-    I_PlayerState::Current().OnStartButton(PM_PHRASE, false);
-    SetDirty(true);
+  } else {
+    ProcessMoveOrStart(mask);
   }
 }
 
@@ -322,9 +311,16 @@ void PhraseView::ProcessSelectionPress(unsigned short mask) {
   if (mask & EPBM_R) {
     // The screens that leave the phrase wait until the selection is over.
     if ((mask & (EPBM_UP | EPBM_DOWN)) == 0) ProcessRButtons(mask);
-  } else if (mask & EPBM_L) {
-    return;
-  } else if (mask & EPBM_DOWN) {
+  } else {
+    ProcessMoveOrStart(mask);
+  }
+}
+
+// L held here does nothing (its gestures go with A or B); the rest acts
+// the same in and out of a selection.
+void PhraseView::ProcessMoveOrStart(unsigned short mask) {
+  if (mask & EPBM_L) return;
+  if (mask & EPBM_DOWN) {
     MoveCursor(0, 1);
   } else if (mask & EPBM_UP) {
     MoveCursor(0, -1);

@@ -73,6 +73,8 @@ private:
   static bool IsParameterColumn(int column) { return column == PARAM1_COLUMN || column == PARAM2_COLUMN; }
 
   void ProcessRButtons(unsigned short mask);
+  // The presses without A, B or R.
+  void ProcessMoveOrStart(unsigned short mask);
   // Steps the cursor; a row off either end runs into the neighbouring step
   // of the chain when it holds a phrase.
   void MoveCursor(int dcol, int drow);
