@@ -207,8 +207,7 @@ void ChainView::ProcessRButtons(unsigned short mask) {
     viewContext_->currentPhrase = phrase;
     SwitchView(VT_PHRASE);
   } else if (mask & EPBM_START) {
-    I_PlayerState::Current().OnStartButton(PM_CHAIN, true);
-    SetDirty(true);
+    PressStart(PM_CHAIN, true);
   } else if (mask & EPBM_L) {
     UIController::GetInstance()->UnMuteAll();
     SetDirty(true);
@@ -222,8 +221,7 @@ void ChainView::ProcessMoveOrStart(unsigned short mask) {
   if (mask & (EPBM_DOWN | EPBM_UP | EPBM_LEFT | EPBM_RIGHT)) {
     MoveCursor(mask);
   } else if (mask & EPBM_START) {
-    I_PlayerState::Current().OnStartButton(PM_CHAIN, false);
-    SetDirty(true);
+    PressStart(PM_CHAIN, false);
   }
 }
 

@@ -115,8 +115,7 @@ void GrooveView::ProcessButtonMask(unsigned short mask, bool pressed) {
     if (mask & EPBM_DOWN) {
       SwitchView(VT_PHRASE);
     } else if (mask & EPBM_START) {
-      I_PlayerState::Current().OnStartButton(PM_PHRASE, true);
-      SetDirty(true);
+      PressStart(PM_PHRASE, true);
     }
     return;
   }
@@ -128,7 +127,6 @@ void GrooveView::ProcessButtonMask(unsigned short mask, bool pressed) {
     row_ = (row_ + STEPS_PER_GROOVE - 1) % STEPS_PER_GROOVE;
     SetDirty(true);
   } else if (mask & EPBM_START) {
-    I_PlayerState::Current().OnStartButton(PM_PHRASE, false);
-    SetDirty(true);
+    PressStart(PM_PHRASE, false);
   }
 }

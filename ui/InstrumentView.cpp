@@ -287,12 +287,10 @@ void InstrumentView::ProcessButtonMask(unsigned short mask, bool pressed) {
         SwitchView(VT_TABLE2);
       }
     } else if (mask & EPBM_START) {
-      I_PlayerState::Current().OnStartButton(PM_PHRASE, true);
-      SetDirty(true);
+      PressStart(PM_PHRASE, true);
     }
   } else if (mask & EPBM_START) {
-    I_PlayerState::Current().OnStartButton(PM_PHRASE, false);
-    SetDirty(true);
+    PressStart(PM_PHRASE, false);
   }
   focusedId_ = GetFocusedId();
 }

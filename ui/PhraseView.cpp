@@ -329,8 +329,7 @@ void PhraseView::ProcessMoveOrStart(unsigned short mask) {
   } else if (mask & EPBM_RIGHT) {
     MoveCursor(1, 0);
   } else if (mask & EPBM_START) {
-    I_PlayerState::Current().OnStartButton(PM_PHRASE, false);
-    SetDirty(true);
+    PressStart(PM_PHRASE, false);
   }
 }
 
@@ -344,8 +343,7 @@ void PhraseView::ProcessRButtons(unsigned short mask) {
   } else if (mask & EPBM_UP) {
     SwitchView(VT_GROOVE);
   } else if (mask & EPBM_START) {
-    I_PlayerState::Current().OnStartButton(PM_PHRASE, true);
-    SetDirty(true);
+    PressStart(PM_PHRASE, true);
   } else if (mask & EPBM_L) {
     UIController::GetInstance()->UnMuteAll();
     SetDirty(true);

@@ -217,8 +217,7 @@ void TableView::ProcessNormalPress(unsigned short mask) {
     } else if (mask & EPBM_RIGHT) {
       if (viewType_ == VT_TABLE) SwitchView(VT_TABLE2);
     } else if (mask & EPBM_START) {
-      I_PlayerState::Current().OnStartButton(PM_PHRASE, true);
-      SetDirty(true);
+      PressStart(PM_PHRASE, true);
     }
     return;
   }
@@ -228,8 +227,7 @@ void TableView::ProcessNormalPress(unsigned short mask) {
     MoveCursor(((mask & EPBM_RIGHT) ? 1 : 0) - ((mask & EPBM_LEFT) ? 1 : 0),
                ((mask & EPBM_DOWN) ? 1 : 0) - ((mask & EPBM_UP) ? 1 : 0));
   } else if (mask & EPBM_START) {
-    I_PlayerState::Current().OnStartButton(PM_PHRASE, false);
-    SetDirty(true);
+    PressStart(PM_PHRASE, false);
   }
 }
 
@@ -251,8 +249,7 @@ void TableView::ProcessSelectionPress(unsigned short mask) {
     if (mask & EPBM_UP) {
       SwitchView(VT_PHRASE);
     } else if (mask & EPBM_START) {
-      I_PlayerState::Current().OnStartButton(PM_PHRASE, true);
-      SetDirty(true);
+      PressStart(PM_PHRASE, true);
     }
     return;
   }
@@ -261,8 +258,7 @@ void TableView::ProcessSelectionPress(unsigned short mask) {
     MoveCursor(((mask & EPBM_RIGHT) ? 1 : 0) - ((mask & EPBM_LEFT) ? 1 : 0),
                ((mask & EPBM_DOWN) ? 1 : 0) - ((mask & EPBM_UP) ? 1 : 0));
   } else if (mask & EPBM_START) {
-    I_PlayerState::Current().OnStartButton(PM_PHRASE, false);
-    SetDirty(true);
+    PressStart(PM_PHRASE, false);
   }
 }
 

@@ -163,3 +163,8 @@ void View::SwitchView(ViewType type) {
   ViewEvent event(VET_SWITCH_VIEW, &requested);
   Notify(event);
 }
+
+void View::PressStart(PlayMode mode, bool fromLastPosition) {
+  I_PlayerState::Current().OnStartButton(mode, fromLastPosition);
+  SetDirty(true);
+}

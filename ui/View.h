@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Player.h"
 #include "engine/PlayerEvent.h"
 #include "foundation/Observable.h"
 #include "platform/GUITypes.h"
@@ -60,6 +61,10 @@ public:
   // The innermost dialog open above the view, or the view itself.
   View &TopView();
   ModalView *GetModal() { return modal_; }
+
+  // START as the screen's play button: the player starts or stops in
+  // `mode`, and the screen is drawn again to show it.
+  void PressStart(PlayMode mode, bool fromLastPosition);
 
   // Tells the observers (the window).
   void Notify(ViewEvent &event);
