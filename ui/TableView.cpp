@@ -221,14 +221,7 @@ void TableView::ProcessNormalPress(unsigned short mask) {
     }
     return;
   }
-  if (mask & EPBM_L) return;
-
-  if (mask & DIRECTIONS) {
-    MoveCursor(((mask & EPBM_RIGHT) ? 1 : 0) - ((mask & EPBM_LEFT) ? 1 : 0),
-               ((mask & EPBM_DOWN) ? 1 : 0) - ((mask & EPBM_UP) ? 1 : 0));
-  } else if (mask & EPBM_START) {
-    PressStart(PM_PHRASE, false);
-  }
+  ProcessMoveOrStart(mask);
 }
 
 void TableView::ProcessSelectionPress(unsigned short mask) {
@@ -253,6 +246,12 @@ void TableView::ProcessSelectionPress(unsigned short mask) {
     }
     return;
   }
+  ProcessMoveOrStart(mask);
+}
+
+// L held here does nothing (its gestures go with A or B); the rest acts
+// the same in and out of a selection.
+void TableView::ProcessMoveOrStart(unsigned short mask) {
   if (mask & EPBM_L) return;
   if (mask & DIRECTIONS) {
     MoveCursor(((mask & EPBM_RIGHT) ? 1 : 0) - ((mask & EPBM_LEFT) ? 1 : 0),

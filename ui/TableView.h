@@ -49,6 +49,8 @@ private:
   void MoveCursor(int dcol, int drow);
   void ProcessNormalPress(unsigned short mask);
   void ProcessSelectionPress(unsigned short mask);
+  // The presses without A, B or R.
+  void ProcessMoveOrStart(unsigned short mask);
   void EditCell(unsigned short mask);
   void PickCommand();
   void SwitchTable(int delta);
