@@ -102,26 +102,21 @@ void ChainView::OnPlayerUpdate(PlayerEventKind kind, unsigned int) {
   if (kind == PET_STOP) return;
 
   int chain = Chain();
-  for (int c = 0; c < VIEW_CONTEXT_CHANNELS; ++c) {
-    if (!player.IsChannelPlaying(c) || viewContext_->playChain[c] != chain) continue;
-    int row = viewContext_->chainPlayRow[c];
-    if (row < 0 || row > LAST_STEP) break;
-    DrawString(MARKER_COLUMN, anchor.y + row, player.IsChannelMuted(c) ? "-" : ">");
-    playMarkerRow_ = row;
-    break;
+  int playing = PlayingChannel(viewContext_->playChain, chain);
+  if (playing >= 0) {
+    int row = viewContext_->chainPlayRow[playing];
+    if (row >= 0 && row <= LAST_STEP) {
+      DrawString(MARKER_COLUMN, anchor.y + row, PlayMarker(playing));
+      playMarkerRow_ = row;
+    }
   }
   if (player.GetSequencerMode() != SM_LIVE) return;
-  const unsigned char *grid = viewContext_->song->data;
-  for (int c = 0; c < VIEW_CONTEXT_CHANNELS; ++c) {
-    if (player.GetQueueMode(c) == QM_NONE) continue;
-    int songRow = player.GetQueuedRow(c);
-    if (songRow < 0 || songRow >= SONG_ROW_COUNT || grid[songRow * SONG_CHANNEL_COUNT + c] != chain) continue;
-    int row = player.GetQueuedChainPos(c);
-    if (row < 0 || row > LAST_STEP) break;
-    DrawString(MARKER_COLUMN, anchor.y + row, player.GetLiveIndicator(c));
-    queueMarkerRow_ = row;
-    break;
-  }
+  int queued = QueuedChannel(chain);
+  if (queued < 0) return;
+  int row = player.GetQueuedChainPos(queued);
+  if (row < 0 || row > LAST_STEP) return;
+  DrawString(MARKER_COLUMN, anchor.y + row, player.GetLiveIndicator(queued));
+  queueMarkerRow_ = row;
 }
 
 // ---- Buttons

@@ -1,5 +1,6 @@
 #include "ui/GridView.h"
 
+#include "ui/PlayerState.h"
 #include "ui/UIController.h"
 #include "ui/ViewContext.h"
 
@@ -148,3 +149,23 @@ void GridView::DrawRowNumbers(int x, int first, int count) {
     DrawString(x, anchor.y + i, text);
   }
 }
+
+int GridView::PlayingChannel(const RelaxedAtomic<unsigned char> *playing, int current) {
+  I_PlayerState &player = I_PlayerState::Current();
+  for (int c = 0; c < VIEW_CONTEXT_CHANNELS; ++c)
+    if (player.IsChannelPlaying(c) && playing[c] == current) return c;
+  return -1;
+}
+
+int GridView::QueuedChannel(int chain) {
+  I_PlayerState &player = I_PlayerState::Current();
+  const unsigned char *grid = viewContext_->song->data;
+  for (int c = 0; c < VIEW_CONTEXT_CHANNELS; ++c) {
+    if (player.GetQueueMode(c) == QM_NONE) continue;
+    int songRow = player.GetQueuedRow(c);
+    if (songRow >= 0 && songRow < SONG_ROW_COUNT && grid[songRow * SONG_CHANNEL_COUNT + c] == chain) return c;
+  }
+  return -1;
+}
+
+const char *GridView::PlayMarker(int channel) { return I_PlayerState::Current().IsChannelMuted(channel) ? "-" : ">"; }

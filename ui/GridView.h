@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/RelaxedAtomic.h"
 #include "ui/View.h"
 
 // A rectangle of grid cells, both ends included: columns left..right, rows
@@ -94,6 +95,15 @@ protected:
   // `count` row numbers in hex from `first` (modulo 256), from the
   // anchor's row down.
   void DrawRowNumbers(int x, int first, int count);
+
+  // The first channel that plays `current`, by the view context's record
+  // `playing` of what each channel plays; -1 when none does.
+  int PlayingChannel(const RelaxedAtomic<unsigned char> *playing, int current);
+  // The first channel queued in live mode on a song row that holds `chain`;
+  // -1 when none is.
+  int QueuedChannel(int chain);
+  // A channel's play marker: "-" while it is muted.
+  static const char *PlayMarker(int channel);
 
   // The masks of the grammar's buttons.
   static bool Held(unsigned short mask, unsigned short buttons) { return (mask & buttons) == buttons; }

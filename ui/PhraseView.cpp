@@ -217,25 +217,17 @@ void PhraseView::OnPlayerUpdate(PlayerEventKind kind, unsigned int) {
   playMarkerRow_ = -1;
   if (kind == PET_STOP) return;
 
-  int phrase = Phrase();
-  for (int c = 0; c < VIEW_CONTEXT_CHANNELS; ++c) {
-    if (!player.IsChannelPlaying(c) || viewContext_->playPhrase[c] != phrase) continue;
-    int row = viewContext_->phrasePlayRow[c];
-    if (row < 0 || row > LAST_STEP) break;
-    DrawString(MARKER_COLUMN, anchor.y + row, player.IsChannelMuted(c) ? "-" : ">");
-    playMarkerRow_ = row;
-    break;
+  int playing = PlayingChannel(viewContext_->playPhrase, Phrase());
+  if (playing >= 0) {
+    int row = viewContext_->phrasePlayRow[playing];
+    if (row >= 0 && row <= LAST_STEP) {
+      DrawString(MARKER_COLUMN, anchor.y + row, PlayMarker(playing));
+      playMarkerRow_ = row;
+    }
   }
   if (player.GetSequencerMode() != SM_LIVE) return;
-  const unsigned char *grid = viewContext_->song->data;
-  int chain = Chain();
-  for (int c = 0; c < VIEW_CONTEXT_CHANNELS; ++c) {
-    if (player.GetQueueMode(c) == QM_NONE) continue;
-    int songRow = player.GetQueuedRow(c);
-    if (songRow < 0 || songRow >= SONG_ROW_COUNT || grid[songRow * SONG_CHANNEL_COUNT + c] != chain) continue;
-    DrawString(MARKER_COLUMN, anchor.y, player.GetLiveIndicator(c));
-    break;
-  }
+  int queued = QueuedChannel(Chain());
+  if (queued >= 0) DrawString(MARKER_COLUMN, anchor.y, player.GetLiveIndicator(queued));
 }
 
 // ---- Buttons

@@ -127,7 +127,7 @@ void SongView::OnPlayerUpdate(PlayerEventKind kind, unsigned int) {
     for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) {
       if (player.IsChannelPlaying(c) && viewContext_->playChain[c] != VIEW_CONTEXT_NONE) {
         int row = viewContext_->songPlayRow[c];
-        DrawMarker(c, row, player.IsChannelMuted(c) ? "-" : ">");
+        DrawMarker(c, row, PlayMarker(c));
         playMarkerRow_[c] = row;
       }
       if (live && player.GetQueueMode(c) != QM_NONE) {
