@@ -355,10 +355,7 @@ void ChainView::Cut(const GridRect &rect) {
     if (rect.left == PHRASE_FIELD) chains.data[Step(row)] = EMPTY_VALUE;
     if (rect.right == TRANSPOSE_FIELD) chains.transpose[Step(row)] = 0;
   }
-  if (IsSelecting())
-    LeaveSelection();
-  else
-    SetDirty(true);
+  EndCut();
 }
 
 // The columns pasted are the columns copied, whatever the cursor's.

@@ -127,6 +127,13 @@ void GridView::LeaveSelection() {
   SetDirty(true);
 }
 
+void GridView::EndCut() {
+  if (selecting_)
+    LeaveSelection();
+  else
+    SetDirty(true);
+}
+
 bool GridView::IsHighlighted(int column, int row) {
   if (selecting_) return GetSelection().Contains(column, row);
   int cursorColumn, cursorRow;

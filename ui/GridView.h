@@ -86,6 +86,9 @@ protected:
   // Copy and cut end here: the cursor goes back to where the selection
   // started, mode 0.
   void LeaveSelection();
+  // A cut is over: a cut selection ends as a copy does, a cut cell only
+  // needs drawing again.
+  void EndCut();
   // Whether the cursor cell is drawn highlighted: it is the cursor, or it
   // lies in the selection.
   bool IsHighlighted(int column, int row);

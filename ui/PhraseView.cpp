@@ -595,10 +595,7 @@ void PhraseView::Cut(const GridRect &rect) {
       }
     }
   }
-  if (IsSelecting())
-    LeaveSelection();
-  else
-    SetDirty(true);
+  EndCut();
 }
 
 // The columns pasted are the columns copied, whatever the cursor's; rows

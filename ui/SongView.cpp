@@ -401,10 +401,7 @@ void SongView::Cut(const GridRect &rect) {
     for (int row = rect.bottom + 1; row < SONG_ROW_COUNT; ++row) grid[Cell(c, row - height)] = grid[Cell(c, row)];
     for (int row = SONG_ROW_COUNT - height; row < SONG_ROW_COUNT; ++row) grid[Cell(c, row)] = EMPTY_VALUE;
   }
-  if (IsSelecting())
-    LeaveSelection();
-  else
-    SetDirty(true);
+  EndCut();
 }
 
 // Inserts the block, pushing the rows below down (the bottom ones are
