@@ -28,11 +28,6 @@ ChainView::ChainView(AppWindow &window, ViewContext *viewContext)
   memset(clipboardTransposes_, 0, sizeof(clipboardTransposes_));
 }
 
-int ChainView::Chain() {
-  int chain = viewContext_->currentChain;
-  return chain < 0 || chain >= CHAIN_COUNT ? 0 : chain;
-}
-
 ChainBank &ChainView::Chains() { return viewContext_->song->chains; }
 
 void ChainView::GetCursor(int &column, int &row) {

@@ -30,8 +30,6 @@ protected:
   void MarkEditUsed(int cell) override;
 
 private:
-  // The current chain, kept within the bank.
-  int Chain();
   // Index of a step of the current chain in the bank's arrays.
   int Step(int row) { return Chain() * STEPS_PER_CHAIN + row; }
   ChainBank &Chains();

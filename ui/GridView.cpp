@@ -77,6 +77,11 @@ void GridView::GetMuteRange(int &first, int &last) {
   first = last = viewContext_ ? viewContext_->songColumn : 0;
 }
 
+int GridView::Chain() {
+  int chain = viewContext_->currentChain;
+  return chain < 0 || chain >= CHAIN_COUNT ? 0 : chain;
+}
+
 void GridView::ToggleMute() {
   int first, last;
   GetMuteRange(first, last);

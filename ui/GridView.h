@@ -58,6 +58,9 @@ protected:
   // A recorded edit is over: mark what the cell holds now as used.
   virtual void MarkEditUsed(int cell) { (void)cell; }
 
+  // The view context's current chain, kept within the bank.
+  int Chain();
+
   // B + R: flips the mute of the range; mode 4.
   void ToggleMute();
   // A + R: solos the range, remembering the mute states; mode 5.

@@ -86,11 +86,6 @@ int PhraseView::Phrase() {
   return phrase < 0 || phrase >= PHRASE_COUNT ? 0 : phrase;
 }
 
-int PhraseView::Chain() {
-  int chain = viewContext_->currentChain;
-  return chain < 0 || chain >= CHAIN_COUNT ? 0 : chain;
-}
-
 PhraseBank &PhraseView::Phrases() { return viewContext_->song->phrases; }
 
 InstrumentBank *PhraseView::Bank() {

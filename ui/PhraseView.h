@@ -58,9 +58,8 @@ private:
     COLUMN_COUNT = 6
   };
 
-  // The current phrase and chain, kept within their banks.
+  // The current phrase, kept within the bank.
   int Phrase();
-  int Chain();
   // Index of a step of the current phrase in the bank's arrays.
   int Step(int row) { return Phrase() * STEPS_PER_PHRASE + row; }
   PhraseBank &Phrases();
