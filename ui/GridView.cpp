@@ -4,8 +4,6 @@
 #include "ui/UIController.h"
 #include "ui/ViewContext.h"
 
-#include <cstdio>
-
 GridView::GridView(AppWindow &window, ViewContext *viewContext)
     : View(window, viewContext), selecting_(false), anchorColumn_(0), anchorRow_(0), pendingCount_(0) {}
 
@@ -150,16 +148,6 @@ void GridView::DrawCell(int column, int row, int x, int y, const char *text) {
   bool highlighted = IsHighlighted(column, row);
   SetColorIndex(highlighted ? CI_HILITE2 : CI_NORMAL);
   DrawString(x, y, text, TextStyle(highlighted));
-}
-
-void GridView::DrawRowNumbers(int x, int first, int count) {
-  CellPoint anchor = GetAnchor();
-  char text[8];
-  SetColorIndex(CI_HILITE1);
-  for (int i = 0; i < count; ++i) {
-    snprintf(text, sizeof(text), "%2.2X", (first + i) & 0xFF);
-    DrawString(x, anchor.y + i, text);
-  }
 }
 
 int GridView::PlayingChannel(const RelaxedAtomic<unsigned char> *playing, int current) {

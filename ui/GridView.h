@@ -98,9 +98,6 @@ protected:
 
   // One cell's text at screen cell (x, y), inverted while IsHighlighted.
   void DrawCell(int column, int row, int x, int y, const char *text);
-  // `count` row numbers in hex from `first` (modulo 256), from the
-  // anchor's row down.
-  void DrawRowNumbers(int x, int first, int count);
 
   // The first channel that plays `current`, by the view context's record
   // `playing` of what each channel plays; -1 when none does.

@@ -38,11 +38,7 @@ void GrooveView::DrawView() {
   snprintf(text, sizeof(text), "Groove: %2.2x", CurrentGroove());
   DrawString(title.x, title.y, text);
 
-  SetColorIndex(CI_HILITE1);
-  for (int row = 0; row < STEPS_PER_GROOVE; ++row) {
-    snprintf(text, sizeof(text), "%2.2X", row);
-    DrawString(STEP_NUMBER_COLUMN, anchor.y + row, text);
-  }
+  DrawRowNumbers(STEP_NUMBER_COLUMN, 0, STEPS_PER_GROOVE);
 
   SetColorIndex(CI_NORMAL);
   const unsigned char *steps = Steps();

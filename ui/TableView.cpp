@@ -72,11 +72,7 @@ void TableView::DrawView() {
   snprintf(text, sizeof(text), "Table %2.2x", CurrentTable());
   DrawString(title.x, title.y, text);
 
-  SetColorIndex(CI_HILITE1);
-  for (int row = 0; row < TABLE_STEPS; ++row) {
-    snprintf(text, sizeof(text), "%2.2X", row);
-    DrawString(ROW_NUMBER_COLUMN, anchor.y + row, text);
-  }
+  DrawRowNumbers(ROW_NUMBER_COLUMN, 0, TABLE_STEPS);
 
   GridRect selection = Selection();
   for (int row = 0; row < TABLE_STEPS; ++row) {

@@ -5,6 +5,8 @@
 #include "ui/PlayerState.h"
 #include "ui/ViewContext.h"
 
+#include <cstdio>
+
 namespace {
 
 const int FULL_VIEW_ROWS = 22;
@@ -167,4 +169,14 @@ void View::SwitchView(ViewType type) {
 void View::PressStart(PlayMode mode, bool fromLastPosition) {
   I_PlayerState::Current().OnStartButton(mode, fromLastPosition);
   SetDirty(true);
+}
+
+void View::DrawRowNumbers(int x, int first, int count) {
+  CellPoint anchor = GetAnchor();
+  char text[8];
+  SetColorIndex(CI_HILITE1);
+  for (int i = 0; i < count; ++i) {
+    snprintf(text, sizeof(text), "%2.2X", (first + i) & 0xFF);
+    DrawString(x, anchor.y + i, text);
+  }
 }

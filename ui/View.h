@@ -47,6 +47,9 @@ public:
   CellPoint GetAnchor();
   CellPoint GetTitlePosition() { return CellPoint(0, 0); }
 
+  // `count` row numbers in hex from `first` (modulo 256), from the
+  // anchor's row down.
+  void DrawRowNumbers(int x, int first, int count);
   // The screen map in the left margin, the current view's letter marked.
   void DrawMap();
   // The channel strip on the last three rows.
