@@ -2,7 +2,6 @@
 
 #include "model/Song.h"
 #include "ui/PlayerState.h"
-#include "ui/UIController.h"
 #include "ui/ViewContext.h"
 
 #include <cstdio>
@@ -199,8 +198,7 @@ void ChainView::ProcessRButtons(unsigned short mask) {
   } else if (mask & EPBM_START) {
     PressStart(PM_CHAIN, true);
   } else if (mask & EPBM_L) {
-    UIController::GetInstance()->UnMuteAll();
-    SetDirty(true);
+    UnMuteAll();
   }
 }
 

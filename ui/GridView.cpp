@@ -96,6 +96,11 @@ void GridView::StartSolo() {
   SetDirty(true);
 }
 
+void GridView::UnMuteAll() {
+  UIController::GetInstance()->UnMuteAll();
+  SetDirty(true);
+}
+
 void GridView::RecordEdit(int cell) {
   for (int i = 0; i < pendingCount_; ++i)
     if (pendingEdits_[i] == cell) return;

@@ -66,6 +66,9 @@ protected:
   // A + R: solos the range, remembering the mute states; mode 5.
   void StartSolo();
 
+  // R + L: every channel sounds again.
+  void UnMuteAll();
+
   // An A + direction edit wrote `cell` (an index the screen chooses). The
   // marking waits for the next press without A, so that stepping through
   // numbers with A held marks only the number the musician stops on.

@@ -8,7 +8,6 @@
 #include "ui/CommandCell.h"
 #include "ui/PlayerState.h"
 #include "ui/UIBigHexVarField.h"
-#include "ui/UIController.h"
 #include "ui/ViewContext.h"
 
 #include <cstdio>
@@ -332,8 +331,7 @@ void PhraseView::ProcessRButtons(unsigned short mask) {
   } else if (mask & EPBM_START) {
     PressStart(PM_PHRASE, true);
   } else if (mask & EPBM_L) {
-    UIController::GetInstance()->UnMuteAll();
-    SetDirty(true);
+    UnMuteAll();
   }
 }
 

@@ -2,7 +2,6 @@
 
 #include "engine/SyncMaster.h"
 #include "ui/PlayerState.h"
-#include "ui/UIController.h"
 #include "ui/ViewContext.h"
 
 #include <cstdio>
@@ -245,8 +244,7 @@ void SongView::ProcessSelectionPress(unsigned short mask) {
 
 void SongView::ProcessRButtons(unsigned short mask, int firstChannel, int lastChannel) {
   if (mask & EPBM_L) {
-    UIController::GetInstance()->UnMuteAll();
-    SetDirty(true);
+    UnMuteAll();
   } else if (mask & EPBM_RIGHT) {
     unsigned char chain = Grid()[CursorCell()];
     if (chain == EMPTY_VALUE) return;
