@@ -78,10 +78,7 @@ void ChainView::DrawView() {
     }
   }
 
-  SetColorIndex(CI_NORMAL);
-  DrawMap();
-  DrawPlayerInfo();
-  if (I_PlayerState::Current().IsRunning()) OnPlayerUpdate(PET_UPDATE, 0);
+  FinishDrawView();
 }
 
 void ChainView::OnPlayerUpdate(PlayerEventKind kind, unsigned int) {

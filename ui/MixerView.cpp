@@ -33,10 +33,7 @@ void MixerView::DrawView() {
     SetColorIndex(selected ? CI_HILITE2 : CI_NORMAL);
     DrawString(FIRST_COLUMN + COLUMN_SPACING * channel, y, text, TextStyle(selected));
   }
-  SetColorIndex(CI_NORMAL);
-  DrawMap();
-  DrawPlayerInfo();
-  if (player.IsRunning()) OnPlayerUpdate(PET_UPDATE, 0);
+  FinishDrawView();
 }
 
 // The time moves down a row once the battery is known: nothing of an

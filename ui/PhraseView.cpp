@@ -160,10 +160,7 @@ void PhraseView::DrawView() {
   DrawRowNumbers(STEP_NUMBER_COLUMN, 0, STEPS_PER_PHRASE);
   for (int row = 0; row < STEPS_PER_PHRASE; ++row) DrawStep(row, anchor.y);
 
-  SetColorIndex(CI_NORMAL);
-  DrawMap();
-  DrawPlayerInfo();
-  if (I_PlayerState::Current().IsRunning()) OnPlayerUpdate(PET_UPDATE, 0);
+  FinishDrawView();
 
   if (!IsSelecting() && IsParameterColumn(cursorColumn_)) {
     ReadParameter();

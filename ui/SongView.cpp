@@ -96,10 +96,7 @@ void SongView::DrawView() {
     }
   }
 
-  SetColorIndex(CI_NORMAL);
-  DrawMap();
-  DrawPlayerInfo();
-  if (player.IsRunning()) OnPlayerUpdate(PET_UPDATE, 0);
+  FinishDrawView();
 }
 
 void SongView::DrawMarker(int channel, int songRow, const char *text) {

@@ -96,10 +96,7 @@ void TableView::DrawView() {
 
   if (!selecting_ && !IsCommandColumn(column_)) field_.Draw(w_);
 
-  SetColorIndex(CI_NORMAL);
-  DrawMap();
-  DrawPlayerInfo();
-  if (I_PlayerState::Current().IsRunning()) OnPlayerUpdate(PET_UPDATE, 0);
+  FinishDrawView();
 }
 
 // The markers take whatever colour the drawing before them left set.

@@ -180,3 +180,10 @@ void View::DrawRowNumbers(int x, int first, int count) {
     DrawString(x, anchor.y + i, text);
   }
 }
+
+void View::FinishDrawView() {
+  SetColorIndex(CI_NORMAL);
+  DrawMap();
+  DrawPlayerInfo();
+  if (I_PlayerState::Current().IsRunning()) OnPlayerUpdate(PET_UPDATE, 0);
+}

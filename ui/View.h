@@ -50,6 +50,9 @@ public:
   // `count` row numbers in hex from `first` (modulo 256), from the
   // anchor's row down.
   void DrawRowNumbers(int x, int first, int count);
+  // The end of every screen's DrawView: the map, the channel strip and,
+  // while the player runs, what the screen shows of it.
+  void FinishDrawView();
   // The screen map in the left margin, the current view's letter marked.
   void DrawMap();
   // The channel strip on the last three rows.
