@@ -308,19 +308,9 @@ void ChainView::CloneAtCursor() {
   SetDirty(true);
 }
 
+// The phrase column is the first, the transpose column the last.
 void ChainView::Widen() {
-  ViewContext &context = *viewContext_;
-  GridRect selection = GetSelection();
-  if (selection.left != PHRASE_FIELD || selection.right != TRANSPOSE_FIELD) {
-    bool anchorFirst = AnchorColumn() <= context.chainColumn;
-    SetAnchor(anchorFirst ? PHRASE_FIELD : TRANSPOSE_FIELD, AnchorRow());
-    context.chainColumn = anchorFirst ? TRANSPOSE_FIELD : PHRASE_FIELD;
-  } else {
-    bool anchorFirst = AnchorRow() <= context.chainRow;
-    SetAnchor(AnchorColumn(), anchorFirst ? 0 : LAST_STEP);
-    context.chainRow = anchorFirst ? LAST_STEP : 0;
-  }
-  SetDirty(true);
+  WidenSelection(TRANSPOSE_FIELD, LAST_STEP, viewContext_->chainColumn, viewContext_->chainRow);
 }
 
 // ---- Clipboard

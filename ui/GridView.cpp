@@ -135,6 +135,20 @@ void GridView::LeaveSelection() {
   SetDirty(true);
 }
 
+void GridView::WidenSelection(int lastColumn, int lastRow, int &cursorColumn, int &cursorRow) {
+  GridRect selection = GetSelection();
+  if (selection.left != 0 || selection.right != lastColumn) {
+    bool anchorFirst = anchorColumn_ <= cursorColumn;
+    SetAnchor(anchorFirst ? 0 : lastColumn, anchorRow_);
+    cursorColumn = anchorFirst ? lastColumn : 0;
+  } else {
+    bool anchorFirst = anchorRow_ <= cursorRow;
+    SetAnchor(anchorColumn_, anchorFirst ? 0 : lastRow);
+    cursorRow = anchorFirst ? lastRow : 0;
+  }
+  SetDirty(true);
+}
+
 void GridView::EndCut() {
   if (selecting_)
     LeaveSelection();

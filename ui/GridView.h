@@ -92,6 +92,10 @@ protected:
   // Copy and cut end here: the cursor goes back to where the selection
   // started, mode 0.
   void LeaveSelection();
+  // B + L in a selection of a grid whose columns and rows start at 0: it
+  // takes in every column first, then every row; the anchor goes to the
+  // end on its side and the cursor to the other.
+  void WidenSelection(int lastColumn, int lastRow, int &cursorColumn, int &cursorRow);
   // A cut is over: a cut selection ends as a copy does, a cut cell only
   // needs drawing again.
   void EndCut();

@@ -535,19 +535,8 @@ void PhraseView::CloneAtCursor() {
   SetDirty(true);
 }
 
-void PhraseView::Widen() {
-  GridRect selection = GetSelection();
-  if (selection.left != NOTE_COLUMN || selection.right != PARAM2_COLUMN) {
-    bool anchorFirst = AnchorColumn() <= cursorColumn_;
-    SetAnchor(anchorFirst ? NOTE_COLUMN : PARAM2_COLUMN, AnchorRow());
-    cursorColumn_ = anchorFirst ? PARAM2_COLUMN : NOTE_COLUMN;
-  } else {
-    bool anchorFirst = AnchorRow() <= cursorRow_;
-    SetAnchor(AnchorColumn(), anchorFirst ? 0 : LAST_STEP);
-    cursorRow_ = anchorFirst ? LAST_STEP : 0;
-  }
-  SetDirty(true);
-}
+// The note column is the first.
+void PhraseView::Widen() { WidenSelection(PARAM2_COLUMN, LAST_STEP, cursorColumn_, cursorRow_); }
 
 // ---- Clipboard
 
