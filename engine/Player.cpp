@@ -33,7 +33,7 @@ bool IsStartQueued(QueueMode q) { return q == QM_CHAIN_START || q == QM_PHRASE_S
 
 int ClampChannel(int channel) {
   if (channel < 0) return 0;
-  if (channel >= PLAYER_CHANNELS) return PLAYER_CHANNELS - 1;
+  if (channel >= SONG_CHANNEL_COUNT) return SONG_CHANNEL_COUNT - 1;
   return channel;
 }
 
@@ -45,7 +45,7 @@ Player::Player()
       cachedTickGroup(0), lastStartRow(0), firstTick(false), songRowChanged(false), startStreamTime(0.0),
       queueAllPending(false), queueAllRow(0), tickCount_(0), stopCount_(0), instrumentSource_(nullptr),
       tempoVariable_(nullptr), releaseWatcher_(*this) {
-  for (int c = 0; c < PLAYER_CHANNELS; ++c) {
+  for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) {
     instrumentText[c][2] = 0;
     retrigger_[c] = -1;
     tableRunners[c].SetChannel(c);
@@ -60,11 +60,11 @@ void Player::ReleaseWatcher::OnInstrumentRelease(I_Instrument *instrument) {
 
 void Player::ForgetInstrument(I_Instrument *instrument) {
   MixerLock lock;
-  for (int c = 0; c < PLAYER_CHANNELS; ++c) tableRunners[c].Forget(instrument);
+  for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) tableRunners[c].Forget(instrument);
 }
 
 void Player::ClearChannelState() {
-  for (int c = 0; c < PLAYER_CHANNELS; ++c) {
+  for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) {
     instrumentText[c][0] = ' ';
     instrumentText[c][1] = ' ';
     queuedRow[c] = 0;
@@ -140,7 +140,7 @@ void Player::OnStartButton(PlayMode mode, bool fromLastPosition) {
     Stop();
     return;
   }
-  for (int c = 0; c < PLAYER_CHANNELS; ++c) queueMode[c] = QM_NONE;
+  for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) queueMode[c] = QM_NONE;
   Start(mode, fromLastPosition);
 }
 
@@ -152,7 +152,7 @@ void Player::OnSongStartButton(int first, int last, bool requestStop, bool immed
 
   if (sequencerMode == SM_SONG) {
     if (!running) {
-      for (int c = 0; c < PLAYER_CHANNELS; ++c) queueMode[c] = QM_NONE;
+      for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) queueMode[c] = QM_NONE;
       Start(PM_SONG, false);
     } else if (!immediate) {
       Stop();
@@ -165,7 +165,7 @@ void Player::OnSongStartButton(int first, int last, bool requestStop, bool immed
   }
 
   if (!running) {
-    for (int c = 0; c < PLAYER_CHANNELS; ++c) {
+    for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) {
       if (c < first || c > last) {
         queueMode[c] = QM_NONE;
       } else if (IsPlayable(row, c, 0)) {
@@ -220,7 +220,7 @@ void Player::Start(PlayMode mode, bool fromLastPosition) {
   }
   startTime = lastTickTime = now;
 
-  for (int c = 0; c < PLAYER_CHANNELS; ++c) {
+  for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) {
     mixer->StopChannel(c);
     killCount[c] = 0;
     noteDelay[c] = 0;
@@ -242,7 +242,7 @@ void Player::Start(PlayMode mode, bool fromLastPosition) {
 
   switch (playMode) {
   case PM_SONG:
-    for (int c = 0; c < PLAYER_CHANNELS; ++c) {
+    for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) {
       mixer->SetChannelActive(c);
       SetSongPosition(c, startRow, 0, 0);
     }
@@ -257,7 +257,7 @@ void Player::Start(PlayMode mode, bool fromLastPosition) {
     break;
   }
   case PM_LIVE:
-    for (int c = 0; c < PLAYER_CHANNELS; ++c) {
+    for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) {
       if (IsStartQueued(queueMode[c])) {
         mixer->SetChannelActive(c);
         SetSongPosition(c, queuedRow[c], queuedChainPos[c], 0);
@@ -283,7 +283,7 @@ void Player::Start(PlayMode mode, bool fromLastPosition) {
 
 void Player::Stop() {
   MixerLock lock;
-  for (int c = 0; c < PLAYER_CHANNELS; ++c) mixer->StopChannel(c);
+  for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) mixer->StopChannel(c);
   MidiService *midi = MidiService::GetInstance();
   if (midi) midi->OnPlayerStop();
   mixer->OnPlayerStop();
@@ -450,7 +450,7 @@ void Player::StepChannels() {
   const PhraseBank &phrases = project->song->phrases;
   Groove *groove = Groove::GetInstance();
 
-  for (int c = 0; c < PLAYER_CHANNELS; ++c) {
+  for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) {
     if (queueMode[c] == QM_TICK_START) {
       // Every channel with an immediate request jumps in this same tick.
       queueMode[c] = QM_NONE;
@@ -496,7 +496,7 @@ void Player::StepChannels() {
 
 void Player::StartQueuedChannels() {
   if (playMode != PM_LIVE) return;
-  for (int c = 0; c < PLAYER_CHANNELS; ++c) {
+  for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) {
     if (mixer->IsChannelActive(c) || !IsStartQueued(queueMode[c])) continue;
     if (JumpToQueuedRow(c, 0) == RS_PLAYABLE) mixer->SetChannelActive(c);
     queueMode[c] = QM_NONE;
@@ -577,7 +577,7 @@ bool Player::ProcessPlayerCommand(int channel, uint32_t command, unsigned short 
     if (parameter < 0x100) {
       groove->SetChannelGroove(channel, parameter);
     } else {
-      for (int c = 0; c < PLAYER_CHANNELS; ++c) groove->SetChannelGroove(c, parameter & 0xFF);
+      for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) groove->SetChannelGroove(c, parameter & 0xFF);
     }
     return false;
   }
@@ -589,7 +589,7 @@ bool Player::ProcessPlayerCommand(int channel, uint32_t command, unsigned short 
 void Player::ProcessPhraseCommands() {
   const PhraseBank &phrases = project->song->phrases;
   Groove *groove = Groove::GetInstance();
-  for (int c = 0; c < PLAYER_CHANNELS; ++c) {
+  for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) {
     if (!mixer->IsChannelActive(c)) continue;
     unsigned char phrase = viewContext->playPhrase[c];
     if (phrase == NONE || !groove->IsStepTick(c)) continue;
@@ -607,12 +607,12 @@ void Player::ProcessPhraseCommands() {
 
 void Player::RunTables() {
   SyncMaster *sync = SyncMaster::GetInstance();
-  for (int c = 0; c < PLAYER_CHANNELS; ++c) {
+  for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) {
     retrigger_[c] = -1;
     if (!tableRunners[c].IsAutomated()) tableRunners[c].Tick(killCount[c], retrigger_[c]);
   }
   if (!sync->IsTableTick()) return;
-  for (int c = 0; c < PLAYER_CHANNELS; ++c) {
+  for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) {
     if (killCount[c] != 0) {
       --killCount[c];
       if (killCount[c] == 0) {
@@ -649,7 +649,7 @@ void Player::Update(Observable &, void *) {
     sync->NextTick();
     songRowChanged = false;
     if (queueAllPending) {
-      for (int c = 0; c < PLAYER_CHANNELS; ++c) {
+      for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) {
         queueMode[c] = QM_TICK_START;
         queuedRow[c] = queueAllRow;
         queuedChainPos[c] = 0;
@@ -660,7 +660,7 @@ void Player::Update(Observable &, void *) {
     if (songRowChanged) StartQueuedChannels();
   }
 
-  for (int c = 0; c < PLAYER_CHANNELS; ++c) {
+  for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) {
     if (noteDelay[c] == 0) continue;
     // A channel stopped while its note was delayed ("STOP", a queued stop)
     // is stepped by nothing any more: a note started there would never end.

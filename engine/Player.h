@@ -16,9 +16,6 @@ class Project;
 class Variable;
 class ViewContext;
 
-// The views' name for the song's channel count.
-static const int PLAYER_CHANNELS = SONG_CHANNEL_COUNT;
-
 enum SequencerMode {
   SM_SONG = 0,
   SM_LIVE = 1
@@ -188,17 +185,17 @@ private:
   bool firstTick;
   bool songRowChanged;
   double startStreamTime;
-  char instrumentText[PLAYER_CHANNELS][3];
-  unsigned char queuedRow[PLAYER_CHANNELS];
-  QueueMode queueMode[PLAYER_CHANNELS];
-  unsigned char queuedChainPos[PLAYER_CHANNELS];
-  int killCount[PLAYER_CHANNELS];
-  int noteDelay[PLAYER_CHANNELS];
+  char instrumentText[SONG_CHANNEL_COUNT][3];
+  unsigned char queuedRow[SONG_CHANNEL_COUNT];
+  QueueMode queueMode[SONG_CHANNEL_COUNT];
+  unsigned char queuedChainPos[SONG_CHANNEL_COUNT];
+  int killCount[SONG_CHANNEL_COUNT];
+  int noteDelay[SONG_CHANNEL_COUNT];
   bool queueAllPending;
   unsigned char queueAllRow;
 
-  TableRunner tableRunners[PLAYER_CHANNELS];
-  int retrigger_[PLAYER_CHANNELS];
+  TableRunner tableRunners[SONG_CHANNEL_COUNT];
+  int retrigger_[SONG_CHANNEL_COUNT];
   unsigned int tickCount_;
   unsigned int stopCount_;  // stops so far: tells Start that a "STOP" ended it
   I_PlayerInstrumentSource *instrumentSource_;

@@ -171,7 +171,7 @@ void GridView::DrawCell(int column, int row, int x, int y, const char *text) {
 
 int GridView::PlayingChannel(const RelaxedAtomic<unsigned char> *playing, int current) {
   I_PlayerState &player = I_PlayerState::Current();
-  for (int c = 0; c < VIEW_CONTEXT_CHANNELS; ++c)
+  for (int c = 0; c < SONG_CHANNEL_COUNT; ++c)
     if (player.IsChannelPlaying(c) && playing[c] == current) return c;
   return -1;
 }
@@ -179,7 +179,7 @@ int GridView::PlayingChannel(const RelaxedAtomic<unsigned char> *playing, int cu
 int GridView::QueuedChannel(int chain) {
   I_PlayerState &player = I_PlayerState::Current();
   const unsigned char *grid = viewContext_->song->data;
-  for (int c = 0; c < VIEW_CONTEXT_CHANNELS; ++c) {
+  for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) {
     if (player.GetQueueMode(c) == QM_NONE) continue;
     int songRow = player.GetQueuedRow(c);
     if (songRow >= 0 && songRow < SONG_ROW_COUNT && grid[songRow * SONG_CHANNEL_COUNT + c] == chain) return c;

@@ -25,11 +25,11 @@ public:
   int GetQueuedRow(int channel) override { return Player::GetInstance()->GetQueuedRow(channel); }
   int GetQueuedChainPos(int channel) override { return Player::GetInstance()->GetQueuedChainPos(channel); }
   int GetPlayedTable(int channel) override {
-    if (channel < 0 || channel >= PLAYER_CHANNELS) return -1;
+    if (channel < 0 || channel >= SONG_CHANNEL_COUNT) return -1;
     return Player::GetInstance()->GetTableRunner(channel).GetTableNumber();
   }
   int GetPlayedTableRow(int channel, int column) override {
-    if (channel < 0 || channel >= PLAYER_CHANNELS) return 0;
+    if (channel < 0 || channel >= SONG_CHANNEL_COUNT) return 0;
     return Player::GetInstance()->GetTableRunner(channel).GetLastRow(column);
   }
   void GetGroovePosition(int channel, int &groove, int &step) override {

@@ -4,7 +4,7 @@
 
 namespace {
 
-int ClampChannel(int channel) { return channel < 0 ? 0 : channel > PLAYER_CHANNELS - 1 ? PLAYER_CHANNELS - 1 : channel; }
+int ClampChannel(int channel) { return channel < 0 ? 0 : channel > SONG_CHANNEL_COUNT - 1 ? SONG_CHANNEL_COUNT - 1 : channel; }
 
 }  // namespace
 
@@ -25,7 +25,7 @@ void UIController::Reset() {
 
 void UIController::UnMuteAll() {
   I_PlayerState *player = &I_PlayerState::Current();
-  for (int c = 0; c < PLAYER_CHANNELS; ++c) player->SetChannelMute(c, false);
+  for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) player->SetChannelMute(c, false);
 }
 
 void UIController::ToggleMute(int from, int to) {
@@ -36,9 +36,9 @@ void UIController::ToggleMute(int from, int to) {
 void UIController::Solo(int from, int to, bool start) {
   I_PlayerState *player = &I_PlayerState::Current();
   if (start) {
-    for (int c = 0; c < PLAYER_CHANNELS; ++c) savedMute_[c] = player->IsChannelMuted(c);
-    for (int c = 0; c < PLAYER_CHANNELS; ++c) player->SetChannelMute(c, c < from || c > to);
+    for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) savedMute_[c] = player->IsChannelMuted(c);
+    for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) player->SetChannelMute(c, c < from || c > to);
   } else {
-    for (int c = 0; c < PLAYER_CHANNELS; ++c) player->SetChannelMute(c, savedMute_[c]);
+    for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) player->SetChannelMute(c, savedMute_[c]);
   }
 }

@@ -36,5 +36,5 @@ private:
   Project *project_;
   ViewContext *viewContext_;
   bool keepSaveFile_;
-  bool savedMute_[PLAYER_CHANNELS];
+  bool savedMute_[SONG_CHANNEL_COUNT];
 };

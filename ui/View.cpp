@@ -80,7 +80,7 @@ void View::DrawPlayerInfo() {
   int current = viewContext_ ? viewContext_->songColumn : 0;
   int row = GetAnchor().y + STRIP_OFFSET;
   bool running = player.IsRunning();
-  for (int channel = 0; channel < VIEW_CONTEXT_CHANNELS; ++channel) {
+  for (int channel = 0; channel < SONG_CHANNEL_COUNT; ++channel) {
     int x = STRIP_COLUMN + STRIP_SPACING * channel;
     SetColorIndex(channel == current ? CI_HILITE2 : CI_HILITE1);
     if (running) {

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "foundation/ChannelCount.h"
 #include "foundation/RelaxedAtomic.h"
 #include "model/Project.h"
 #include "model/Song.h"
 
-// The views' name for the song's channel count.
-static const int VIEW_CONTEXT_CHANNELS = SONG_CHANNEL_COUNT;
 // The song view shows 22 rows (16 on a small screen); the top row never
 // goes past 232, so with 22 rows the last song row on screen is 253.
 static const int VIEW_CONTEXT_DEFAULT_ROWS = 22;
@@ -34,7 +33,7 @@ public:
       : project(p), song(p ? p->song : nullptr), songColumn(0), songRow(0), songTop(0), chainRow(0),
         chainColumn(0), currentChain(0), currentPhrase(0), currentInstrument(0), currentTable(0),
         currentGroove(0), mixerColumn(0), playMode(0), viewRows(VIEW_CONTEXT_DEFAULT_ROWS) {
-    for (int c = 0; c < VIEW_CONTEXT_CHANNELS; ++c) {
+    for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) {
       songPlayRow[c] = 0;
       playChain[c] = VIEW_CONTEXT_NONE;
       chainPlayRow[c] = 0;
@@ -56,7 +55,7 @@ public:
   void MoveCursor(int dx, int dy) {
     songColumn += dx;
     if (songColumn < 0) songColumn = 0;
-    if (songColumn > VIEW_CONTEXT_CHANNELS - 1) songColumn = VIEW_CONTEXT_CHANNELS - 1;
+    if (songColumn > SONG_CHANNEL_COUNT - 1) songColumn = SONG_CHANNEL_COUNT - 1;
     songRow += dy;
     if (songRow < 0) {
       songTop += songRow;
@@ -89,11 +88,11 @@ public:
 
   // Written by the player: 0 song, 1 chain, 2 phrase, 3 live.
   RelaxedAtomic<int> playMode;
-  RelaxedAtomic<int> songPlayRow[VIEW_CONTEXT_CHANNELS];
-  RelaxedAtomic<unsigned char> playChain[VIEW_CONTEXT_CHANNELS];   // VIEW_CONTEXT_NONE: none
-  RelaxedAtomic<int> chainPlayRow[VIEW_CONTEXT_CHANNELS];          // 0-15
-  RelaxedAtomic<unsigned char> playPhrase[VIEW_CONTEXT_CHANNELS];  // VIEW_CONTEXT_NONE: none
-  RelaxedAtomic<int> phrasePlayRow[VIEW_CONTEXT_CHANNELS];         // 0-15
+  RelaxedAtomic<int> songPlayRow[SONG_CHANNEL_COUNT];
+  RelaxedAtomic<unsigned char> playChain[SONG_CHANNEL_COUNT];   // VIEW_CONTEXT_NONE: none
+  RelaxedAtomic<int> chainPlayRow[SONG_CHANNEL_COUNT];          // 0-15
+  RelaxedAtomic<unsigned char> playPhrase[SONG_CHANNEL_COUNT];  // VIEW_CONTEXT_NONE: none
+  RelaxedAtomic<int> phrasePlayRow[SONG_CHANNEL_COUNT];         // 0-15
 
   // Rows of the song view (the view framework sets 16 on a small screen).
   int viewRows;

@@ -26,7 +26,7 @@ ProjectFixture Grid() {
   for (int step = 0; step < 16; step += 2) p.Note(0, step, 60, 0);
   p.ChainStep(0, 0, 0);
   for (int row = 0; row < 4; row++)
-    for (int c = 0; c < VIEW_CONTEXT_CHANNELS; c++) p.Cell(row, c, 0);
+    for (int c = 0; c < SONG_CHANNEL_COUNT; c++) p.Cell(row, c, 0);
   return p;
 }
 
@@ -43,14 +43,14 @@ TEST(PlayPositions, AreReadWhileThePlayerWritesThem) {
   MixerService::GetInstance()->SetOfflineThread(true);
   Player *player = Player::GetInstance();
   ASSERT_TRUE(player->Init(session.GetProject(), session.GetViewContext()));
-  player->OnSongStartButton(0, VIEW_CONTEXT_CHANNELS - 1, false, false);
+  player->OnSongStartButton(0, SONG_CHANNEL_COUNT - 1, false, false);
 
   const ViewContext *context = session.GetViewContext();
   int lastRow = 0;
   bool outOfRange = false;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (lastRow < 2 && std::chrono::steady_clock::now() < deadline) {
-    for (int c = 0; c < VIEW_CONTEXT_CHANNELS; c++) {
+    for (int c = 0; c < SONG_CHANNEL_COUNT; c++) {
       int row = context->songPlayRow[c];
       unsigned char chain = context->playChain[c];
       int chainRow = context->chainPlayRow[c];

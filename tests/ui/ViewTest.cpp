@@ -210,7 +210,7 @@ TEST(UIControllerTest, SoloRestoresTheStatesBeforeIt) {
   ui->ToggleMute(6, 7);
   auto states = [player]() {
     std::string s;
-    for (int c = 0; c < PLAYER_CHANNELS; ++c) s += player->IsChannelMuted(c) ? 'm' : '.';
+    for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) s += player->IsChannelMuted(c) ? 'm' : '.';
     return s;
   };
   EXPECT_EQ(states(), "......mm");
