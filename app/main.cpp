@@ -6,8 +6,8 @@
 
 #include <SDL/SDL.h>
 
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 extern char **environ;
 
@@ -26,7 +26,7 @@ void HandOverToMenu() {
   execve(name, argv, environ);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv) {
   if (!GPSDLSystem::Boot(argc, argv)) {

@@ -22,8 +22,7 @@ const AudioEvent NEW_BUFFER_EVENT(AET_NEW_BUFFER);
 
 AudioDriver::AudioDriver(const AudioSettings &settings)
     : settings_(settings), active_(false), writeIndex_(0), readIndex_(0) {
-  for (int i = 0; i < AUDIO_POOL_SIZE; ++i)
-    pool_[i].store(nullptr, std::memory_order_relaxed);
+  for (int i = 0; i < AUDIO_POOL_SIZE; ++i) pool_[i].store(nullptr, std::memory_order_relaxed);
 }
 
 AudioDriver::~AudioDriver() { ClearPool(); }
@@ -97,8 +96,7 @@ void AudioDriver::FreeQueued(char *pcm) {
 void AudioDriver::QueuePreBuffers() {
   static const int PRE_BUFFER_FRAMES = 500;
   static const short silence[PRE_BUFFER_FRAMES * 2] = {};
-  for (int i = 0; i < PRE_BUFFER_COUNT; ++i)
-    AddBuffer(silence, PRE_BUFFER_FRAMES);
+  for (int i = 0; i < PRE_BUFFER_COUNT; ++i) AddBuffer(silence, PRE_BUFFER_FRAMES);
 }
 
 int AudioDriver::PlayedPercentage(int fill, int readPos, int unit) {
@@ -108,8 +106,7 @@ int AudioDriver::PlayedPercentage(int fill, int readPos, int unit) {
 }
 
 void AudioDriver::ClearPool() {
-  for (int i = 0; i < AUDIO_POOL_SIZE; ++i)
-    FreeQueued(pool_[i].exchange(nullptr, std::memory_order_acq_rel));
+  for (int i = 0; i < AUDIO_POOL_SIZE; ++i) FreeQueued(pool_[i].exchange(nullptr, std::memory_order_acq_rel));
   writeIndex_ = 0;
   readIndex_ = 0;
 }

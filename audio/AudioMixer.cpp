@@ -7,13 +7,8 @@
 #include <cstring>
 
 AudioMixer::AudioMixer(const char *name)
-    : T_SimpleList<AudioModule>(false),
-      renderEnabled_(false),
-      writer_(nullptr),
-      volume_(FIXED_ONE),
-      name_(name ? name : ""),
-      scratch_(nullptr),
-      scratchFrames_(0) {}
+    : T_SimpleList<AudioModule>(false), renderEnabled_(false), writer_(nullptr), volume_(FIXED_ONE),
+      name_(name ? name : ""), scratch_(nullptr), scratchFrames_(0) {}
 
 AudioMixer::~AudioMixer() {
   if (writer_) {

@@ -48,8 +48,7 @@ void DummyAudioOut::Stop() {
   // Start cleared the request before the thread existed, so one request is
   // kept even when it comes before the thread has begun to run.
   thread_->RequestTermination();
-  while (!thread_->IsFinished())
-    TimeService::GetInstance()->Sleep(1);
+  while (!thread_->IsFinished()) TimeService::GetInstance()->Sleep(1);
   delete thread_;
   thread_ = nullptr;
 }

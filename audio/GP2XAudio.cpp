@@ -13,8 +13,7 @@ void GP2XAudio::Init() {
 }
 
 void GP2XAudio::Close() {
-  for (Node *node = FirstNode(); node; node = node->next)
-    node->item->Close();
+  for (Node *node = FirstNode(); node; node = node->next) node->item->Close();
 }
 
 int GP2XAudio::GetMixerVolume() {

@@ -5,16 +5,16 @@
 #include "foundation/Trace.h"
 #include "midi/MidiService.h"
 
-#include <cerrno>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/soundcard.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -33,23 +33,9 @@ void SleepMicroseconds(long us) {
 }  // namespace
 
 GP2XAudioDriver::GP2XAudioDriver(const AudioSettings &settings)
-    : AudioDriver(settings),
-      fragSize_(DEFAULT_FRAG_SIZE),
-      stagingRaw_(nullptr),
-      staging_(nullptr),
-      silence_(nullptr),
-      readPos_(0),
-      fill_(0),
-      volume_(65),
-      preBufferCountdown_(0),
-      bytesWritten_(0),
-      dspFd_(-1),
-      mixerFd_(-1),
-      notifier_(Cycle, this),
-      quit_(false),
-      paused_(true),
-      writerBusy_(false),
-      writeFailed_(false),
+    : AudioDriver(settings), fragSize_(DEFAULT_FRAG_SIZE), stagingRaw_(nullptr), staging_(nullptr), silence_(nullptr),
+      readPos_(0), fill_(0), volume_(65), preBufferCountdown_(0), bytesWritten_(0), dspFd_(-1), mixerFd_(-1),
+      notifier_(Cycle, this), quit_(false), paused_(true), writerBusy_(false), writeFailed_(false),
       threadsStarted_(false) {
   // Never O_CREAT: the paths name devices, and creating a plain file in
   // /dev would hide a missing driver.
@@ -231,8 +217,7 @@ bool GP2XAudioDriver::StartDriver() {
 void GP2XAudioDriver::StopDriver() {
   paused_.store(true);
   if (!threadsStarted_) return;
-  while (writerBusy_.load())
-    SleepMicroseconds(500);
+  while (writerBusy_.load()) SleepMicroseconds(500);
   notifier_.Settle();
 }
 

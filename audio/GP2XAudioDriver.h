@@ -3,8 +3,8 @@
 #include "audio/AudioDriver.h"
 #include "audio/NotifierThread.h"
 
-#include <atomic>
 #include <pthread.h>
+#include <atomic>
 
 // The handheld's OSS driver: the DSP device ("GP2X_DSP", default
 // "/dev/dsp") and its mixer ("GP2X_MIXER", default "/dev/mixer").

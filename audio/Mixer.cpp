@@ -1,8 +1,7 @@
 #include "audio/Mixer.h"
 
 Mixer::Mixer() : Persistent("MIXER") {
-  for (int i = 0; i < SONG_CHANNEL_COUNT; ++i)
-    channelBus_[i] = static_cast<unsigned char>(i);
+  for (int i = 0; i < SONG_CHANNEL_COUNT; ++i) channelBus_[i] = static_cast<unsigned char>(i);
 }
 
 Mixer::~Mixer() {}

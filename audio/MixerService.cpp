@@ -58,8 +58,7 @@ bool MixerService::Init() {
     if (audio) out_ = audio->GetFirstOutput();
   }
 
-  for (int i = 0; i < MIXER_BUS_COUNT; ++i)
-    master_.Insert(&buses_[i]);
+  for (int i = 0; i < MIXER_BUS_COUNT; ++i) master_.Insert(&buses_[i]);
 
   bool result = false;
   if (out_) {
@@ -92,8 +91,7 @@ void MixerService::Close() {
     if (OwnsOutput()) delete out_;
   }
   master_.Empty();
-  for (int i = 0; i < MIXER_BUS_COUNT; ++i)
-    buses_[i].Empty();
+  for (int i = 0; i < MIXER_BUS_COUNT; ++i) buses_[i].Empty();
   out_ = nullptr;
   started_ = false;
 }
@@ -127,16 +125,14 @@ void MixerService::SetMasterVolume(int percent) {
   // fixed range would wrap into a phase-inverted one.
   const int64_t product = static_cast<int64_t>(percent) * 327;
   const fixed gain = product < 0 ? 0 : SatInt32(product);
-  for (int i = 0; i < SONG_CHANNEL_COUNT; ++i)
-    buses_[i].SetVolume(gain);
+  for (int i = 0; i < SONG_CHANNEL_COUNT; ++i) buses_[i].SetVolume(gain);
 }
 
 void MixerService::OnPlayerStart() {
   if (!out_ || !IsFileMode()) return;
   out_->ResetFrameRemainder();
   if (SplitsChannels()) {
-    for (int i = 0; i < SONG_CHANNEL_COUNT; ++i)
-      buses_[i].EnableRendering(true);
+    for (int i = 0; i < SONG_CHANNEL_COUNT; ++i) buses_[i].EnableRendering(true);
   } else {
     out_->EnableRendering(true);
   }
@@ -145,8 +141,7 @@ void MixerService::OnPlayerStart() {
 void MixerService::OnPlayerStop() {
   if (!out_ || !IsFileMode()) return;
   if (SplitsChannels()) {
-    for (int i = 0; i < SONG_CHANNEL_COUNT; ++i)
-      buses_[i].EnableRendering(false);
+    for (int i = 0; i < SONG_CHANNEL_COUNT; ++i) buses_[i].EnableRendering(false);
   } else {
     out_->EnableRendering(false);
   }

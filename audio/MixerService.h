@@ -14,11 +14,11 @@ class AudioOut;
 // case-sensitively in the order "FILERT", "FILE", "FILESPLIT",
 // "FILESPLITRT"; anything else plays to the audio device).
 enum MixerServiceMode {
-  MSM_AUDIO = 0,        // first output of the Audio factory, no file
-  MSM_FILE = 1,         // silent output, "project:mixdown.wav"
-  MSM_FILESPLIT = 2,    // silent output, "project:channel%d.wav" for 0..7
-  MSM_FILERT = 3,       // audio device, "project:mixdown.wav"
-  MSM_FILESPLITRT = 4   // audio device, "project:channel%d.wav"
+  MSM_AUDIO = 0,       // first output of the Audio factory, no file
+  MSM_FILE = 1,        // silent output, "project:mixdown.wav"
+  MSM_FILESPLIT = 2,   // silent output, "project:channel%d.wav" for 0..7
+  MSM_FILERT = 3,      // audio device, "project:mixdown.wav"
+  MSM_FILESPLITRT = 4  // audio device, "project:channel%d.wav"
 };
 
 // One bus per song channel, then the pre-listen bus and one spare.

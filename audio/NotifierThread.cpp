@@ -30,8 +30,7 @@ void NotifierThread::Stop() {
 
 void NotifierThread::Settle() {
   if (!started_) return;
-  while (busy_.load())
-    usleep(500);
+  while (busy_.load()) usleep(500);
   // Requests posted before the pause would render buffers nobody asked for
   // at the next start.
   while (sem_trywait(&semaphore_) == 0) {

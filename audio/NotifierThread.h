@@ -1,8 +1,8 @@
 #pragma once
 
-#include <atomic>
 #include <pthread.h>
 #include <semaphore.h>
+#include <atomic>
 
 // The notifier thread of a device driver. A counting semaphore counts the
 // buffers the device side asked for: each Post (one per buffer it took, one

@@ -31,20 +31,17 @@ PlayerMixer::PlayerMixer() : project_(nullptr), clipped_(false) {
 
 PlayerMixer::~PlayerMixer() {
   InstrumentBank::RemoveReleaseListener(this);
-  for (int i = 0; i < SONG_CHANNEL_COUNT; ++i)
-    delete channels_[i];
+  for (int i = 0; i < SONG_CHANNEL_COUNT; ++i) delete channels_[i];
 }
 
 bool PlayerMixer::Init(Project *project) {
   // The channels re-attach to their buses on the first buffer.
-  for (int i = 0; i < SONG_CHANNEL_COUNT; ++i)
-    channels_[i]->Reset();
+  for (int i = 0; i < SONG_CHANNEL_COUNT; ++i) channels_[i]->Reset();
   MixerService *service = MixerService::GetInstance();
   if (!service->Init()) return false;
   service->GetBus(MIXER_PRELISTEN_BUS)->Insert(&streamer_);
   project_ = project;
-  for (int i = 0; i < SONG_CHANNEL_COUNT; ++i)
-    instruments_[i] = nullptr;
+  for (int i = 0; i < SONG_CHANNEL_COUNT; ++i) instruments_[i] = nullptr;
   clipped_ = false;
   return true;
 }
@@ -52,8 +49,7 @@ bool PlayerMixer::Init(Project *project) {
 void PlayerMixer::Start() {
   MixerService *service = MixerService::GetInstance();
   service->AddObserver(this);
-  for (int i = 0; i < SONG_CHANNEL_COUNT; ++i)
-    lastNote_[i] = PLAYER_NO_NOTE;
+  for (int i = 0; i < SONG_CHANNEL_COUNT; ++i) lastNote_[i] = PLAYER_NO_NOTE;
   service->Start();
 }
 
@@ -64,8 +60,7 @@ void PlayerMixer::Stop() {
 }
 
 void PlayerMixer::Close() {
-  for (int i = 0; i < SONG_CHANNEL_COUNT; ++i)
-    channels_[i]->Reset();
+  for (int i = 0; i < SONG_CHANNEL_COUNT; ++i) channels_[i]->Reset();
   MixerService::GetInstance()->Close();
 }
 
@@ -163,8 +158,7 @@ void PlayerMixer::Update(Observable &, void *) {
 
   MixerService *service = MixerService::GetInstance();
   Mixer *mixer = Mixer::GetInstance();
-  for (int i = 0; i < SONG_CHANNEL_COUNT; ++i)
-    channels_[i]->SetMixBus(mixer->GetBus(i));
+  for (int i = 0; i < SONG_CHANNEL_COUNT; ++i) channels_[i]->SetMixBus(mixer->GetBus(i));
 
   if (project_) service->SetMasterVolume(project_->GetMasterVolume());
 

@@ -10,6 +10,5 @@ SDLAudio::~SDLAudio() {}
 void SDLAudio::Init() { Insert(new AudioOutDriver(new SDLAudioDriver(settings_))); }
 
 void SDLAudio::Close() {
-  for (Node *node = FirstNode(); node; node = node->next)
-    node->item->Close();
+  for (Node *node = FirstNode(); node; node = node->next) node->item->Close();
 }

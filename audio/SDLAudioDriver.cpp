@@ -16,32 +16,18 @@ const int DEFAULT_DEVICE_FRAMES = 1024;
 int DeviceFramesFor(int requested) {
   if (requested < 256 || requested > 8192) return DEFAULT_DEVICE_FRAMES;
   int frames = 256;
-  while (frames * 2 <= requested)
-    frames *= 2;
+  while (frames * 2 <= requested) frames *= 2;
   return frames;
 }
 
 }  // namespace
 
 SDLAudioDriver::SDLAudioDriver(const AudioSettings &settings)
-    : AudioDriver(settings),
-      deviceFrames_(DeviceFramesFor(settings.bufferSize)),
-      deviceBytes_(deviceFrames_ * 4),
-      opened_(false),
-      ownsSubsystem_(false),
-      staging_(nullptr),
-      stagingCapacity_(0),
-      readPos_(0),
-      fill_(0),
-      preBufferCountdown_(0),
-      bytesWritten_(0),
-      startsPending_(0),
-      returnWrite_(0),
-      returnRead_(0),
-      notifier_(Cycle, this),
-      paused_(true) {
-  for (int i = 0; i < RETURN_RING_SIZE; ++i)
-    returned_[i] = nullptr;
+    : AudioDriver(settings), deviceFrames_(DeviceFramesFor(settings.bufferSize)), deviceBytes_(deviceFrames_ * 4),
+      opened_(false), ownsSubsystem_(false), staging_(nullptr), stagingCapacity_(0), readPos_(0), fill_(0),
+      preBufferCountdown_(0), bytesWritten_(0), startsPending_(0), returnWrite_(0), returnRead_(0),
+      notifier_(Cycle, this), paused_(true) {
+  for (int i = 0; i < RETURN_RING_SIZE; ++i) returned_[i] = nullptr;
 }
 
 SDLAudioDriver::~SDLAudioDriver() { CloseDriver(); }

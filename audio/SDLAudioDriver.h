@@ -60,7 +60,7 @@ private:
   int stagingCapacity_;
   std::atomic<int> readPos_;
   std::atomic<int> fill_;
-  int preBufferCountdown_;      // callback only, while playing
+  int preBufferCountdown_;               // callback only, while playing
   std::atomic<long long> bytesWritten_;  // PCM delivered from the ring
   std::atomic<int> startsPending_;
 

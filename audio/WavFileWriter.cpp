@@ -18,23 +18,14 @@ void Put16(unsigned char *p, uint16_t v) {
 }
 
 void Put32(unsigned char *p, uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    p[i] = static_cast<unsigned char>((v >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>((v >> (8 * i)) & 0xFF);
 }
 
 }  // namespace
 
 WavFileWriter::WavFileWriter(const char *path)
-    : framesWritten_(0),
-      convBuffer_(nullptr),
-      convCapacity_(0),
-      pendingFrames_(0),
-      file_(nullptr),
-      dataBytes_(0),
-      frameLimit_(MAX_FRAMES),
-      failed_(false),
-      streaming_(false),
-      limitLogged_(false) {
+    : framesWritten_(0), convBuffer_(nullptr), convCapacity_(0), pendingFrames_(0), file_(nullptr), dataBytes_(0),
+      frameLimit_(MAX_FRAMES), failed_(false), streaming_(false), limitLogged_(false) {
   path_ = Path(path ? path : "").GetPath();
   FileSystem *fs = FileSystem::GetInstance();
   if (fs) file_ = fs->Open(path_.c_str(), "wb");

@@ -61,9 +61,9 @@ private:
   uint32_t pendingFrames_;  // converted, not yet written
   I_File *file_;
   std::string path_;
-  uint32_t dataBytes_;   // bytes of sample data that reached the file
+  uint32_t dataBytes_;  // bytes of sample data that reached the file
   uint32_t frameLimit_;
-  bool failed_;          // a write failed: nothing more is appended
-  bool streaming_;       // the file cannot seek: the header is final
+  bool failed_;     // a write failed: nothing more is appended
+  bool streaming_;  // the file cannot seek: the header is final
   bool limitLogged_;
 };

@@ -8,8 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <sys/resource.h>
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -52,6 +52,6 @@ void BM_Flood(benchmark::State &state) {
 }
 BENCHMARK(BM_Flood)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

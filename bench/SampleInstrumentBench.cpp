@@ -53,9 +53,7 @@ uint32_t Code(const char *c) {
          (static_cast<uint32_t>(static_cast<unsigned char>(c[3])) << 24);
 }
 
-void SetParam(SampleInstrument &inst, const char *name, int value) {
-  inst.FindVariable(name)->SetInt(value, true);
-}
+void SetParam(SampleInstrument &inst, const char *name, int value) { inst.FindVariable(name)->SetInt(value, true); }
 
 void RunBench(benchmark::State &state, bool full, int channels = 1) {
   SampleEngineState::Get().Reset();
@@ -85,9 +83,8 @@ void RunBench(benchmark::State &state, bool full, int channels = 1) {
     benchmark::DoNotOptimize(buffer.data());
     benchmark::ClobberMemory();
   }
-  state.counters["ns_per_frame"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * FRAMES,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * FRAMES,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_RenderPlain(benchmark::State &state) { RunBench(state, false); }

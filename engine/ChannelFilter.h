@@ -18,13 +18,13 @@ struct ChannelFilter {
   fixed low[2];
   fixed band[2];
   fixed dryCarry[2];
-  fixed lastCut;    // the cutoff cutCoef was computed for
-  fixed lastRes;    // the resonance resCoef was computed for
+  fixed lastCut;  // the cutoff cutCoef was computed for
+  fixed lastRes;  // the resonance resCoef was computed for
   fixed cutCoef;
   fixed resCoef;
   fixed screamGain;
   fixed typeMix;
-  bool lastBassy;   // the curve cutCoef was computed with
+  bool lastBassy;  // the curve cutCoef was computed with
 
   ChannelFilter();
 
@@ -59,8 +59,10 @@ struct ChannelFilter {
     fixed a = low;
     fixed b = band;
     if (SCREAM) {
-      if (b < -32768) b = -21846;
-      else if (b > 32768) b = 21846;
+      if (b < -32768)
+        b = -21846;
+      else if (b > 32768)
+        b = 21846;
       b = fp_mul(b, screamGain);
       band = b;
     }

@@ -37,14 +37,14 @@ int ClampChannel(int channel) {
   return channel;
 }
 
-} // namespace
+}  // namespace
 
 Player::Player()
     : mixer(PlayerMixer::GetInstance()), viewContext(nullptr), project(nullptr), sequencerMode(SM_SONG),
-      playMode(PM_SONG), running(false), startTime(0), lastTickTime(0), cachedBufferPercentage(0),
-      cachedTickGroup(0), lastStartRow(0), firstTick(false), songRowChanged(false), startStreamTime(0.0),
-      queueAllPending(false), queueAllRow(0), tickCount_(0), stopCount_(0), instrumentSource_(nullptr),
-      tempoVariable_(nullptr), releaseWatcher_(*this) {
+      playMode(PM_SONG), running(false), startTime(0), lastTickTime(0), cachedBufferPercentage(0), cachedTickGroup(0),
+      lastStartRow(0), firstTick(false), songRowChanged(false), startStreamTime(0.0), queueAllPending(false),
+      queueAllRow(0), tickCount_(0), stopCount_(0), instrumentSource_(nullptr), tempoVariable_(nullptr),
+      releaseWatcher_(*this) {
   for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) {
     instrumentText[c][2] = 0;
     retrigger_[c] = -1;
@@ -54,9 +54,7 @@ Player::Player()
   InstrumentBank::AddReleaseListener(&releaseWatcher_);
 }
 
-void Player::ReleaseWatcher::OnInstrumentRelease(I_Instrument *instrument) {
-  player_.ForgetInstrument(instrument);
-}
+void Player::ReleaseWatcher::OnInstrumentRelease(I_Instrument *instrument) { player_.ForgetInstrument(instrument); }
 
 void Player::ForgetInstrument(I_Instrument *instrument) {
   MixerLock lock;
@@ -241,30 +239,30 @@ void Player::Start(PlayMode mode, bool fromLastPosition) {
   if (midi) midi->OnPlayerStart();
 
   switch (playMode) {
-  case PM_SONG:
-    for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) {
-      mixer->SetChannelActive(c);
-      SetSongPosition(c, startRow, 0, 0);
-    }
-    break;
-  case PM_CHAIN:
-  case PM_PHRASE: {
-    int c = ClampChannel(viewContext->songColumn);
-    int chainStep = viewContext->chainRow;
-    if (chainStep < 0 || chainStep >= STEPS) chainStep = 0;
-    mixer->SetChannelActive(c);
-    SetSongPosition(c, startRow, chainStep, 0);
-    break;
-  }
-  case PM_LIVE:
-    for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) {
-      if (IsStartQueued(queueMode[c])) {
+    case PM_SONG:
+      for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) {
         mixer->SetChannelActive(c);
-        SetSongPosition(c, queuedRow[c], queuedChainPos[c], 0);
-        queueMode[c] = QM_NONE;
+        SetSongPosition(c, startRow, 0, 0);
       }
+      break;
+    case PM_CHAIN:
+    case PM_PHRASE: {
+      int c = ClampChannel(viewContext->songColumn);
+      int chainStep = viewContext->chainRow;
+      if (chainStep < 0 || chainStep >= STEPS) chainStep = 0;
+      mixer->SetChannelActive(c);
+      SetSongPosition(c, startRow, chainStep, 0);
+      break;
     }
-    break;
+    case PM_LIVE:
+      for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) {
+        if (IsStartQueued(queueMode[c])) {
+          mixer->SetChannelActive(c);
+          SetSongPosition(c, queuedRow[c], queuedChainPos[c], 0);
+          queueMode[c] = QM_NONE;
+        }
+      }
+      break;
   }
 
   // The first step's commands apply before the first tick. A "STOP" among
@@ -552,37 +550,37 @@ void Player::TriggerNote(int channel) {
 
 bool Player::ProcessPlayerCommand(int channel, uint32_t command, unsigned short parameter) {
   switch (command) {
-  case CMD_TMPO:
-    if (parameter >= 41 && parameter <= 399) {
-      if (tempoVariable_) tempoVariable_->SetInt(parameter);
-      SyncMaster::GetInstance()->SetTempo(parameter);
+    case CMD_TMPO:
+      if (parameter >= 41 && parameter <= 399) {
+        if (tempoVariable_) tempoVariable_->SetInt(parameter);
+        SyncMaster::GetInstance()->SetTempo(parameter);
+      }
+      return true;
+    case CMD_TABLE:
+      tableRunners[channel].SetTable(mixer->GetPlayingInstrument(channel), parameter & 0x7F, false);
+      return true;
+    case CMD_KILL:
+      if (mixer->GetPlayingInstrument(channel)) killCount[channel] = (parameter & 0xFF) + 1;
+      return true;
+    case CMD_STOP:
+      if (sequencerMode == SM_SONG) {
+        Stop();
+      } else {
+        mixer->StopChannel(channel);
+        queueMode[channel] = QM_NONE;
+      }
+      return false;
+    case CMD_GROV: {
+      Groove *groove = Groove::GetInstance();
+      if (parameter < 0x100) {
+        groove->SetChannelGroove(channel, parameter);
+      } else {
+        for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) groove->SetChannelGroove(c, parameter & 0xFF);
+      }
+      return false;
     }
-    return true;
-  case CMD_TABLE:
-    tableRunners[channel].SetTable(mixer->GetPlayingInstrument(channel), parameter & 0x7F, false);
-    return true;
-  case CMD_KILL:
-    if (mixer->GetPlayingInstrument(channel)) killCount[channel] = (parameter & 0xFF) + 1;
-    return true;
-  case CMD_STOP:
-    if (sequencerMode == SM_SONG) {
-      Stop();
-    } else {
-      mixer->StopChannel(channel);
-      queueMode[channel] = QM_NONE;
-    }
-    return false;
-  case CMD_GROV: {
-    Groove *groove = Groove::GetInstance();
-    if (parameter < 0x100) {
-      groove->SetChannelGroove(channel, parameter);
-    } else {
-      for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) groove->SetChannelGroove(c, parameter & 0xFF);
-    }
-    return false;
-  }
-  default:
-    return false;
+    default:
+      return false;
   }
 }
 
@@ -717,12 +715,20 @@ const char *Player::GetLiveIndicator(int channel) {
   uint32_t t = lastTickTime - startTime;
   bool shown;
   switch (queueMode[channel]) {
-  case QM_CHAIN_START:
-  case QM_CHAIN_STOP: shown = t % 500 < 250; break;
-  case QM_PHRASE_START:
-  case QM_PHRASE_STOP: shown = t % 125 < 72; break;
-  case QM_TICK_START: shown = t % 75 < 37; break;
-  default: shown = false; break;
+    case QM_CHAIN_START:
+    case QM_CHAIN_STOP:
+      shown = t % 500 < 250;
+      break;
+    case QM_PHRASE_START:
+    case QM_PHRASE_STOP:
+      shown = t % 125 < 72;
+      break;
+    case QM_TICK_START:
+      shown = t % 75 < 37;
+      break;
+    default:
+      shown = false;
+      break;
   }
   if (!shown) return " ";
   if (queueMode[channel] == QM_CHAIN_STOP || queueMode[channel] == QM_PHRASE_STOP) return "_";

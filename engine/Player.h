@@ -16,10 +16,7 @@ class Project;
 class Variable;
 class ViewContext;
 
-enum SequencerMode {
-  SM_SONG = 0,
-  SM_LIVE = 1
-};
+enum SequencerMode { SM_SONG = 0, SM_LIVE = 1 };
 
 enum PlayMode {
   PM_SONG = 0,    // all eight channels play the song grid

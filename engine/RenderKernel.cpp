@@ -56,7 +56,8 @@ inline fixed Interpolated(int32_t s0, int32_t s1, int32_t frac) {
   if constexpr (LINEAR)
     return static_cast<fixed>(static_cast<uint32_t>(s0) * 32768u +
                               static_cast<uint32_t>(s1 - s0) * static_cast<uint32_t>(frac));
-  else return (frac > 0x4000 ? s1 : s0) * 32768;
+  else
+    return (frac > 0x4000 ? s1 : s0) * 32768;
 }
 
 // The filter variant of a kernel filter kind.
@@ -123,7 +124,8 @@ void RunFrames(RenderKernel &k, int n) {
       if constexpr (SHAPE) x = fp_mul(x, drive) & mask;
       x = fp_mul(x, gain);
       if constexpr (FILTER != RenderKernel::FILTER_OFF)
-        x = ChannelFilter::Step<FilterShape<FILTER>::SCREAM, FilterShape<FILTER>::MIXED>(x, low[c], band[c], dry[c], typeMix, resCoef, cutCoef, screamGain);
+        x = ChannelFilter::Step<FilterShape<FILTER>::SCREAM, FilterShape<FILTER>::MIXED>(
+            x, low[c], band[c], dry[c], typeMix, resCoef, cutCoef, screamGain);
       v[c] = x;
     }
     const fixed left = fp_mul(v[CH - 1], panA);
@@ -202,8 +204,8 @@ ZINTOR_CLONES void GainPanMono(const fixed *__restrict x, int n, fixed gain, fix
 
 // The left value comes from the last source channel (x1), the right one
 // from the first (x0).
-ZINTOR_CLONES void GainPanStereo(const fixed *__restrict x0, const fixed *__restrict x1, int n, fixed gain,
-                                 fixed panA, fixed panB, fixed *__restrict out, fixed *__restrict ring) {
+ZINTOR_CLONES void GainPanStereo(const fixed *__restrict x0, const fixed *__restrict x1, int n, fixed gain, fixed panA,
+                                 fixed panB, fixed *__restrict out, fixed *__restrict ring) {
   int j = 0;
   for (; j + LANES <= n; j += LANES) {
     for (int t = 0; t < LANES; ++t) {
@@ -246,10 +248,10 @@ const bool haveAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0
 // them in 0..2^31 - 1, reading base[rel >> 15] and the frame after it.
 // Returns how many it did (a multiple of 8); the caller does the rest.
 __attribute__((target("avx2"))) int GatherMonoLinear(const short *base, uint32_t rel, int32_t inc, int m,
-                                                       fixed *__restrict x) {
+                                                     fixed *__restrict x) {
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  __m256i r = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(rel)),
-                               _mm256_mullo_epi32(lane, _mm256_set1_epi32(inc)));
+  __m256i r =
+      _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(rel)), _mm256_mullo_epi32(lane, _mm256_set1_epi32(inc)));
   const __m256i step = _mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(inc) * 8u));
   const __m256i fracMask = _mm256_set1_epi32(0x7FFF);
   const int *const words = reinterpret_cast<const int *>(base);
@@ -273,10 +275,10 @@ __attribute__((target("avx2"))) int GatherMonoLinear(const short *base, uint32_t
 // first source channel in the low half), a second one those of the frame
 // after it.
 __attribute__((target("avx2"))) int GatherStereoLinear(const short *base, uint32_t rel, int32_t inc, int m,
-                                                         fixed *__restrict x0, fixed *__restrict x1) {
+                                                       fixed *__restrict x0, fixed *__restrict x1) {
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  __m256i r = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(rel)),
-                               _mm256_mullo_epi32(lane, _mm256_set1_epi32(inc)));
+  __m256i r =
+      _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(rel)), _mm256_mullo_epi32(lane, _mm256_set1_epi32(inc)));
   const __m256i step = _mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(inc) * 8u));
   const __m256i fracMask = _mm256_set1_epi32(0x7FFF);
   const int *const frames = reinterpret_cast<const int *>(base);
@@ -329,8 +331,10 @@ void Interpolate(const RenderKernel &k, int64_t &position, int m, fixed (*__rest
     const short *base;
     uint32_t rel;
     if (haveAvx2 && m >= 8 && RelativeSpan<CH>(data, p, inc, m, base, rel)) {
-      if constexpr (CH == 1) j = GatherMonoLinear(base, rel, inc, m, x[0]);
-      else j = GatherStereoLinear(base, rel, inc, m, x[0], x[1]);
+      if constexpr (CH == 1)
+        j = GatherMonoLinear(base, rel, inc, m, x[0]);
+      else
+        j = GatherStereoLinear(base, rel, inc, m, x[0], x[1]);
       p += static_cast<int64_t>(j) * inc;
     }
   }
@@ -363,8 +367,8 @@ void FilterBlock(ChannelFilter &f, int m, fixed (*__restrict x)[CHUNK]) {
   const fixed typeMix = f.typeMix, resCoef = f.resCoef, cutCoef = f.cutCoef, screamGain = f.screamGain;
   for (int j = 0; j < m; ++j)
     for (int c = 0; c < CH; ++c)
-      x[c][j] = ChannelFilter::Step<SCREAM, MIXED>(x[c][j], low[c], band[c], dry[c], typeMix, resCoef, cutCoef,
-                                                    screamGain);
+      x[c][j] =
+          ChannelFilter::Step<SCREAM, MIXED>(x[c][j], low[c], band[c], dry[c], typeMix, resCoef, cutCoef, screamGain);
   for (int c = 0; c < CH; ++c) {
     f.low[c] = low[c];
     f.band[c] = band[c];
@@ -386,15 +390,19 @@ void RunBlocked(RenderKernel &k, int n) {
     if constexpr (SHAPE)
       for (int c = 0; c < CH; ++c) DriveCrush(x[c], m, k.drive, k.crushMask);
     if constexpr (FILTER == RenderKernel::FILTER_OFF) {
-      if constexpr (CH == 1) GainPanMono(x[0], m, k.gain, k.panA, k.panB, out, write);
-      else GainPanStereo(x[0], x[1], m, k.gain, k.panA, k.panB, out, write);
+      if constexpr (CH == 1)
+        GainPanMono(x[0], m, k.gain, k.panA, k.panB, out, write);
+      else
+        GainPanStereo(x[0], x[1], m, k.gain, k.panA, k.panB, out, write);
     } else {
       // The gain comes before the filter, the pan after it; the rounded
       // product by unity is the value itself, so the pan pass takes it.
       for (int c = 0; c < CH; ++c) BlockMath::Scale(x[c], m, k.gain);
       FilterBlock<CH, FILTER>(*k.filter, m, x);
-      if constexpr (CH == 1) GainPanMono(x[0], m, FIXED_ONE, k.panA, k.panB, out, write);
-      else GainPanStereo(x[0], x[1], m, FIXED_ONE, k.panA, k.panB, out, write);
+      if constexpr (CH == 1)
+        GainPanMono(x[0], m, FIXED_ONE, k.panA, k.panB, out, write);
+      else
+        GainPanStereo(x[0], x[1], m, FIXED_ONE, k.panA, k.panB, out, write);
     }
     out += 2 * m;
     write += 2 * m;
@@ -414,9 +422,12 @@ typedef void (*RunFunction)(RenderKernel &, int);
 template <int CH, bool LINEAR, bool SHAPE, int FILTER, bool FEEDBACK>
 RunFunction PickIndex(int index) {
   switch (index) {
-    case INDEX_DIRECT: return RunFrames<CH, LINEAR, SHAPE, FILTER, FEEDBACK, INDEX_DIRECT>;
-    case INDEX_HELD: return RunFrames<CH, LINEAR, SHAPE, FILTER, FEEDBACK, INDEX_HELD>;
-    default: return RunFrames<CH, LINEAR, SHAPE, FILTER, FEEDBACK, INDEX_CHECKED>;
+    case INDEX_DIRECT:
+      return RunFrames<CH, LINEAR, SHAPE, FILTER, FEEDBACK, INDEX_DIRECT>;
+    case INDEX_HELD:
+      return RunFrames<CH, LINEAR, SHAPE, FILTER, FEEDBACK, INDEX_HELD>;
+    default:
+      return RunFrames<CH, LINEAR, SHAPE, FILTER, FEEDBACK, INDEX_CHECKED>;
   }
 }
 
@@ -454,22 +465,28 @@ RunFunction PickChannels(bool linear, bool shape, int filter, bool feedback, int
 template <int CH, bool LINEAR, bool SHAPE, int FILTER>
 RunFunction PickBlocked(int index) {
   switch (index) {
-    case INDEX_DIRECT: return RunBlocked<CH, LINEAR, SHAPE, FILTER, INDEX_DIRECT>;
-    case INDEX_HELD: return RunBlocked<CH, LINEAR, SHAPE, FILTER, INDEX_HELD>;
-    default: return RunBlocked<CH, LINEAR, SHAPE, FILTER, INDEX_CHECKED>;
+    case INDEX_DIRECT:
+      return RunBlocked<CH, LINEAR, SHAPE, FILTER, INDEX_DIRECT>;
+    case INDEX_HELD:
+      return RunBlocked<CH, LINEAR, SHAPE, FILTER, INDEX_HELD>;
+    default:
+      return RunBlocked<CH, LINEAR, SHAPE, FILTER, INDEX_CHECKED>;
   }
 }
 
 template <int CH, bool LINEAR, bool SHAPE>
 RunFunction PickBlockedFilter(int filter, int index) {
   switch (filter) {
-    case RenderKernel::FILTER_PLAIN: return PickBlocked<CH, LINEAR, SHAPE, RenderKernel::FILTER_PLAIN>(index);
-    case RenderKernel::FILTER_SCREAM: return PickBlocked<CH, LINEAR, SHAPE, RenderKernel::FILTER_SCREAM>(index);
+    case RenderKernel::FILTER_PLAIN:
+      return PickBlocked<CH, LINEAR, SHAPE, RenderKernel::FILTER_PLAIN>(index);
+    case RenderKernel::FILTER_SCREAM:
+      return PickBlocked<CH, LINEAR, SHAPE, RenderKernel::FILTER_SCREAM>(index);
     case RenderKernel::FILTER_PLAIN_UNMIXED:
       return PickBlocked<CH, LINEAR, SHAPE, RenderKernel::FILTER_PLAIN_UNMIXED>(index);
     case RenderKernel::FILTER_SCREAM_UNMIXED:
       return PickBlocked<CH, LINEAR, SHAPE, RenderKernel::FILTER_SCREAM_UNMIXED>(index);
-    default: return PickBlocked<CH, LINEAR, SHAPE, RenderKernel::FILTER_OFF>(index);
+    default:
+      return PickBlocked<CH, LINEAR, SHAPE, RenderKernel::FILTER_OFF>(index);
   }
 }
 
@@ -485,10 +502,9 @@ inline bool InUnitRange(fixed g) { return g >= 0 && g <= FIXED_ONE; }
 }  // namespace
 
 RenderKernel::RenderKernel()
-    : data(nullptr), channels(1), lastFrame(0), pos(0), inc(0), linear(true),
-      filterKind(FILTER_OFF), filter(nullptr), feedback(false), subtract(false), amount(0),
-      ring(nullptr), writePos(0), readPos(0), drive(FIXED_ONE), crushMask(-1), gain(0),
-      panA(0), panB(0), downsampleKind(DS_NONE), startFrame(0), downsampleMask(-1),
+    : data(nullptr), channels(1), lastFrame(0), pos(0), inc(0), linear(true), filterKind(FILTER_OFF), filter(nullptr),
+      feedback(false), subtract(false), amount(0), ring(nullptr), writePos(0), readPos(0), drive(FIXED_ONE),
+      crushMask(-1), gain(0), panA(0), panB(0), downsampleKind(DS_NONE), startFrame(0), downsampleMask(-1),
       out(nullptr) {}
 
 int64_t RenderKernel::ReadFrame(int64_t f) const {
@@ -538,12 +554,14 @@ void RenderKernel::Run(int n) {
   // are exactly 0 and the value itself.
   int kind = filterKind;
   if (filter && filter->typeMix == 0) {
-    if (kind == FILTER_PLAIN) kind = FILTER_PLAIN_UNMIXED;
-    else if (kind == FILTER_SCREAM) kind = FILTER_SCREAM_UNMIXED;
+    if (kind == FILTER_PLAIN)
+      kind = FILTER_PLAIN_UNMIXED;
+    else if (kind == FILTER_SCREAM)
+      kind = FILTER_SCREAM_UNMIXED;
   }
   RunFunction run;
-  if (!feedback && (kind == FILTER_OFF || filter) && InUnitRange(gain) && InUnitRange(panA) &&
-      InUnitRange(panB) && (!shape || InUnitRange(drive)))
+  if (!feedback && (kind == FILTER_OFF || filter) && InUnitRange(gain) && InUnitRange(panA) && InUnitRange(panB) &&
+      (!shape || InUnitRange(drive)))
     run = channels == 2 ? PickBlockedChannels<2>(linear, shape, kind, index)
                         : PickBlockedChannels<1>(linear, shape, kind, index);
   else

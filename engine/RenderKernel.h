@@ -27,35 +27,35 @@ struct RenderKernel {
 
   // Sample data: frames [0, lastFrame], interleaved when stereo.
   const short *data;
-  int channels;       // 1 or 2
+  int channels;  // 1 or 2
   int64_t lastFrame;
 
   // Position as frame << 15 | fraction, and the signed increment per frame.
   int64_t pos;
   int32_t inc;
 
-  bool linear;        // "linear" interpolation, else "none"
+  bool linear;  // "linear" interpolation, else "none"
   int filterKind;
   ChannelFilter *filter;
 
-  bool feedback;      // fbMode 1 or 2
-  bool subtract;      // fbMode 2
-  fixed amount;       // feedback amount: four times the feedback mix
+  bool feedback;  // fbMode 1 or 2
+  bool subtract;  // fbMode 2
+  fixed amount;   // feedback amount: four times the feedback mix
   fixed (*ring)[2];
   int writePos;
   int readPos;
 
-  fixed drive;        // crush drive, unity when off
+  fixed drive;  // crush drive, unity when off
   int32_t crushMask;
-  fixed gain;         // note gain (volume)
-  fixed panA;         // applied to the last source channel, gives the left value
-  fixed panB;         // applied to the first source channel, gives the right value
+  fixed gain;  // note gain (volume)
+  fixed panA;  // applied to the last source channel, gives the left value
+  fixed panB;  // applied to the first source channel, gives the right value
 
   int downsampleKind;
   int64_t startFrame;
   int64_t downsampleMask;
 
-  fixed *out;         // advances by two values per frame
+  fixed *out;  // advances by two values per frame
 
   RenderKernel();
 

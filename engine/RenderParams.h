@@ -11,11 +11,10 @@ struct RenderParams {
   fixed speedFactor;  // fixed, 0x8000 = unchanged pitch
   fixed cutDelta;
   fixed resDelta;
-  fixed panDelta;     // pan units << 15
+  fixed panDelta;  // pan units << 15
   fixed fbMixDelta;
   fixed fbTuneDelta;
 
   RenderParams()
-      : volumeDelta(0), speedFactor(FIXED_ONE), cutDelta(0), resDelta(0),
-        panDelta(0), fbMixDelta(0), fbTuneDelta(0) {}
+      : volumeDelta(0), speedFactor(FIXED_ONE), cutDelta(0), resDelta(0), panDelta(0), fbMixDelta(0), fbTuneDelta(0) {}
 };

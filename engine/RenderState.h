@@ -23,25 +23,25 @@ struct RenderState {
   int startFrame;           // the frame downsampling counts from
   int loopStart;
   int loopEnd;
-  fixed baseSpeed;          // source frames per output frame, unmodulated
-  fixed speed;              // baseSpeed times the updaters' speed factor
-  int baseVolume;           // volume units << 15
+  fixed baseSpeed;  // source frames per output frame, unmodulated
+  fixed speed;      // baseSpeed times the updaters' speed factor
+  int baseVolume;   // volume units << 15
   int volume;
-  unsigned char reverse;    // playing towards lower frames
+  unsigned char reverse;  // playing towards lower frames
   unsigned char retriggerOn;
-  int retriggerPeriod;      // table ticks
+  int retriggerPeriod;  // table ticks
   int retriggerCounter;
   int retriggerJump;
-  unsigned char finished;   // a non-looping note reached its end
+  unsigned char finished;  // a non-looping note reached its end
   fixed baseCut, baseRes, cut, res;
   fixed baseFbTune, baseFbMix, fbTune, fbMix;
-  int fbWritePos;           // frames 0..3499 into the channel's feedback ring
+  int fbWritePos;  // frames 0..3499 into the channel's feedback ring
   int fbReadPos;
-  int fbMode;               // 0 none yet, 1 delayed value added, 2 subtracted
-  unsigned char crushBits;  // 1..16
-  unsigned char drive;      // 0..255
-  unsigned char downsample; // 0..8
-  int basePan;              // pan units << 15
+  int fbMode;                // 0 none yet, 1 delayed value added, 2 subtracted
+  unsigned char crushBits;   // 1..16
+  unsigned char drive;       // 0..255
+  unsigned char downsample;  // 0..8
+  int basePan;               // pan units << 15
   int pan;
 
   // All ten, in the order volume, pan, cutoff, resonance, feedback mix,
@@ -57,12 +57,12 @@ struct RenderState {
   FRRamp resRamp;
   FBMixRamp fbMixRamp;
   FBTunRamp fbTuneRamp;
-  LinSpeedRamp pitchRamp;     // "PTCH"
-  LogSpeedRamp legatoRamp;    // "LEGA"
-  LogSpeedRamp finePitchRamp; // "PFIN"
+  LinSpeedRamp pitchRamp;      // "PTCH"
+  LogSpeedRamp legatoRamp;     // "LEGA"
+  LogSpeedRamp finePitchRamp;  // "PFIN"
   Arp arpeggio;
 
-  unsigned char note;       // 0..127
+  unsigned char note;  // 0..127
 
   // Length in frames of the sample data the note reads (Start takes it from
   // the source), so that every read can be kept inside it.

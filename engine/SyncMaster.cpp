@@ -6,8 +6,7 @@ static const int DEFAULT_SAMPLE_RATE = 44100;
 static const int DEFAULT_TEMPO = 120;
 
 SyncMaster::SyncMaster()
-    : tempo_(0), tick_(0), tableRatio_(1), tickGroupCount_(0), samplesPerTick_(0.0f),
-      samplesPerTableTick_(0.0f) {
+    : tempo_(0), tick_(0), tableRatio_(1), tickGroupCount_(0), samplesPerTick_(0.0f), samplesPerTableTick_(0.0f) {
   SetTempo(DEFAULT_TEMPO);
 }
 

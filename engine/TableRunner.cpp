@@ -6,8 +6,7 @@
 
 #include <cstring>
 
-TableRunner::TableRunner()
-    : table_(nullptr), tableNumber_(-1), instrument_(nullptr), channel_(0), automated_(false) {
+TableRunner::TableRunner() : table_(nullptr), tableNumber_(-1), instrument_(nullptr), channel_(0), automated_(false) {
   FullReset(nullptr, false);
 }
 
@@ -77,17 +76,23 @@ I_Instrument *TableRunner::GetInstrument() const { return instrument_; }
 
 uint32_t TableRunner::Command(int column, int row) const {
   switch (column) {
-  case 0: return table_->cmd1[row];
-  case 1: return table_->cmd2[row];
-  default: return table_->cmd3[row];
+    case 0:
+      return table_->cmd1[row];
+    case 1:
+      return table_->cmd2[row];
+    default:
+      return table_->cmd3[row];
   }
 }
 
 unsigned short TableRunner::Parameter(int column, int row) const {
   switch (column) {
-  case 0: return table_->param1[row];
-  case 1: return table_->param2[row];
-  default: return table_->param3[row];
+    case 0:
+      return table_->param1[row];
+    case 1:
+      return table_->param2[row];
+    default:
+      return table_->param3[row];
   }
 }
 

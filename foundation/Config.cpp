@@ -20,7 +20,7 @@ bool ReadAll(FILE *file, std::string *text) {
   return !ferror(file);
 }
 
-} // namespace
+}  // namespace
 
 Config::Config() { Load("bin:config.xml"); }
 

@@ -23,7 +23,7 @@ long long ParseLeadingInt(const char *text, bool *ok) {
 
 int HexValue(char c) { return (c >= '0' && c <= '9') ? c - '0' : static_cast<unsigned char>(c) - 55; }
 
-} // namespace
+}  // namespace
 
 bool DataChunkCodec::IsRun(const uint8_t *bytes, size_t n) {
   if (n == 0) return false;
@@ -144,7 +144,7 @@ void UnpackParams(const std::vector<uint8_t> &bytes, uint16_t *params, size_t co
   for (size_t i = 0; i < count; i++) params[i] = static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
 }
 
-} // namespace
+}  // namespace
 
 void DataChunkCodec::SaveCommands(TiXmlNode *parent, const char *name, const uint32_t *codes, size_t count) {
   const std::vector<uint8_t> bytes = PackCommands(codes, count);

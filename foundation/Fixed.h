@@ -17,9 +17,7 @@ inline fixed fp_mul(fixed a, fixed b) {
   return static_cast<fixed>((static_cast<int64_t>(a) * b + 16384) >> FIXED_SHIFT);
 }
 
-inline fixed fp_mul_floor(fixed a, fixed b) {
-  return static_cast<fixed>((static_cast<int64_t>(a) * b) >> FIXED_SHIFT);
-}
+inline fixed fp_mul_floor(fixed a, fixed b) { return static_cast<fixed>((static_cast<int64_t>(a) * b) >> FIXED_SHIFT); }
 
 // fp_mul(v, g) for a gain g in 0..0x8000, on 32-bit products only, so that
 // the block passes vectorise wider. With v = h * 2^15 + l (h = v >> 15,

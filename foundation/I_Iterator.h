@@ -1,6 +1,7 @@
 #pragma once
 
-template <class T> class I_Iterator {
+template <class T>
+class I_Iterator {
 public:
   virtual ~I_Iterator() {}
   virtual void Begin() = 0;

@@ -4,7 +4,8 @@
 
 // The list interface shared by T_SimpleList and everything built on it.
 // Items are compared by address only.
-template <class T> class I_List {
+template <class T>
+class I_List {
 public:
   virtual ~I_List() {}
   // Append at the tail.

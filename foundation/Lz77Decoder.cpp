@@ -31,7 +31,7 @@ size_t WriteNumber(uint32_t v, uint8_t *out) {
   return k;
 }
 
-} // namespace
+}  // namespace
 
 Lz77Decoder::Status Lz77Decoder::Decode(const uint8_t *in, size_t inSize, uint8_t *out, size_t outSize,
                                         size_t *written) {

@@ -17,10 +17,10 @@ class Lz77Decoder {
 public:
   enum Status {
     OK = 0,
-    BAD_REFERENCE,   // offset 0, or reaching before the start of the output
-    OVERRUN,         // more output than the declared size
-    TRUNCATED,       // the input ends inside a number or after a marker
-    NUMBER_TOO_LARGE // a number beyond 32 bits
+    BAD_REFERENCE,    // offset 0, or reaching before the start of the output
+    OVERRUN,          // more output than the declared size
+    TRUNCATED,        // the input ends inside a number or after a marker
+    NUMBER_TOO_LARGE  // a number beyond 32 bits
   };
 
   // Decodes in[0..inSize) into out[0..outSize). On OK, *written holds the

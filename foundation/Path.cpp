@@ -29,7 +29,7 @@ const Alias *FindAlias(const std::string &name) {
 
 std::atomic<bool> loopLogged(false);
 
-} // namespace
+}  // namespace
 
 Path::Path() : typeKnown_(false), type_(0) {}
 Path::Path(const char *path) : path_(path ? path : ""), typeKnown_(false), type_(0) {}
@@ -107,7 +107,7 @@ Path Path::GetParent() const {
 void Path::Probe() {
   if (typeKnown_) return;
   FileSystem *fs = FileSystem::GetInstance();
-  if (!fs) return; // not remembered: a file system may be installed later
+  if (!fs) return;  // not remembered: a file system may be installed later
   // Probed on the resolved text: an aliased path ("samples:kick.wav") would
   // otherwise never exist. A text without a registered alias resolves to
   // itself, so nothing else changes.
@@ -130,8 +130,6 @@ bool Path::IsDirectory() {
   return type_ == 2;
 }
 
-bool Path::Matches(const char *pattern) const {
-  return WildcardMatchFolded(pattern, GetName());
-}
+bool Path::Matches(const char *pattern) const { return WildcardMatchFolded(pattern, GetName()); }
 
 int Path::Compare(const Path &other) const { return strcmp(path_.c_str(), other.path_.c_str()); }

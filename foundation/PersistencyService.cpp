@@ -106,9 +106,10 @@ bool PersistencyService::SaveTo(const std::string &path) {
   const std::string folder =
       slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : target.substr(0, slash));
   if (!fs->SyncFolder(folder.c_str())) {
-    Trace::Error("Could not save %s: the folder could not be forced to the storage device, the new save may not "
-                 "survive a power cut",
-                 path.c_str());
+    Trace::Error(
+        "Could not save %s: the folder could not be forced to the storage device, the new save may not "
+        "survive a power cut",
+        path.c_str());
     return false;
   }
   return true;
@@ -174,8 +175,7 @@ bool ReadWholeFile(const std::string &path, std::vector<char> *buffer) {
 // words> at line N". An empty text has no position; its fault is on line 1.
 std::string DamagedMessage(const std::string &path, const TiXmlDocument &document) {
   std::string description = document.ErrorDesc() ? document.ErrorDesc() : "unreadable";
-  if (!description.empty() && description[description.size() - 1] == '.')
-    description.erase(description.size() - 1);
+  if (!description.empty() && description[description.size() - 1] == '.') description.erase(description.size() - 1);
   const int line = document.ErrorRow() > 0 ? document.ErrorRow() : 1;
   return BaseName(path) + " is damaged: " + description + " at line " + std::to_string(line);
 }
@@ -184,8 +184,8 @@ std::string DamagedMessage(const std::string &path, const TiXmlDocument &documen
 // compressed text. Every size in it is checked before use. On failure
 // `reason` says why the bytes are not such a file and the document is left
 // empty.
-bool ParseCompressed(const unsigned char *bytes, size_t size, const std::string &path,
-                     PersistencyDocument *document, std::string *reason) {
+bool ParseCompressed(const unsigned char *bytes, size_t size, const std::string &path, PersistencyDocument *document,
+                     std::string *reason) {
   if (size < 4) {
     *reason = "could not find master node";
     return false;
@@ -219,7 +219,7 @@ bool ParseCompressed(const unsigned char *bytes, size_t size, const std::string 
   return true;
 }
 
-} // namespace
+}  // namespace
 
 bool PersistencyService::LoadFrom(const std::string &path) {
   std::vector<char> buffer;
@@ -242,8 +242,7 @@ bool PersistencyService::LoadFrom(const std::string &path) {
     document.Clear();
     document.ClearError();
     std::string reason;
-    if (!ParseCompressed(reinterpret_cast<const unsigned char *>(buffer.data()), fileSize, path, &document,
-                         &reason)) {
+    if (!ParseCompressed(reinterpret_cast<const unsigned char *>(buffer.data()), fileSize, path, &document, &reason)) {
       Trace::Error("%s", damaged.c_str());
       Trace::Error("%s", reason.c_str());
       return false;

@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-Persistent::Persistent(const char *nodeName) : SubService(PERSISTENCY_SERVICE_ID), nodeName_(nodeName ? nodeName : "") {}
+Persistent::Persistent(const char *nodeName)
+    : SubService(PERSISTENCY_SERVICE_ID), nodeName_(nodeName ? nodeName : "") {}
 
 Persistent::~Persistent() {}
 

@@ -30,9 +30,7 @@ inline int32_t WrapSub(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
-inline int32_t WrapNeg(int32_t a) {
-  return static_cast<int32_t>(0u - static_cast<uint32_t>(a));
-}
+inline int32_t WrapNeg(int32_t a) { return static_cast<int32_t>(0u - static_cast<uint32_t>(a)); }
 
 // A 64-bit value pinned to the int32 range.
 inline int32_t SatInt32(int64_t v) {

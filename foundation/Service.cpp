@@ -2,7 +2,9 @@
 
 #include "foundation/ServiceRegistry.h"
 
-Service::Service(uint32_t id) : T_SimpleList<SubService>(false), id_(id) { ServiceRegistry::GetInstance()->Register(this); }
+Service::Service(uint32_t id) : T_SimpleList<SubService>(false), id_(id) {
+  ServiceRegistry::GetInstance()->Register(this);
+}
 
 Service::~Service() { ServiceRegistry::GetInstance()->Unregister(this); }
 

@@ -4,7 +4,8 @@
 // FileSystem, Audio, ...). The platform installs them at start-up; the rest
 // of the program reaches them through GetInstance, which is null before
 // installation (callers that may run before or after it test for null).
-template <class T> class T_Factory {
+template <class T>
+class T_Factory {
 public:
   virtual ~T_Factory() {}
 
@@ -16,4 +17,5 @@ private:
   static T *instance_;
 };
 
-template <class T> T *T_Factory<T>::instance_ = nullptr;
+template <class T>
+T *T_Factory<T>::instance_ = nullptr;

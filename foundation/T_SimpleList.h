@@ -2,13 +2,15 @@
 
 #include "foundation/I_List.h"
 
-template <class T> class T_SimpleListIterator;
+template <class T>
+class T_SimpleListIterator;
 
 // Intrusive-free doubly linked list of item pointers. An owning list
 // deletes every item whose node it removes (Remove, Empty, destruction);
 // it must therefore never hold the same item twice. Insertion does not check
 // for duplicates. Not thread-safe: one thread at a time.
-template <class T> class T_SimpleList : public I_List<T> {
+template <class T>
+class T_SimpleList : public I_List<T> {
 public:
   struct Node {
     T *item;
@@ -105,7 +107,8 @@ private:
 
 // Walks a T_SimpleList forwards, or backwards when `reverse` is set. The
 // list must not lose the current node while the iterator is on it.
-template <class T> class T_SimpleListIterator : public I_Iterator<T> {
+template <class T>
+class T_SimpleListIterator : public I_Iterator<T> {
 public:
   explicit T_SimpleListIterator(T_SimpleList<T> &list, bool reverse = false)
       : list_(list), current_(nullptr), reverse_(reverse) {
@@ -124,7 +127,11 @@ private:
   bool reverse_;
 };
 
-template <class T> I_Iterator<T> *T_SimpleList<T>::GetIterator() { return new T_SimpleListIterator<T>(*this, false); }
-template <class T> I_Iterator<T> *T_SimpleList<T>::GetIterator(bool reverse) {
+template <class T>
+I_Iterator<T> *T_SimpleList<T>::GetIterator() {
+  return new T_SimpleListIterator<T>(*this, false);
+}
+template <class T>
+I_Iterator<T> *T_SimpleList<T>::GetIterator(bool reverse) {
   return new T_SimpleListIterator<T>(*this, reverse);
 }

@@ -10,7 +10,8 @@ public:
 // constructor on the first GetInstance. Creation takes no lock: the first
 // call must come from one thread (start-up does this for every singleton
 // that other threads use). Singletons are never destroyed individually.
-template <class T> class T_Singleton : public I_Singleton {
+template <class T>
+class T_Singleton : public I_Singleton {
 public:
   static T *GetInstance() {
     if (!instance_) instance_ = new T();
@@ -24,4 +25,5 @@ private:
   static T *instance_;
 };
 
-template <class T> T *T_Singleton<T>::instance_ = nullptr;
+template <class T>
+T *T_Singleton<T>::instance_ = nullptr;

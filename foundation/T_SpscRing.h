@@ -13,7 +13,8 @@
 // acquire before touching the slot, so a slot is never read before it is
 // filled nor refilled before it is read. A side reads its own index
 // relaxed: nobody else writes it.
-template <class T, size_t N> class T_SpscRing {
+template <class T, size_t N>
+class T_SpscRing {
 public:
   static constexpr size_t CAPACITY = N;
 

@@ -3,7 +3,8 @@
 #include "foundation/T_SimpleList.h"
 
 // A T_SimpleList that also counts what was pushed and not yet popped.
-template <class T> class T_Stack : public T_SimpleList<T> {
+template <class T>
+class T_Stack : public T_SimpleList<T> {
 public:
   explicit T_Stack(bool owner = false) : T_SimpleList<T>(owner), count_(0) {}
 

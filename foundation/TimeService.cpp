@@ -2,9 +2,9 @@
 
 #include "platform/System.h"
 
+#include <sys/time.h>
 #include <cerrno>
 #include <ctime>
-#include <sys/time.h>
 
 namespace {
 
@@ -18,7 +18,7 @@ uint32_t Now() {
   return static_cast<uint32_t>(static_cast<uint64_t>(tv.tv_sec) * 1000u + tv.tv_usec / 1000);
 }
 
-} // namespace
+}  // namespace
 
 TimeService::TimeService() : startTime_(Now()) {}
 

@@ -17,7 +17,7 @@ void FormatLine(char (&line)[Trace::LINE_SIZE], const char *tag, const char *for
   vsnprintf(line + used, sizeof(line) - used, format ? format : "", args);
 }
 
-} // namespace
+}  // namespace
 
 Trace::Trace() : logger_(nullptr) {}
 

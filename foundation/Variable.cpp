@@ -37,7 +37,7 @@ bool EqualsIgnoringCase(const char *a, const char *b) {
   }
 }
 
-} // namespace
+}  // namespace
 
 Variable::Variable(const char *name, uint32_t id, int value)
     : name_(name ? name : ""), id_(id), type_(INT), list_(nullptr), listSize_(0) {
@@ -63,8 +63,8 @@ Variable::Variable(const char *name, uint32_t id, bool value)
 }
 
 Variable::Variable(const char *name, uint32_t id, const char *value)
-    : name_(name ? name : ""), id_(id), type_(STRING), list_(nullptr), listSize_(0),
-      stringValue_(value ? value : ""), defaultString_(value ? value : "") {
+    : name_(name ? name : ""), id_(id), type_(STRING), list_(nullptr), listSize_(0), stringValue_(value ? value : ""),
+      defaultString_(value ? value : "") {
   value_.i = 0;
   defaultValue_ = value_;
   buffer_[0] = 0;
@@ -81,128 +81,128 @@ Variable::~Variable() {}
 
 int Variable::GetInt() const {
   switch (type_) {
-  case INT:
-  case CHAR_LIST:
-    return value_.i;
-  case FLOAT:
-    return Truncate(value_.f);
-  case BOOL:
-    return value_.b ? 1 : 0;
-  case STRING:
-    return ParseInt(stringValue_.c_str());
+    case INT:
+    case CHAR_LIST:
+      return value_.i;
+    case FLOAT:
+      return Truncate(value_.f);
+    case BOOL:
+      return value_.b ? 1 : 0;
+    case STRING:
+      return ParseInt(stringValue_.c_str());
   }
   return 0;
 }
 
 float Variable::GetFloat() const {
   switch (type_) {
-  case INT:
-  case CHAR_LIST:
-    return static_cast<float>(value_.i);
-  case FLOAT:
-    return value_.f;
-  case BOOL:
-    return value_.b ? 1.0f : 0.0f;
-  case STRING:
-    return ParseFloat(stringValue_.c_str());
+    case INT:
+    case CHAR_LIST:
+      return static_cast<float>(value_.i);
+    case FLOAT:
+      return value_.f;
+    case BOOL:
+      return value_.b ? 1.0f : 0.0f;
+    case STRING:
+      return ParseFloat(stringValue_.c_str());
   }
   return 0.0f;
 }
 
 bool Variable::GetBool() const {
   switch (type_) {
-  case INT:
-  case CHAR_LIST:
-    return value_.i != 0;
-  case FLOAT:
-    return value_.f != 0.0f;
-  case BOOL:
-    return value_.b;
-  case STRING:
-    return false;
+    case INT:
+    case CHAR_LIST:
+      return value_.i != 0;
+    case FLOAT:
+      return value_.f != 0.0f;
+    case BOOL:
+      return value_.b;
+    case STRING:
+      return false;
   }
   return false;
 }
 
 const char *Variable::GetString() {
   switch (type_) {
-  case INT:
-    snprintf(buffer_, sizeof(buffer_), "%d", value_.i);
-    return buffer_;
-  case FLOAT:
-    // Magnitudes past about 1e32 do not fit: the text is cut at the buffer.
-    snprintf(buffer_, sizeof(buffer_), "%f", static_cast<double>(value_.f));
-    return buffer_;
-  case BOOL:
-    return value_.b ? "true" : "false";
-  case CHAR_LIST:
-    if (!list_ || value_.i < 0 || value_.i >= listSize_ || !list_[value_.i]) return "(null)";
-    return list_[value_.i];
-  case STRING:
-    return stringValue_.c_str();
+    case INT:
+      snprintf(buffer_, sizeof(buffer_), "%d", value_.i);
+      return buffer_;
+    case FLOAT:
+      // Magnitudes past about 1e32 do not fit: the text is cut at the buffer.
+      snprintf(buffer_, sizeof(buffer_), "%f", static_cast<double>(value_.f));
+      return buffer_;
+    case BOOL:
+      return value_.b ? "true" : "false";
+    case CHAR_LIST:
+      if (!list_ || value_.i < 0 || value_.i >= listSize_ || !list_[value_.i]) return "(null)";
+      return list_[value_.i];
+    case STRING:
+      return stringValue_.c_str();
   }
   return "";
 }
 
 void Variable::SetInt(int value, bool notify) {
   switch (type_) {
-  case INT:
-  case CHAR_LIST:
-    value_.i = value;
-    break;
-  case FLOAT:
-    value_.f = static_cast<float>(value);
-    break;
-  case BOOL:
-    value_.b = value != 0;
-    break;
-  case STRING: {
-    char text[16];
-    snprintf(text, sizeof(text), "%d", value);
-    stringValue_ = text;
-    break;
-  }
+    case INT:
+    case CHAR_LIST:
+      value_.i = value;
+      break;
+    case FLOAT:
+      value_.f = static_cast<float>(value);
+      break;
+    case BOOL:
+      value_.b = value != 0;
+      break;
+    case STRING: {
+      char text[16];
+      snprintf(text, sizeof(text), "%d", value);
+      stringValue_ = text;
+      break;
+    }
   }
   if (notify) OnChange();
 }
 
 void Variable::SetFloat(float value, bool notify) {
   switch (type_) {
-  case INT:
-  case CHAR_LIST:
-    value_.i = Truncate(value);
-    break;
-  case FLOAT:
-    value_.f = value;
-    break;
-  case BOOL:
-    value_.b = value != 0.0f;
-    break;
-  case STRING: {
-    char text[64];
-    snprintf(text, sizeof(text), "%f", static_cast<double>(value));
-    stringValue_ = text;
-    break;
-  }
+    case INT:
+    case CHAR_LIST:
+      value_.i = Truncate(value);
+      break;
+    case FLOAT:
+      value_.f = value;
+      break;
+    case BOOL:
+      value_.b = value != 0.0f;
+      break;
+    case STRING: {
+      char text[64];
+      snprintf(text, sizeof(text), "%f", static_cast<double>(value));
+      stringValue_ = text;
+      break;
+    }
   }
   if (notify) OnChange();
 }
 
 void Variable::SetBool(bool value, bool notify) {
   switch (type_) {
-  case INT:
-  case CHAR_LIST:
-    value_.i = value ? 1 : 0;
-    break;
-  case FLOAT:
-    value_.f = value ? 1.0f : 0.0f;
-    break;
-  case BOOL:
-    value_.b = value;
-    break;
-  case STRING:
-    stringValue_ = value ? "true" : "false";
-    break;
+    case INT:
+    case CHAR_LIST:
+      value_.i = value ? 1 : 0;
+      break;
+    case FLOAT:
+      value_.f = value ? 1.0f : 0.0f;
+      break;
+    case BOOL:
+      value_.b = value;
+      break;
+    case STRING:
+      stringValue_ = value ? "true" : "false";
+      break;
   }
   if (notify) OnChange();
 }
@@ -210,29 +210,29 @@ void Variable::SetBool(bool value, bool notify) {
 void Variable::SetString(const char *value, bool notify) {
   if (!value) value = "";
   switch (type_) {
-  case INT:
-    value_.i = ParseInt(value);
-    break;
-  case FLOAT:
-    value_.f = ParseFloat(value);
-    break;
-  case BOOL:
-    value_.b = strcmp(value, "false") != 0;
-    break;
-  case CHAR_LIST: {
-    int index = -1;
-    for (int i = 0; list_ && i < listSize_; i++) {
-      if (list_[i] && EqualsIgnoringCase(value, list_[i])) {
-        index = i;
-        break;
+    case INT:
+      value_.i = ParseInt(value);
+      break;
+    case FLOAT:
+      value_.f = ParseFloat(value);
+      break;
+    case BOOL:
+      value_.b = strcmp(value, "false") != 0;
+      break;
+    case CHAR_LIST: {
+      int index = -1;
+      for (int i = 0; list_ && i < listSize_; i++) {
+        if (list_[i] && EqualsIgnoringCase(value, list_[i])) {
+          index = i;
+          break;
+        }
       }
+      value_.i = index;
+      break;
     }
-    value_.i = index;
-    break;
-  }
-  case STRING:
-    stringValue_ = value;
-    break;
+    case STRING:
+      stringValue_ = value;
+      break;
   }
   if (notify) OnChange();
 }

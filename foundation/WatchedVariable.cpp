@@ -2,7 +2,8 @@
 
 bool WatchedVariable::enabled_ = true;
 
-WatchedVariable::WatchedVariable(const char *name, uint32_t id, int value) : Variable(name, id, value), updating_(false) {}
+WatchedVariable::WatchedVariable(const char *name, uint32_t id, int value)
+    : Variable(name, id, value), updating_(false) {}
 WatchedVariable::WatchedVariable(const char *name, uint32_t id, float value)
     : Variable(name, id, value), updating_(false) {}
 WatchedVariable::WatchedVariable(const char *name, uint32_t id, bool value)

@@ -51,7 +51,7 @@ bool MatchOne(const char *p, char c, const char **next) {
   return *p == c;
 }
 
-} // namespace
+}  // namespace
 
 bool WildcardMatch(const char *pattern, const char *text) {
   if (!pattern || !text) return false;

@@ -37,7 +37,7 @@ bool StartsElementName(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x7F;
 }
 
-} // namespace
+}  // namespace
 
 int XmlNesting::Depth(const char *text, size_t size, int limit) {
   if (!text) return 0;

@@ -29,7 +29,7 @@ int ReadMilliseconds(const char *key, int fallback) {
   return static_cast<int>(value);
 }
 
-} // namespace
+}  // namespace
 
 EventDispatcher::EventDispatcher()
     : window_(nullptr), pressedMask_(0), repeatMask_(REPEAT_MASK), timer_(nullptr),
@@ -57,9 +57,9 @@ int EventDispatcher::ButtonBit(uint32_t command) {
     uint32_t command;
     int bit;
   } bits[] = {
-      {CMD_EVENT_A, 6},    {CMD_EVENT_B, 5},         {CMD_EVENT_UP, 3},         {CMD_EVENT_DOWN, 1},
-      {CMD_EVENT_LEFT, 0}, {CMD_EVENT_RIGHT, 2},     {CMD_EVENT_LSHOULDER, 4},  {CMD_EVENT_RSHOULDER, 7},
-      {CMD_EVENT_START, 8},
+      {CMD_EVENT_A, 6},         {CMD_EVENT_B, 5},         {CMD_EVENT_UP, 3},
+      {CMD_EVENT_DOWN, 1},      {CMD_EVENT_LEFT, 0},      {CMD_EVENT_RIGHT, 2},
+      {CMD_EVENT_LSHOULDER, 4}, {CMD_EVENT_RSHOULDER, 7}, {CMD_EVENT_START, 8},
   };
   for (const auto &b : bits)
     if (b.command == command) return b.bit;

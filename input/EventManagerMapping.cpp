@@ -6,10 +6,17 @@
 #include "input/ControlRoom.h"
 
 void EventManager::InstallMapping() {
-  static const char *const nodes[MAPPING_COUNT] = {
-      "/event/a",         "/event/b",         "/event/left",  "/event/right",
-      "/event/up",        "/event/down",      "/event/lshoulder", "/event/rshoulder",
-      "/event/start",     "/mixer/volume/increase", "/mixer/volume/decrease"};
+  static const char *const nodes[MAPPING_COUNT] = {"/event/a",
+                                                   "/event/b",
+                                                   "/event/left",
+                                                   "/event/right",
+                                                   "/event/up",
+                                                   "/event/down",
+                                                   "/event/lshoulder",
+                                                   "/event/rshoulder",
+                                                   "/event/start",
+                                                   "/mixer/volume/increase",
+                                                   "/mixer/volume/decrease"};
   Trace::Debug("Mapping config");
   for (int i = 0; i < MAPPING_COUNT; i++) MapKey(i, ConfigKey(i));
   ControlRoom *room = ControlRoom::GetInstance();

@@ -7,7 +7,8 @@
 
 HatControllerSource::HatControllerSource(const char *name) : ControllerSource("hat", name) {
   for (int h = 0; h < HAT_COUNT; h++)
-    for (int d = 0; d < DIRECTION_COUNT; d++) hats_[h][d].SetName((std::to_string(h) + ":" + std::to_string(d)).c_str());
+    for (int d = 0; d < DIRECTION_COUNT; d++)
+      hats_[h][d].SetName((std::to_string(h) + ":" + std::to_string(d)).c_str());
 }
 
 Channel *HatControllerSource::GetChannel(const char *spec) {

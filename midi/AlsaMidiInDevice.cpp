@@ -8,9 +8,8 @@
 #include <thread>
 
 AlsaMidiInDevice::AlsaMidiInDevice(I_AlsaSequencer *sequencer, int client, int port, const std::string &portName)
-    : MidiInDevice(AlsaMidiOutDevice::NameFor(portName).c_str()), sequencer_(sequencer), client_(client),
-      port_(port), input_(nullptr), reader_(*this), reading_(false),
-      readFailed_(false), failureLogged_(false) {}
+    : MidiInDevice(AlsaMidiOutDevice::NameFor(portName).c_str()), sequencer_(sequencer), client_(client), port_(port),
+      input_(nullptr), reader_(*this), reading_(false), readFailed_(false), failureLogged_(false) {}
 
 AlsaMidiInDevice::~AlsaMidiInDevice() {
   StopDriver();
@@ -62,17 +61,17 @@ void AlsaMidiInDevice::Reader::Execute() {
   MidiMessage message;
   while (!IsTerminationRequested()) {
     switch (input->Read(message, READ_TIMEOUT_MS)) {
-    case I_AlsaInputPort::READ_MESSAGE:
-      device_.Queue(message);
-      break;
-    case I_AlsaInputPort::READ_NOTHING:
-      break;
-    case I_AlsaInputPort::READ_FAILED:
-      // Nothing more will come from the port. The main thread says so at
-      // its next poll, woken for it.
-      device_.readFailed_.store(true, std::memory_order_release);
-      WakeEventLoop();
-      return;
+      case I_AlsaInputPort::READ_MESSAGE:
+        device_.Queue(message);
+        break;
+      case I_AlsaInputPort::READ_NOTHING:
+        break;
+      case I_AlsaInputPort::READ_FAILED:
+        // Nothing more will come from the port. The main thread says so at
+        // its next poll, woken for it.
+        device_.readFailed_.store(true, std::memory_order_release);
+        WakeEventLoop();
+        return;
     }
   }
 }

@@ -4,8 +4,8 @@
 #include "midi/I_AlsaSequencer.h"
 
 AlsaMidiOutDevice::AlsaMidiOutDevice(I_AlsaSequencer *sequencer, int client, int port, const std::string &portName)
-    : MidiOutDevice(NameFor(portName).c_str()), sequencer_(sequencer), client_(client), port_(port),
-      connected_(false) {}
+    : MidiOutDevice(NameFor(portName).c_str()), sequencer_(sequencer), client_(client), port_(port), connected_(false) {
+}
 
 bool AlsaMidiOutDevice::Init() {
   Close();

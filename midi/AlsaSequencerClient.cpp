@@ -6,8 +6,8 @@
 
 #include <alsa/asoundlib.h>
 
-#include <cerrno>
 #include <poll.h>
+#include <cerrno>
 
 namespace {
 
@@ -123,9 +123,7 @@ bool AlsaSequencerClient::Connect(int client, int port) {
   return snd_seq_connect_to(handle_, ownPort_, client, port) >= 0;
 }
 
-void AlsaSequencerClient::Disconnect(int client, int port) {
-  snd_seq_disconnect_to(handle_, ownPort_, client, port);
-}
+void AlsaSequencerClient::Disconnect(int client, int port) { snd_seq_disconnect_to(handle_, ownPort_, client, port); }
 
 bool AlsaSequencerClient::Send(int client, int port, const unsigned char *bytes, int count) {
   snd_seq_event_t event;

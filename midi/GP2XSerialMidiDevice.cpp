@@ -3,11 +3,11 @@
 #include "foundation/Config.h"
 #include "foundation/Trace.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -85,8 +85,7 @@ void GP2XSerialMidiDevice::SendQueue(const MidiMessage *messages, int count) {
   // One budget for the whole queue: a stuck port costs the flushing thread
   // that much once, not once per message.
   const timespec deadline = DeadlineFromNow();
-  for (int i = 0; i < count; ++i)
-    Write(messages[i], deadline);
+  for (int i = 0; i < count; ++i) Write(messages[i], deadline);
 }
 
 void GP2XSerialMidiDevice::SendMessage(const MidiMessage &message) {

@@ -2,9 +2,9 @@
 
 #include "midi/MidiOutDevice.h"
 
-#include <string>
 #include <termios.h>
 #include <time.h>
+#include <string>
 
 // The handheld's serial MIDI port, "GP2X Serial": the tty named by the
 // configuration key "GP2X_SERIAL" (default "/dev/ttyS0"), read when the port

@@ -8,14 +8,14 @@ const int FOURTEEN_BITS = 16384;
 int RelativeDelta(int mode, int v) {
   if (v == 0) return 0;
   switch (mode) {
-  case 2:
-    return v < 65 ? v : v - 128;
-  case 3:
-    return v < 65 ? v : 64 - v;
-  case 4:
-    return v < 65 ? -v : v - 64;
-  default:
-    return v - 64;
+    case 2:
+      return v < 65 ? v : v - 128;
+    case 3:
+      return v < 65 ? v : 64 - v;
+    case 4:
+      return v < 65 ? -v : v - 64;
+    default:
+      return v - 64;
   }
 }
 
@@ -28,30 +28,30 @@ int FourteenBitsOf(float value) {
   return x;
 }
 
-} // namespace
+}  // namespace
 
 void MidiChannel::ReceiveController(int v) {
   switch (mode_) {
-  case 0:
-    SetValue(v > 0 ? static_cast<float>(v + 1) / static_cast<float>(range_ / 2) : 0.0f);
-    return;
-  case 1: {
-    const int x = FourteenBitsOf(GetValue());
-    SetFourteenBits(v, x % 128);
-    return;
-  }
-  default: {
-    float value = GetValue() + static_cast<float>(RelativeDelta(mode_, v)) / static_cast<float>(range_ / 2 - 1);
-    if (circular_) {
-      if (value > 1.0f) value -= 1.0f;
-      if (value < 0.0f) value += 1.0f;
-    } else {
-      if (value > 1.0f) value = 1.0f;
-      if (value < 0.0f) value = 0.0f;
+    case 0:
+      SetValue(v > 0 ? static_cast<float>(v + 1) / static_cast<float>(range_ / 2) : 0.0f);
+      return;
+    case 1: {
+      const int x = FourteenBitsOf(GetValue());
+      SetFourteenBits(v, x % 128);
+      return;
     }
-    SetValue(value);
-    return;
-  }
+    default: {
+      float value = GetValue() + static_cast<float>(RelativeDelta(mode_, v)) / static_cast<float>(range_ / 2 - 1);
+      if (circular_) {
+        if (value > 1.0f) value -= 1.0f;
+        if (value < 0.0f) value += 1.0f;
+      } else {
+        if (value > 1.0f) value = 1.0f;
+        if (value < 0.0f) value = 0.0f;
+      }
+      SetValue(value);
+      return;
+    }
   }
 }
 

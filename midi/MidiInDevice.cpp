@@ -23,7 +23,7 @@ const ControllerKind CONTROLLER_KINDS[] = {
     {'|', 1, false}, {'+', 2, false}, {'*', 2, true}, {'-', 3, false}, {'_', 4, false}, {'=', 5, false},
 };
 
-} // namespace
+}  // namespace
 
 MidiInDevice::MidiInDevice(const char *name)
     : ControllerSource("midi", name), running_(false), controllers_(), notes_(), keyPressure_(), pitchBend_(),
@@ -149,53 +149,53 @@ void MidiInDevice::Process(const MidiMessage &message) {
   // range / 2 - 1 of a fresh channel: the largest data byte.
   const float top = 127.0f;
   switch (message.status & 0xF0) {
-  case 0xB0: {
-    if (dumpEvents_) Trace::Log("EVENT", "midi:cc:%d:%d", d1, d2);
-    if (d1 > 31) {
-      MidiChannel *coarse = controllers_[ch][d1 - 32];
-      if (coarse && coarse->IsFine()) {
-        coarse->ReceiveFine(d2);
-        coarse->Trigger();
-        return;
+    case 0xB0: {
+      if (dumpEvents_) Trace::Log("EVENT", "midi:cc:%d:%d", d1, d2);
+      if (d1 > 31) {
+        MidiChannel *coarse = controllers_[ch][d1 - 32];
+        if (coarse && coarse->IsFine()) {
+          coarse->ReceiveFine(d2);
+          coarse->Trigger();
+          return;
+        }
       }
+      MidiChannel *channel = controllers_[ch][d1];
+      if (channel) {
+        channel->ReceiveController(d2);
+        channel->Trigger();
+      }
+      return;
     }
-    MidiChannel *channel = controllers_[ch][d1];
-    if (channel) {
-      channel->ReceiveController(d2);
-      channel->Trigger();
+    case 0x90: {
+      if (dumpEvents_) Trace::Log("EVENT", "midi:note:%d", d1);
+      MidiChannel *channel = notes_[ch][d1];
+      if (!channel) return;
+      if (d2 > 0)
+        Set(channel, channel->IsToggle() ? (channel->GetValue() > 0.5f ? 0.0f : 1.0f) : 1.0f);
+      else if (!channel->IsToggle())
+        Set(channel, 0.0f);
+      return;
     }
-    return;
-  }
-  case 0x90: {
-    if (dumpEvents_) Trace::Log("EVENT", "midi:note:%d", d1);
-    MidiChannel *channel = notes_[ch][d1];
-    if (!channel) return;
-    if (d2 > 0)
-      Set(channel, channel->IsToggle() ? (channel->GetValue() > 0.5f ? 0.0f : 1.0f) : 1.0f);
-    else if (!channel->IsToggle())
-      Set(channel, 0.0f);
-    return;
-  }
-  case 0x80: {
-    MidiChannel *channel = notes_[ch][d1];
-    if (channel && !channel->IsToggle()) Set(channel, 0.0f);
-    return;
-  }
-  case 0xA0:
-    if (keyPressure_[ch][d1]) Set(keyPressure_[ch][d1], static_cast<float>(d2) / top);
-    return;
-  case 0xC0:
-    if (programChange_[ch]) Set(programChange_[ch], static_cast<float>(d1) / top);
-    return;
-  case 0xD0:
-    if (channelPressure_[ch]) Set(channelPressure_[ch], static_cast<float>(d1) / top);
-    return;
-  case 0xE0:
-    // d2 counts 127 steps of d1, not 128, so that both ends of the wheel
-    // are exactly 0 and 1 (127 + 127 * 127 = 16256).
-    if (pitchBend_[ch]) Set(pitchBend_[ch], static_cast<float>(d1 + d2 * 127) / 16256.0f);
-    return;
-  default:
-    return;
+    case 0x80: {
+      MidiChannel *channel = notes_[ch][d1];
+      if (channel && !channel->IsToggle()) Set(channel, 0.0f);
+      return;
+    }
+    case 0xA0:
+      if (keyPressure_[ch][d1]) Set(keyPressure_[ch][d1], static_cast<float>(d2) / top);
+      return;
+    case 0xC0:
+      if (programChange_[ch]) Set(programChange_[ch], static_cast<float>(d1) / top);
+      return;
+    case 0xD0:
+      if (channelPressure_[ch]) Set(channelPressure_[ch], static_cast<float>(d1) / top);
+      return;
+    case 0xE0:
+      // d2 counts 127 steps of d1, not 128, so that both ends of the wheel
+      // are exactly 0 and 1 (127 + 127 * 127 = 16256).
+      if (pitchBend_[ch]) Set(pitchBend_[ch], static_cast<float>(d1 + d2 * 127) / 16256.0f);
+      return;
+    default:
+      return;
   }
 }

@@ -20,8 +20,7 @@ public:
 
   // Sends every message of the queue in order.
   virtual void SendQueue(const MidiMessage *messages, int count) {
-    for (int i = 0; i < count; ++i)
-      SendMessage(messages[i]);
+    for (int i = 0; i < count; ++i) SendMessage(messages[i]);
   }
   virtual void SendMessage(const MidiMessage &message) = 0;
 

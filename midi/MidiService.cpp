@@ -16,11 +16,9 @@ const unsigned char MIDI_STOP = 0xFC;
 }  // namespace
 
 MidiService::MidiService()
-    : merger_(nullptr), device_(nullptr), flushing_(false), writeIndex_(0), readIndex_(0), firstTick_(true), delay_(1), startsToSkip_(0),
-      sendSync_(true),
-      overflowLogged_(false) {
-  for (int i = 0; i < MIDI_QUEUE_COUNT; ++i)
-    queues_[i].count = 0;
+    : merger_(nullptr), device_(nullptr), flushing_(false), writeIndex_(0), readIndex_(0), firstTick_(true), delay_(1),
+      startsToSkip_(0), sendSync_(true), overflowLogged_(false) {
+  for (int i = 0; i < MIDI_QUEUE_COUNT; ++i) queues_[i].count = 0;
   Config *config = Config::GetInstance();
   const char *value = config->GetValue("MIDIDELAY");
   if (value) {
@@ -36,14 +34,12 @@ MidiService::MidiService()
 MidiService::~MidiService() {
   ReleaseInputDevices();
   CloseDevice();
-  for (size_t i = 0; i < outDevices_.size(); ++i)
-    delete outDevices_[i];
+  for (size_t i = 0; i < outDevices_.size(); ++i) delete outDevices_[i];
 }
 
 void MidiService::Init() {
   CloseDevice();
-  for (size_t i = 0; i < outDevices_.size(); ++i)
-    delete outDevices_[i];
+  for (size_t i = 0; i < outDevices_.size(); ++i) delete outDevices_[i];
   outDevices_.clear();
   BuildDriverList();
   if (merger_) return;
@@ -101,8 +97,7 @@ bool MidiService::Start() {
   writeIndex_ = 0;
   readIndex_ = MIDI_QUEUE_COUNT - 1;
   firstTick_ = true;
-  for (int i = 0; i < MIDI_QUEUE_COUNT; ++i)
-    queues_[i].count = 0;
+  for (int i = 0; i < MIDI_QUEUE_COUNT; ++i) queues_[i].count = 0;
   startsToSkip_ = delay_;
   return true;
 }
@@ -115,8 +110,7 @@ void MidiService::CloseDevice() {
     // A player start switches devices while the audio runs: a flush that
     // took the device before the exchange may still be sending on it. It
     // ends within the device's send budget.
-    while (flushing_.load(std::memory_order_seq_cst))
-      std::this_thread::yield();
+    while (flushing_.load(std::memory_order_seq_cst)) std::this_thread::yield();
     device->Stop();
     device->Close();
   }

@@ -11,6 +11,5 @@ int TakeFreeFlag(unsigned char *flags, int count, int none) {
 }
 
 void SetFlag(unsigned char *flags, int count, int index) {
-  if (index >= 0 && index < count)
-    flags[index] = 1;
+  if (index >= 0 && index < count) flags[index] = 1;
 }

@@ -2,14 +2,13 @@
 
 #include "foundation/DataChunkCodec.h"
 
-#include <cstring>
 #include <tinyxml.h>
+#include <cstring>
 
 Groove::Groove() : Persistent("GROOVES") { Reset(); }
 
 unsigned char *Groove::GetGroove(int g) {
-  if (g < 0 || g >= GROOVE_COUNT)
-    return nullptr;
+  if (g < 0 || g >= GROOVE_COUNT) return nullptr;
   return data_ + g * STEPS_PER_GROOVE;
 }
 
@@ -26,13 +25,10 @@ void Groove::Reset() {
   }
 }
 
-unsigned char Groove::StepLength(unsigned char value) {
-  return value == 0 ? 1 : value;
-}
+unsigned char Groove::StepLength(unsigned char value) { return value == 0 ? 1 : value; }
 
 unsigned char Groove::StepValue(const GrooveState &state, int position) const {
-  if (state.groove >= GROOVE_COUNT)
-    return GROOVE_EMPTY;
+  if (state.groove >= GROOVE_COUNT) return GROOVE_EMPTY;
   return data_[state.groove * STEPS_PER_GROOVE + (position & 0x0F)];
 }
 
@@ -44,8 +40,7 @@ void Groove::ResetChannels() {
 }
 
 void Groove::SetChannelGroove(int channel, int g) {
-  if (channel < 0 || channel >= SONG_CHANNEL_COUNT || g < 0 || g >= GROOVE_COUNT)
-    return;
+  if (channel < 0 || channel >= SONG_CHANNEL_COUNT || g < 0 || g >= GROOVE_COUNT) return;
   GrooveState &state = channels_[channel];
   state.groove = static_cast<unsigned char>(g);
   state.position = 0;
@@ -69,8 +64,7 @@ bool Groove::Trigger(GrooveState &state, bool tableMode) {
       return false;
     }
     state.position = (state.position + 1) & 0x0F;
-    if (StepValue(state, state.position) == GROOVE_EMPTY)
-      state.position = 0;
+    if (StepValue(state, state.position) == GROOVE_EMPTY) state.position = 0;
     state.ticks = static_cast<unsigned char>(StepLength(StepValue(state, state.position)) - 1);
     return true;
   }
@@ -86,8 +80,7 @@ bool Groove::Trigger(GrooveState &state, bool tableMode) {
   }
   if (state.ticks == StepLength(StepValue(state, state.position))) {
     state.position = (state.position + 1) & 0x0F;
-    if (StepValue(state, state.position) == GROOVE_EMPTY)
-      state.position = 0;
+    if (StepValue(state, state.position) == GROOVE_EMPTY) state.position = 0;
     state.ticks = 0;
     return true;
   }
@@ -95,13 +88,11 @@ bool Groove::Trigger(GrooveState &state, bool tableMode) {
 }
 
 void Groove::TickChannels() {
-  for (int c = 0; c < SONG_CHANNEL_COUNT; ++c)
-    Trigger(channels_[c], false);
+  for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) Trigger(channels_[c], false);
 }
 
 bool Groove::IsStepTick(int channel) {
-  if (channel < 0 || channel >= SONG_CHANNEL_COUNT)
-    return false;
+  if (channel < 0 || channel >= SONG_CHANNEL_COUNT) return false;
   const GrooveState &state = channels_[channel];
   return state.ticks % StepLength(StepValue(state, state.position)) == 0;
 }
@@ -110,6 +101,5 @@ void Groove::SaveContent(TiXmlNode *node) { DataChunkCodec::Save(node, "DATA", d
 
 void Groove::RestoreContent(TiXmlElement *element) {
   TiXmlElement *first = element->FirstChildElement();
-  if (first)
-    DataChunkCodec::Restore(first, data_, sizeof(data_));
+  if (first) DataChunkCodec::Restore(first, data_, sizeof(data_));
 }

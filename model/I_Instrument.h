@@ -8,10 +8,7 @@
 
 // Instrument kinds, as returned by I_Instrument::GetType. The save file
 // names them "Sample" and "Midi".
-enum InstrumentType {
-  IT_SAMPLE = 0,
-  IT_MIDI = 1
-};
+enum InstrumentType { IT_SAMPLE = 0, IT_MIDI = 1 };
 
 static const int TABLE_STATE_ROWS = 16;
 static const int TABLE_STATE_COLUMNS = 3;
@@ -27,10 +24,8 @@ struct TableSaveState {
 
   void Clear() {
     for (int r = 0; r < TABLE_STATE_ROWS; ++r)
-      for (int c = 0; c < TABLE_STATE_COLUMNS; ++c)
-        hopCount[r][c] = 0;
-    for (int c = 0; c < TABLE_STATE_COLUMNS; ++c)
-      position[c] = 0;
+      for (int c = 0; c < TABLE_STATE_COLUMNS; ++c) hopCount[r][c] = 0;
+    for (int c = 0; c < TABLE_STATE_COLUMNS; ++c) position[c] = 0;
   }
 };
 

@@ -16,12 +16,12 @@
 #include "samples/SamplePool.h"
 #include "samples/SoundSource.h"
 
+#include <tinyxml.h>
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <tinyxml.h>
 #include <vector>
 
 namespace {
@@ -51,21 +51,17 @@ const uint32_t SAMPLE_POINTS[] = {FourCC("STRT"), FourCC("LSTA"), FourCC("END_")
 void KeepLoadedValuesInRange(I_Instrument *instrument) {
   for (const LoadedRange &range : LOADED_RANGES) {
     Variable *variable = instrument->FindVariable(range.id);
-    if (variable)
-      KeepInRange(*variable, range.min, range.max);
+    if (variable) KeepInRange(*variable, range.min, range.max);
   }
-  if (instrument->GetType() != IT_SAMPLE)
-    return;
+  if (instrument->GetType() != IT_SAMPLE) return;
   // A bank's presets have lengths of their own per note; a plain sample has
   // one, and no point lies beyond it.
   SoundSource *source = static_cast<SampleInstrument *>(instrument)->GetSource();
   int length = INT_MAX;
-  if (source && !source->IsMulti() && source->GetSize(-1) >= 0)
-    length = source->GetSize(-1);
+  if (source && !source->IsMulti() && source->GetSize(-1) >= 0) length = source->GetSize(-1);
   for (uint32_t id : SAMPLE_POINTS) {
     Variable *variable = instrument->FindVariable(id);
-    if (variable)
-      KeepInRange(*variable, 0, length);
+    if (variable) KeepInRange(*variable, 0, length);
   }
 }
 
@@ -78,31 +74,26 @@ std::vector<I_InstrumentReleaseListener *> &Listeners() {
 // read first, stores it there).
 int DocumentVersion(TiXmlElement *element) {
   PersistencyDocument *document = dynamic_cast<PersistencyDocument *>(element->GetDocument());
-  if (!document)
-    return PROJECT_VERSION_UNKNOWN;
+  if (!document) return PROJECT_VERSION_UNKNOWN;
   return document->version;
 }
 
 }  // namespace
 
 void InstrumentBank::AddReleaseListener(I_InstrumentReleaseListener *listener) {
-  if (listener)
-    Listeners().push_back(listener);
+  if (listener) Listeners().push_back(listener);
 }
 
 void InstrumentBank::RemoveReleaseListener(I_InstrumentReleaseListener *listener) {
   std::vector<I_InstrumentReleaseListener *> &listeners = Listeners();
-  std::vector<I_InstrumentReleaseListener *>::iterator it =
-      std::find(listeners.begin(), listeners.end(), listener);
-  if (it != listeners.end())
-    listeners.erase(it);
+  std::vector<I_InstrumentReleaseListener *>::iterator it = std::find(listeners.begin(), listeners.end(), listener);
+  if (it != listeners.end()) listeners.erase(it);
 }
 
 void InstrumentBank::Release(I_Instrument *instrument) {
   // Copied: a listener may remove itself while being told.
   std::vector<I_InstrumentReleaseListener *> listeners = Listeners();
-  for (size_t i = 0; i < listeners.size(); ++i)
-    listeners[i]->OnInstrumentRelease(instrument);
+  for (size_t i = 0; i < listeners.size(); ++i) listeners[i]->OnInstrumentRelease(instrument);
 }
 
 InstrumentBank::InstrumentBank() : Persistent("INSTRUMENTBANK") {
@@ -115,8 +106,7 @@ InstrumentBank::InstrumentBank() : Persistent("INSTRUMENTBANK") {
 InstrumentBank::~InstrumentBank() {
   {
     MixerLock lock;
-    for (int i = 0; i < INSTRUMENT_COUNT; ++i)
-      Release(instruments_[i]);
+    for (int i = 0; i < INSTRUMENT_COUNT; ++i) Release(instruments_[i]);
   }
   for (int i = 0; i < INSTRUMENT_COUNT; ++i) {
     delete instruments_[i];
@@ -125,11 +115,9 @@ InstrumentBank::~InstrumentBank() {
 }
 
 I_Instrument *InstrumentBank::Create(InstrumentType type, int index) {
-  if (type == IT_SAMPLE)
-    return new SampleInstrument();
+  if (type == IT_SAMPLE) return new SampleInstrument();
   MidiInstrument *midi = new MidiInstrument();
-  if (index >= SAMPLE_INSTRUMENT_COUNT)
-    midi->SetChannel(index - SAMPLE_INSTRUMENT_COUNT);
+  if (index >= SAMPLE_INSTRUMENT_COUNT) midi->SetChannel(index - SAMPLE_INSTRUMENT_COUNT);
   return midi;
 }
 
@@ -148,19 +136,16 @@ void InstrumentBank::Replace(int index, InstrumentType type) {
 }
 
 I_Instrument *InstrumentBank::GetInstrument(int index) {
-  if (index < 0 || index >= INSTRUMENT_COUNT)
-    return nullptr;
+  if (index < 0 || index >= INSTRUMENT_COUNT) return nullptr;
   return instruments_[index];
 }
 
 void InstrumentBank::InitAll() {
-  for (int i = 0; i < INSTRUMENT_COUNT; ++i)
-    instruments_[i]->Init();
+  for (int i = 0; i < INSTRUMENT_COUNT; ++i) instruments_[i]->Init();
 }
 
 void InstrumentBank::OnStartAll() {
-  for (int i = 0; i < INSTRUMENT_COUNT; ++i)
-    instruments_[i]->OnStart();
+  for (int i = 0; i < INSTRUMENT_COUNT; ++i) instruments_[i]->OnStart();
   SampleEngineState::Get().ResetFilters();
 }
 
@@ -168,16 +153,14 @@ void InstrumentBank::AssignDefaultSamples() {
   const int poolSize = SamplePool::GetInstance()->GetNameListSize();
   for (int i = 0; i < SAMPLE_INSTRUMENT_COUNT; ++i) {
     Variable *sample = instruments_[i]->FindVariable(ID_SAMPLE);
-    if (sample)
-      sample->SetInt(poolSize > i ? i : -1, true);
+    if (sample) sample->SetInt(poolSize > i ? i : -1, true);
   }
 }
 
 int InstrumentBank::GetNextFreeSampleInstrument() {
   for (int i = 0; i < SAMPLE_INSTRUMENT_COUNT; ++i) {
     Variable *sample = instruments_[i]->FindVariable(ID_SAMPLE);
-    if (sample && sample->GetInt() == -1)
-      return i;
+    if (sample && sample->GetInt() == -1) return i;
   }
   return NO_MORE_INSTRUMENT;
 }
@@ -187,18 +170,15 @@ void InstrumentBank::CopyVariables(I_Instrument *source, I_Instrument *target) {
   for (it->Begin(); !it->IsDone(); it->Next()) {
     Variable *from = it->CurrentItem();
     Variable *to = target->FindVariable(from->GetID());
-    if (to)
-      to->CopyFrom(*from);
+    if (to) to->CopyFrom(*from);
   }
   delete it;
 }
 
 int InstrumentBank::Clone(int index) {
-  if (index < 0 || index >= INSTRUMENT_COUNT)
-    return NO_MORE_INSTRUMENT;
+  if (index < 0 || index >= INSTRUMENT_COUNT) return NO_MORE_INSTRUMENT;
   const int target = GetNextFreeSampleInstrument();
-  if (target == NO_MORE_INSTRUMENT || target == index)
-    return NO_MORE_INSTRUMENT;
+  if (target == NO_MORE_INSTRUMENT || target == index) return NO_MORE_INSTRUMENT;
 
   I_Instrument *source = instruments_[index];
   if (instruments_[target]->GetType() != source->GetType()) {
@@ -208,8 +188,7 @@ int InstrumentBank::Clone(int index) {
     // Stop only clears the running flag an earlier (silent) start may have
     // left, so that the copied sample is taken at once instead of at the
     // next note, where it would reset the copied start and loop points.
-    for (int c = 0; c < SONG_CHANNEL_COUNT; ++c)
-      instruments_[target]->Stop(c);
+    for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) instruments_[target]->Stop(c);
   }
   // A copy made in place stands for a new instrument, whose table runner
   // starts from the top: no hop counts or rows of an earlier use carry over.
@@ -223,8 +202,7 @@ int InstrumentBank::Clone(int index) {
 void InstrumentBank::SaveContent(TiXmlNode *node) {
   for (int i = 0; i < INSTRUMENT_COUNT; ++i) {
     I_Instrument *instrument = instruments_[i];
-    if (instrument->IsEmpty())
-      continue;
+    if (instrument->IsEmpty()) continue;
     char id[3];
     FormatHexId(i, id);
     TiXmlElement element("INSTRUMENT");
@@ -241,8 +219,7 @@ void InstrumentBank::SaveContent(TiXmlNode *node) {
       any = true;
     }
     delete it;
-    if (any)
-      node->InsertEndChild(element);
+    if (any) node->InsertEndChild(element);
   }
 }
 
@@ -263,8 +240,7 @@ void InstrumentBank::RestoreContent(TiXmlElement *element) {
   for (TiXmlElement *child = element->FirstChildElement("INSTRUMENT"); child;
        child = child->NextSiblingElement("INSTRUMENT")) {
     int index = 0;
-    if (!ParseHexId(child->Attribute("ID"), INSTRUMENT_COUNT, &index))
-      continue;
+    if (!ParseHexId(child->Attribute("ID"), INSTRUMENT_COUNT, &index)) continue;
 
     InstrumentType type;
     const char *typeText = child->Attribute("TYPE");
@@ -277,23 +253,20 @@ void InstrumentBank::RestoreContent(TiXmlElement *element) {
     else
       continue;
 
-    if (instruments_[index]->GetType() != type)
-      Replace(index, type);
+    if (instruments_[index]->GetType() != type) Replace(index, type);
     I_Instrument *instrument = instruments_[index];
 
     for (TiXmlElement *param = child->FirstChildElement(); param; param = param->NextSiblingElement()) {
       const char *name = param->Attribute("NAME");
       const char *value = param->Attribute("VALUE");
-      if (!name || !value)
-        continue;
+      if (!name || !value) continue;
       // Older files had an on/off "filter dist" where "filter mode" is now.
       if (!strcmp(name, "filter dist")) {
         name = "filter mode";
         value = strcmp(value, "none") ? "scream" : "original";
       }
       Variable *variable = instrument->FindVariable(name);
-      if (!variable)
-        continue;
+      if (!variable) continue;
       SetVariableFromText(*variable, value);
       if (type == IT_SAMPLE && !strcmp(name, "sample"))
         missingSamples_[index] = *value && variable->GetInt() < 0 ? value : "";
@@ -302,8 +275,7 @@ void InstrumentBank::RestoreContent(TiXmlElement *element) {
     // A table number the file made up would send the table runner past the
     // 128 tables: such an instrument plays without a table.
     Variable *table = instrument->FindVariable(ID_TABLE);
-    if (table && (table->GetInt() < -1 || table->GetInt() >= TABLE_COUNT))
-      table->SetInt(-1, true);
+    if (table && (table->GetInt() < -1 || table->GetInt() >= TABLE_COUNT)) table->SetInt(-1, true);
 
     // Up to 0.37 "volume" and "crushdrive" were stored the other way round
     // whenever the crusher was in use.

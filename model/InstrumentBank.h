@@ -5,7 +5,7 @@
 
 #include <string>
 
-static const int INSTRUMENT_COUNT = 144;       // 0x00-0x8F
+static const int INSTRUMENT_COUNT = 144;         // 0x00-0x8F
 static const int SAMPLE_INSTRUMENT_COUNT = 128;  // 0x00-0x7F, then 16 MIDI
 // What GetNextFreeSampleInstrument and Clone return when nothing is free.
 static const int NO_MORE_INSTRUMENT = 256;

@@ -8,12 +8,10 @@
 #include <cstdio>
 
 MidiInstrument::MidiInstrument()
-    : channel_(new Variable("channel", FourCC("CHNL"), 0)),
-      noteLength_(new Variable("note length", FourCC("LENG"), 0)),
-      volume_(new Variable("volume", FourCC("VOLM"), 255)),
-      table_(new Variable("table", FourCC("TABL"), -1)),
-      tableAutomation_(new Variable("table automation", FourCC("TBLA"), false)),
-      countdown_(-1), playing_(false), retrigger_(false), retriggerTicks_(0) {
+    : channel_(new Variable("channel", FourCC("CHNL"), 0)), noteLength_(new Variable("note length", FourCC("LENG"), 0)),
+      volume_(new Variable("volume", FourCC("VOLM"), 255)), table_(new Variable("table", FourCC("TABL"), -1)),
+      tableAutomation_(new Variable("table automation", FourCC("TBLA"), false)), countdown_(-1), playing_(false),
+      retrigger_(false), retriggerTicks_(0) {
   Insert(channel_);
   Insert(noteLength_);
   Insert(volume_);
@@ -37,17 +35,14 @@ unsigned char MidiInstrument::VolumeToMidi(int volume) {
   int v = static_cast<int>((volume + 0.99) * 0.5);
   // A data byte with its high bit set would read as a status byte on the
   // wire; keep controller values inside 0-127.
-  if (v < 0)
-    v = 0;
-  if (v > 127)
-    v = 127;
+  if (v < 0) v = 0;
+  if (v > 127) v = 127;
   return static_cast<unsigned char>(v);
 }
 
 void MidiInstrument::Queue(unsigned char status, unsigned char data1, unsigned char data2) {
   MidiService *service = MidiService::GetInstance();
-  if (!service)
-    return;
+  if (!service) return;
   service->QueueMessage(MidiMessage(status, data1, data2));
 }
 
@@ -60,8 +55,7 @@ void MidiInstrument::OnStart() { tableState_.Clear(); }
 
 bool MidiInstrument::Start(int channel, unsigned char note, bool retrigger) {
   (void)retrigger;
-  if (channel < 0 || channel >= SONG_CHANNEL_COUNT)
-    return false;
+  if (channel < 0 || channel >= SONG_CHANNEL_COUNT) return false;
   notes_[channel] = note & 0x7F;
   noteOnPending_[channel] = true;
   const int length = noteLength_->GetInt();
@@ -73,8 +67,7 @@ bool MidiInstrument::Start(int channel, unsigned char note, bool retrigger) {
 }
 
 void MidiInstrument::Stop(int channel) {
-  if (channel < 0 || channel >= SONG_CHANNEL_COUNT)
-    return;
+  if (channel < 0 || channel >= SONG_CHANNEL_COUNT) return;
   Queue(static_cast<unsigned char>(0x80 | MidiChannel()), static_cast<unsigned char>(notes_[channel]), 0);
   playing_ = false;
 }
@@ -83,8 +76,7 @@ bool MidiInstrument::Render(int channel, fixed *buffer, int size, bool tableTick
   (void)buffer;
   (void)size;
   (void)tableTick;
-  if (channel < 0 || channel >= SONG_CHANNEL_COUNT)
-    return false;
+  if (channel < 0 || channel >= SONG_CHANNEL_COUNT) return false;
   const unsigned char note = static_cast<unsigned char>(notes_[channel]);
   if (noteOnPending_[channel]) {
     Queue(static_cast<unsigned char>(0x90 | MidiChannel()), note, 127);

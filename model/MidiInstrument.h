@@ -42,7 +42,6 @@ public:
   void SetChannel(int channel);
 
 private:
-
   // The MIDI channel in 0-15 whatever a file stored in "channel", so that a
   // status byte always stays a status byte of the intended kind.
   int MidiChannel();

@@ -5,14 +5,12 @@
 #include <cstring>
 
 PhraseBank::PhraseBank() {
-  for (int p = 0; p < PHRASE_COUNT; ++p)
-    ClearPhrase(p);
+  for (int p = 0; p < PHRASE_COUNT; ++p) ClearPhrase(p);
   ClearAllocation();
 }
 
 void PhraseBank::ClearPhrase(int index) {
-  if (index < 0 || index >= PHRASE_COUNT)
-    return;
+  if (index < 0 || index >= PHRASE_COUNT) return;
   const int base = index * STEPS_PER_PHRASE;
   for (int s = base; s < base + STEPS_PER_PHRASE; ++s) {
     note[s] = EMPTY_VALUE;

@@ -16,10 +16,10 @@
 #include "platform/System.h"
 #include "samples/SamplePool.h"
 
+#include <tinyxml.h>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <tinyxml.h>
 
 namespace {
 
@@ -41,8 +41,7 @@ const int LOADED_TRANSPOSE_MAX = 255;
 }  // namespace
 
 Project::Project()
-    : Persistent("PROJECT"), song(nullptr), instrumentBank(nullptr), midiDeviceCount(0),
-      tempoNudge(0), tapCount(0) {
+    : Persistent("PROJECT"), song(nullptr), instrumentBank(nullptr), midiDeviceCount(0), tempoNudge(0), tapCount(0) {
   tempo_ = Keep(new WatchedVariable("tempo", FourCC("TMPO"), 138));
   master_ = Keep(new Variable("master", FourCC("MSTR"), 100));
   wrap_ = Keep(new Variable("wrap", FourCC("WRAP"), false));
@@ -56,18 +55,16 @@ Project::Project()
     }
   }
   midiDeviceCount = static_cast<int>(midiDeviceNames_.size());
-  for (int i = 0; i < midiDeviceCount; ++i)
-    midiDeviceList_.push_back(midiDeviceNames_[i].c_str());
-  midi_ = Keep(new WatchedVariable("midi", FourCC("MIDI"), midiDeviceCount ? &midiDeviceList_[0] : nullptr,
-                                   midiDeviceCount, 0));
+  for (int i = 0; i < midiDeviceCount; ++i) midiDeviceList_.push_back(midiDeviceNames_[i].c_str());
+  midi_ = Keep(
+      new WatchedVariable("midi", FourCC("MIDI"), midiDeviceCount ? &midiDeviceList_[0] : nullptr, midiDeviceCount, 0));
   midi_->AddObserver(this);
 
   song = new Song();
   instrumentBank = new InstrumentBank();
   TableHolder::GetInstance();
   Groove::GetInstance()->Reset();
-  for (int i = 0; i < 3; ++i)
-    tapTimes[i] = 0;
+  for (int i = 0; i < 3; ++i) tapTimes[i] = 0;
   Status::Print("About to load project");
   Trace::Debug("About to load project");
 }
@@ -84,8 +81,7 @@ int Project::GetMasterVolume() { return master_->GetInt(); }
 
 int Project::GetTranspose() {
   int transpose = transpose_->GetInt();
-  if (transpose > 128)
-    transpose -= 128;
+  if (transpose > 128) transpose -= 128;
   return transpose;
 }
 
@@ -108,8 +104,7 @@ void Project::OnTempoTap(uint32_t now) {
   }
   const int64_t interval = static_cast<int64_t>(now) - static_cast<int64_t>(tapTimes[tapCount - 1]);
   // Two taps in the same millisecond give no interval to divide by.
-  if (interval == 0)
-    return;
+  if (interval == 0) return;
   const int bpm = static_cast<int>(60000.0 / static_cast<double>(interval));
   if (bpm <= 30) {
     tapCount = 1;
@@ -125,10 +120,8 @@ void Project::OnTempoTap(uint32_t now) {
   const double span = static_cast<double>(static_cast<int64_t>(now) - static_cast<int64_t>(tapTimes[0]));
   int tempo = static_cast<int>(60000.0 * (tapCount - 1) / span);
   // A slip of the finger must not give an unplayable tempo.
-  if (tempo < PROJECT_TEMPO_MIN)
-    tempo = PROJECT_TEMPO_MIN;
-  if (tempo > PROJECT_TEMPO_MAX)
-    tempo = PROJECT_TEMPO_MAX;
+  if (tempo < PROJECT_TEMPO_MIN) tempo = PROJECT_TEMPO_MIN;
+  if (tempo > PROJECT_TEMPO_MAX) tempo = PROJECT_TEMPO_MAX;
   tempo_->SetInt(tempo, true);
   tapTimes[tapCount - 1] = now;
 }
@@ -140,26 +133,22 @@ void Project::PurgeInstruments(bool removeSamples) {
   memset(used, 0, sizeof(used));
   const int steps = PHRASE_COUNT * STEPS_PER_PHRASE;
   for (int i = 0; i < steps; ++i)
-    if (song->phrases.instr[i] < INSTRUMENT_COUNT)
-      used[song->phrases.instr[i]] = true;
+    if (song->phrases.instr[i] < INSTRUMENT_COUNT) used[song->phrases.instr[i]] = true;
 
   for (int i = 0; i < INSTRUMENT_COUNT; ++i) {
-    if (used[i])
-      continue;
+    if (used[i]) continue;
     // A sample instrument lets go of its sample source along with the
     // sample choice, so none of the samples removed below stays in use.
     instrumentBank->GetInstrument(i)->Purge();
   }
 
-  if (!removeSamples)
-    return;
+  if (!removeSamples) return;
 
   bool sampleUsed[SamplePool::MAX_SAMPLES];
   memset(sampleUsed, 0, sizeof(sampleUsed));
   for (int i = 0; i < INSTRUMENT_COUNT; ++i) {
     I_Instrument *instrument = instrumentBank->GetInstrument(i);
-    if (instrument->GetType() != IT_SAMPLE)
-      continue;
+    if (instrument->GetType() != IT_SAMPLE) continue;
     Variable *sample = instrument->FindVariable(FourCC("SMPL"));
     if (sample && sample->GetInt() >= 0 && sample->GetInt() < SamplePool::MAX_SAMPLES)
       sampleUsed[sample->GetInt()] = true;
@@ -171,22 +160,18 @@ void Project::PurgeInstruments(bool removeSamples) {
   SamplePool *pool = SamplePool::GetInstance();
   for (int i = 0; i < INSTRUMENT_COUNT; ++i) {
     I_Instrument *instrument = instrumentBank->GetInstrument(i);
-    if (instrument->GetType() != IT_SAMPLE)
-      continue;
+    if (instrument->GetType() != IT_SAMPLE) continue;
     SoundSource *playing = static_cast<SampleInstrument *>(instrument)->GetSource();
-    if (!playing)
-      continue;
+    if (!playing) continue;
     for (int s = 0; s < pool->GetNameListSize() && s < SamplePool::MAX_SAMPLES; ++s)
-      if (pool->GetSource(s) == playing)
-        sampleUsed[s] = true;
+      if (pool->GetSource(s) == playing) sampleUsed[s] = true;
   }
 
   // The pool renumbers what follows a removed entry (and the instruments'
   // references with it), hence the shifted index.
   int removed = 0;
   for (int i = 0; i < SamplePool::MAX_SAMPLES; ++i) {
-    if (sampleUsed[i] || i - removed >= pool->GetNameListSize())
-      continue;
+    if (sampleUsed[i] || i - removed >= pool->GetNameListSize()) continue;
     pool->PurgeSample(i - removed);
     removed++;
   }
@@ -195,11 +180,9 @@ void Project::PurgeInstruments(bool removeSamples) {
 int Project::ParseVersion(const char *text) {
   // Done on the digits: a binary fraction times 100 truncates "0.29" to 28
   // and, in single precision, "0.38" to 37.
-  if (!text)
-    return 0;
+  if (!text) return 0;
   const char *p = text;
-  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
-    ++p;
+  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
   bool negative = false;
   if (*p == '+' || *p == '-') {
     negative = (*p == '-');
@@ -207,8 +190,7 @@ int Project::ParseVersion(const char *text) {
   }
   long long whole = 0;
   while (*p >= '0' && *p <= '9') {
-    if (whole < INT_MAX / 100)
-      whole = whole * 10 + (*p - '0');
+    if (whole < INT_MAX / 100) whole = whole * 10 + (*p - '0');
     ++p;
   }
   int hundredths = 0;
@@ -217,13 +199,11 @@ int Project::ParseVersion(const char *text) {
     if (*p >= '0' && *p <= '9') {
       hundredths += (*p - '0') * 10;
       ++p;
-      if (*p >= '0' && *p <= '9')
-        hundredths += *p - '0';
+      if (*p >= '0' && *p <= '9') hundredths += *p - '0';
     }
   }
   long long value = whole * 100 + hundredths;
-  if (value > INT_MAX)
-    value = INT_MAX;
+  if (value > INT_MAX) value = INT_MAX;
   return negative ? -static_cast<int>(value) : static_cast<int>(value);
 }
 
@@ -232,8 +212,7 @@ void Project::SaveContent(TiXmlNode *node) {
   if (element) {
     element->SetAttribute("VERSION", PROJECT_VERSION_TEXT);
     const int ratio = SyncMaster::GetInstance()->GetTableRatio();
-    if (ratio != 1)
-      element->SetAttribute("TABLERATIO", ratio);
+    if (ratio != 1) element->SetAttribute("TABLERATIO", ratio);
   }
   I_Iterator<Variable> *it = GetIterator();
   for (it->Begin(); !it->IsDone(); it->Next()) {
@@ -249,11 +228,9 @@ void Project::SaveContent(TiXmlNode *node) {
 void Project::RestoreContent(TiXmlElement *element) {
   int version = PROJECT_VERSION_UNKNOWN;
   const char *versionText = element->Attribute("VERSION");
-  if (versionText)
-    version = ParseVersion(versionText);
+  if (versionText) version = ParseVersion(versionText);
   PersistencyDocument *document = dynamic_cast<PersistencyDocument *>(element->GetDocument());
-  if (document)
-    document->version = version;
+  if (document) document->version = version;
 
   int ratio = version <= PROJECT_VERSION_UNKNOWN ? 2 : 1;
   const char *ratioText = element->Attribute("TABLERATIO");
@@ -262,28 +239,23 @@ void Project::RestoreContent(TiXmlElement *element) {
     const long stored = strtol(ratioText, &end, 10);
     // A ratio of 0 would divide by zero at every tick; keep what the version
     // implies for anything that is not a usable ratio.
-    if (end != ratioText && stored >= 1 && stored <= TABLE_RATIO_MAX)
-      ratio = static_cast<int>(stored);
+    if (end != ratioText && stored >= 1 && stored <= TABLE_RATIO_MAX) ratio = static_cast<int>(stored);
   }
   SyncMaster::GetInstance()->SetTableRatio(ratio);
 
   for (TiXmlElement *child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
     const char *name = child->Attribute("NAME");
     const char *value = child->Attribute("VALUE");
-    if (!name || !value)
-      continue;
+    if (!name || !value) continue;
     Variable *variable = FindVariable(name);
-    if (!variable)
-      continue;
+    if (!variable) continue;
     if (variable == tempo_) {
       // Observers hear only the tempo that will be played.
       Variable stored("tempo", 0, 0);
       stored.SetString(value, false);
       int tempo = stored.GetInt();
-      if (tempo < LOADED_TEMPO_MIN)
-        tempo = LOADED_TEMPO_MIN;
-      if (tempo > PROJECT_TEMPO_MAX)
-        tempo = PROJECT_TEMPO_MAX;
+      if (tempo < LOADED_TEMPO_MIN) tempo = LOADED_TEMPO_MIN;
+      if (tempo > PROJECT_TEMPO_MAX) tempo = PROJECT_TEMPO_MAX;
       tempo_->SetInt(tempo, true);
       continue;
     }
@@ -295,9 +267,7 @@ void Project::RestoreContent(TiXmlElement *element) {
 
 void Project::Update(Observable &o, void *data) {
   (void)data;
-  if (&o != static_cast<Observable *>(midi_))
-    return;
+  if (&o != static_cast<Observable *>(midi_)) return;
   MidiService *midi = MidiService::GetInstance();
-  if (midi)
-    midi->SetDevice(midi_->GetString());
+  if (midi) midi->SetDevice(midi_->GetString());
 }

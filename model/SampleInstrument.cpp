@@ -21,7 +21,6 @@ const char *const interpolNames[] = {"linear", "none"};
 const char *const filterModeNames[] = {"original", "bassy", "scream"};
 const char *const loopModeNames[] = {"none", "loop", "oscillator", "looper sync"};
 
-
 // Frames between two parameter updates inside a Render call.
 const int UPDATE_PERIOD = 101;
 
@@ -179,8 +178,7 @@ InstrumentType SampleInstrument::GetType() { return IT_SAMPLE; }
 const char *SampleInstrument::GetName() {
   int index = sample_->GetInt();
   SamplePool *pool = SamplePool::GetInstance();
-  if (index >= 0 && index < pool->GetNameListSize() && pool->GetNames()[index])
-    return pool->GetNames()[index];
+  if (index >= 0 && index < pool->GetNameListSize() && pool->GetNames()[index]) return pool->GetNames()[index];
   return "";
 }
 
@@ -292,9 +290,7 @@ bool SampleInstrument::Start(int channel, unsigned char note, bool retrigger) {
       // no length to divide by: the note then stands still.
       const int tickFrames = TruncToInt(SamplesPerTableTick());
       const float ticks = static_cast<float>(static_cast<int64_t>(tickFrames) * 96);
-      rs.baseSpeed = ticks > 0.0f
-                         ? ClampSpeed(TruncToInt(static_cast<float>(len) / ticks * 32768.0f))
-                         : 0;
+      rs.baseSpeed = ticks > 0.0f ? ClampSpeed(TruncToInt(static_cast<float>(len) / ticks * 32768.0f)) : 0;
       rs.startFrame = rs.loopStart;
       if (retrigger) rs.position = static_cast<float>(rs.loopStart);
       break;
@@ -303,8 +299,7 @@ bool SampleInstrument::Start(int channel, unsigned char note, bool retrigger) {
       const int start = start_->GetInt();
       rs.startFrame = start;
       rs.position = static_cast<float>(start);
-      rs.baseSpeed = ClampSpeed(
-          TruncToInt(static_cast<float>(source_->GetSampleRate(n)) / r * 32768.0f));
+      rs.baseSpeed = ClampSpeed(TruncToInt(static_cast<float>(source_->GetSampleRate(n)) / r * 32768.0f));
       rs.reverse = static_cast<float>(rs.loopEnd) < rs.position;
       break;
     }
@@ -379,8 +374,7 @@ namespace {
 // resonance.
 int FilterKindFor(const RenderState &rs, int mode) {
   if (rs.cut < FIXED_ONE || rs.res > 0)
-    return mode == SampleInstrument::FILTER_SCREAM ? RenderKernel::FILTER_SCREAM
-                                                   : RenderKernel::FILTER_PLAIN;
+    return mode == SampleInstrument::FILTER_SCREAM ? RenderKernel::FILTER_SCREAM : RenderKernel::FILTER_PLAIN;
   return RenderKernel::FILTER_OFF;
 }
 
@@ -571,8 +565,10 @@ void SampleInstrument::ProcessCommand(int channel, uint32_t cmd, unsigned short 
     const int signedLo = static_cast<signed char>(lo);
     if (hi != 0) rs.position = unit * static_cast<float>(hi);
     rs.position += unit * static_cast<float>(signedLo);
-    if (rs.position >= size) rs.position -= size;
-    else if (rs.position < 0.0f) rs.position += size;
+    if (rs.position >= size)
+      rs.position -= size;
+    else if (rs.position < 0.0f)
+      rs.position += size;
     // A position that started far outside the sample needs more than one
     // turn; fmod does them all at once.
     if (rs.position >= size || rs.position < 0.0f) {
@@ -593,15 +589,14 @@ void SampleInstrument::ProcessCommand(int channel, uint32_t cmd, unsigned short 
     rs.baseRes = rs.res = UnitFromByte(lo);
     rs.Deactivate(&rs.cutRamp);
     rs.Deactivate(&rs.resRamp);
-  } else if (cmd == CMD_VOLM || cmd == CMD_PAN || cmd == CMD_FCUT || cmd == CMD_FRES ||
-             cmd == CMD_FBMX || cmd == CMD_FBTN) {
+  } else if (cmd == CMD_VOLM || cmd == CMD_PAN || cmd == CMD_FCUT || cmd == CMD_FRES || cmd == CMD_FBMX ||
+             cmd == CMD_FBTN) {
     RampCommand(channel, cmd, param);
   } else if (cmd == CMD_PTCH) {
     const int signedLo = static_cast<signed char>(lo);
     const float target = std::pow(2.0f, static_cast<float>(signedLo) / 12.0f);
-    const float step = hi == 0 ? 0.0f
-                               : (static_cast<float>(rs.speed) / 32768.0f) * 255.0f /
-                                     static_cast<float>(hi) / 100.0f / 32.0f;
+    const float step =
+        hi == 0 ? 0.0f : (static_cast<float>(rs.speed) / 32768.0f) * 255.0f / static_cast<float>(hi) / 100.0f / 32.0f;
     rs.pitchRamp.Set(target, step, SpeedRatio(rs));
     rs.Activate(&rs.pitchRamp);
   } else if (cmd == CMD_LEGA) {
@@ -678,8 +673,8 @@ void SampleInstrument::RampCommand(int channel, uint32_t cmd, unsigned short par
     // shorter than a quarter frame still counts as one update's worth.
     int updates = TruncToInt(4.0f * SamplesPerTableTick());
     if (updates < 1) updates = 1;
-    step = static_cast<float>(std::fabs(static_cast<double>(target) - static_cast<double>(currentValue)) *
-                              100.0 / hi / updates);
+    step = static_cast<float>(std::fabs(static_cast<double>(target) - static_cast<double>(currentValue)) * 100.0 / hi /
+                              updates);
   }
   const float t = target - baseValue;
   const float c = currentValue - baseValue;

@@ -3,8 +3,8 @@
 #include "samples/SamplePool.h"
 
 SampleVariable::SampleVariable(const char *name, uint32_t id)
-    : WatchedVariable(name, id, SamplePool::GetInstance()->GetNames(),
-                      SamplePool::GetInstance()->GetNameListSize(), -1),
+    : WatchedVariable(name, id, SamplePool::GetInstance()->GetNames(), SamplePool::GetInstance()->GetNameListSize(),
+                      -1),
       refreshing_(false) {
   SamplePool::GetInstance()->AddObserver(this);
 }
@@ -12,8 +12,7 @@ SampleVariable::SampleVariable(const char *name, uint32_t id)
 SampleVariable::~SampleVariable() { SamplePool::GetInstance()->RemoveObserver(this); }
 
 void SampleVariable::OnChange() {
-  if (!refreshing_)
-    WatchedVariable::OnChange();
+  if (!refreshing_) WatchedVariable::OnChange();
 }
 
 void SampleVariable::Refresh(int index) {
@@ -30,11 +29,9 @@ void SampleVariable::Update(Observable &o, void *data) {
   (void)o;
   int index = GetInt();
   const SamplePoolEvent *event = static_cast<const SamplePoolEvent *>(data);
-  if (event && event->type == 1 && event->index < index)
-    index--;
+  if (event && event->type == 1 && event->index < index) index--;
   // The selected entry itself was the last one: the index would name
   // nothing inside the pool.
-  if (index >= SamplePool::GetInstance()->GetNameListSize())
-    index = -1;
+  if (index >= SamplePool::GetInstance()->GetNameListSize()) index = -1;
   Refresh(index);
 }

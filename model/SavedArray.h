@@ -17,10 +17,8 @@ struct SavedArray {
   SavedArray() : name(""), kind(BYTES), data(nullptr), count(0) {}
   SavedArray(const char *name, unsigned char *bytes, size_t count)
       : name(name), kind(BYTES), data(bytes), count(count) {}
-  SavedArray(const char *name, uint32_t *codes, size_t count)
-      : name(name), kind(COMMANDS), data(codes), count(count) {}
-  SavedArray(const char *name, uint16_t *params, size_t count)
-      : name(name), kind(PARAMS), data(params), count(count) {}
+  SavedArray(const char *name, uint32_t *codes, size_t count) : name(name), kind(COMMANDS), data(codes), count(count) {}
+  SavedArray(const char *name, uint16_t *params, size_t count) : name(name), kind(PARAMS), data(params), count(count) {}
 
   const char *name;
   Kind kind;

@@ -5,8 +5,8 @@
 #include "model/SavedArray.h"
 #include "model/TableHolder.h"
 
-#include <cstring>
 #include <tinyxml.h>
+#include <cstring>
 
 namespace {
 
@@ -51,8 +51,7 @@ void Song::RestoreAllocation() {
   Trace::Debug("Restoring allocation");
 
   for (int i = 0; i < SONG_ROW_COUNT * SONG_CHANNEL_COUNT; ++i)
-    if (data[i] != EMPTY_VALUE)
-      chains.SetUsed(data[i]);
+    if (data[i] != EMPTY_VALUE) chains.SetUsed(data[i]);
 
   for (int c = 0; c < CHAIN_COUNT; ++c) {
     for (int s = 0; s < STEPS_PER_CHAIN; ++s) {
@@ -68,8 +67,7 @@ void Song::RestoreAllocation() {
   for (int p = 0; p < PHRASE_COUNT; ++p) {
     for (int s = 0; s < STEPS_PER_PHRASE; ++s) {
       const int i = p * STEPS_PER_PHRASE + s;
-      if (phrases.note[i] != EMPTY_VALUE)
-        phrases.SetUsed(p);
+      if (phrases.note[i] != EMPTY_VALUE) phrases.SetUsed(p);
       // A table number is 7 bits; the high bits of the parameter are masked
       // off here so that a table command never names a table beyond 0x7F.
       if (phrases.cmd1[i] == CMD_TABLE) {
@@ -89,15 +87,13 @@ void Song::Purge() {
   phrases.ClearAllocation();
 
   for (int i = 0; i < SONG_ROW_COUNT * SONG_CHANNEL_COUNT; ++i)
-    if (data[i] != EMPTY_VALUE)
-      chains.SetUsed(data[i]);
+    if (data[i] != EMPTY_VALUE) chains.SetUsed(data[i]);
 
   for (int c = 0; c < CHAIN_COUNT; ++c) {
     const int base = c * STEPS_PER_CHAIN;
     if (chains.isUsed[c]) {
       for (int s = 0; s < STEPS_PER_CHAIN; ++s)
-        if (chains.data[base + s] != EMPTY_VALUE)
-          phrases.SetUsed(chains.data[base + s]);
+        if (chains.data[base + s] != EMPTY_VALUE) phrases.SetUsed(chains.data[base + s]);
     } else {
       memset(chains.data + base, EMPTY_VALUE, STEPS_PER_CHAIN);
       memset(chains.transpose + base, 0, STEPS_PER_CHAIN);
@@ -105,6 +101,5 @@ void Song::Purge() {
   }
 
   for (int p = 0; p < PHRASE_COUNT; ++p)
-    if (!phrases.isUsed[p])
-      phrases.ClearPhrase(p);
+    if (!phrases.isUsed[p]) phrases.ClearPhrase(p);
 }

@@ -5,9 +5,9 @@
 #include "model/PhraseBank.h"
 #include "model/SavedArray.h"
 
+#include <tinyxml.h>
 #include <cstdio>
 #include <cstring>
-#include <tinyxml.h>
 
 void Table::Clear() {
   for (int i = 0; i < TABLE_STEPS; ++i) {
@@ -23,16 +23,13 @@ void Table::Clear() {
 TableHolder::TableHolder() : Persistent("TABLES") { Reset(); }
 
 Table &TableHolder::GetTable(int index) {
-  if (index < 0 || index >= TABLE_COUNT)
-    index = 0;
+  if (index < 0 || index >= TABLE_COUNT) index = 0;
   return tables_[index];
 }
 
 void TableHolder::SetUsed(int index) { SetFlag(isUsed_, TABLE_COUNT, index); }
 
-bool TableHolder::IsUsed(int index) const {
-  return index >= 0 && index < TABLE_COUNT && isUsed_[index] != 0;
-}
+bool TableHolder::IsUsed(int index) const { return index >= 0 && index < TABLE_COUNT && isUsed_[index] != 0; }
 
 int TableHolder::GetNext() {
   for (int i = 0; i < TABLE_COUNT; ++i) {
@@ -45,28 +42,23 @@ int TableHolder::GetNext() {
 }
 
 int TableHolder::Clone(int index) {
-  if (index < 0 || index >= TABLE_COUNT)
-    return NO_MORE_TABLE;
+  if (index < 0 || index >= TABLE_COUNT) return NO_MORE_TABLE;
   int target = GetNext();
-  if (target == NO_MORE_TABLE)
-    return NO_MORE_TABLE;
+  if (target == NO_MORE_TABLE) return NO_MORE_TABLE;
   tables_[target] = tables_[index];
   return target;
 }
 
 bool TableHolder::IsEmpty(const Table &table) {
   for (int i = 0; i < TABLE_STEPS; ++i) {
-    if (table.cmd1[i] != CMD_NONE || table.cmd2[i] != CMD_NONE || table.cmd3[i] != CMD_NONE)
-      return false;
-    if (table.param1[i] != 0 || table.param2[i] != 0 || table.param3[i] != 0)
-      return false;
+    if (table.cmd1[i] != CMD_NONE || table.cmd2[i] != CMD_NONE || table.cmd3[i] != CMD_NONE) return false;
+    if (table.param1[i] != 0 || table.param2[i] != 0 || table.param3[i] != 0) return false;
   }
   return true;
 }
 
 void TableHolder::Reset() {
-  for (int i = 0; i < TABLE_COUNT; ++i)
-    tables_[i].Clear();
+  for (int i = 0; i < TABLE_COUNT; ++i) tables_[i].Clear();
   memset(isUsed_, 0, sizeof(isUsed_));
 }
 
@@ -88,8 +80,7 @@ void TableArrays(Table &table, SavedArray (&arrays)[TABLE_ARRAY_COUNT]) {
 
 void TableHolder::SaveContent(TiXmlNode *node) {
   for (int i = 0; i < TABLE_COUNT; ++i) {
-    if (IsEmpty(tables_[i]))
-      continue;
+    if (IsEmpty(tables_[i])) continue;
     char id[3];
     FormatHexId(i, id);
     TiXmlElement element("TABLE");
@@ -102,11 +93,9 @@ void TableHolder::SaveContent(TiXmlNode *node) {
 }
 
 void TableHolder::RestoreContent(TiXmlElement *element) {
-  for (TiXmlElement *child = element->FirstChildElement("TABLE"); child;
-       child = child->NextSiblingElement("TABLE")) {
+  for (TiXmlElement *child = element->FirstChildElement("TABLE"); child; child = child->NextSiblingElement("TABLE")) {
     int index = 0;
-    if (!ParseHexId(child->Attribute("ID"), TABLE_COUNT, &index))
-      continue;
+    if (!ParseHexId(child->Attribute("ID"), TABLE_COUNT, &index)) continue;
     SavedArray arrays[TABLE_ARRAY_COUNT];
     TableArrays(tables_[index], arrays);
     for (TiXmlElement *column = child->FirstChildElement(); column; column = column->NextSiblingElement())

@@ -18,8 +18,7 @@ void SetVariableFromText(Variable &variable, const char *text) {
 }
 
 void KeepInRange(Variable &variable, int min, int max) {
-  if (variable.GetType() != Variable::INT)
-    return;
+  if (variable.GetType() != Variable::INT) return;
   const int value = variable.GetInt();
   if (value < min)
     variable.SetInt(min, true);

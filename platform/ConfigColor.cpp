@@ -11,7 +11,7 @@ int HexDigit(char c) {
   return -1;
 }
 
-} // namespace
+}  // namespace
 
 bool ConfigColor::Parse(const char *text, RGBColor &color) {
   if (!text) return false;
@@ -26,6 +26,4 @@ bool ConfigColor::Parse(const char *text, RGBColor &color) {
   return true;
 }
 
-bool ConfigColor::Read(const char *key, RGBColor &color) {
-  return Parse(Config::GetInstance()->GetValue(key), color);
-}
+bool ConfigColor::Read(const char *key, RGBColor &color) { return Parse(Config::GetInstance()->GetValue(key), color); }

@@ -7,8 +7,8 @@
 EventManager *EventManager::instance_ = nullptr;
 
 const char *EventManager::ConfigKey(int index) {
-  static const char *const keys[MAPPING_COUNT] = {"KEY_A",  "KEY_B",         "KEY_LEFT",      "KEY_RIGHT",
-                                                  "KEY_UP", "KEY_DOWN",      "KEY_LSHOULDER", "KEY_RSHOULDER",
+  static const char *const keys[MAPPING_COUNT] = {"KEY_A",     "KEY_B",      "KEY_LEFT",      "KEY_RIGHT",
+                                                  "KEY_UP",    "KEY_DOWN",   "KEY_LSHOULDER", "KEY_RSHOULDER",
                                                   "KEY_START", "KEY_VOLINC", "KEY_VOLDEC"};
   if (index < 0 || index >= MAPPING_COUNT) return nullptr;
   return keys[index];

@@ -77,7 +77,7 @@ constexpr FontImage ReadPicture(const char *text) {
 constexpr FontImage FONT = ReadPicture(FONT_PICTURE);
 static_assert(FONT.faultLine == 0, "the font picture has a malformed or missing glyph");
 
-} // namespace
+}  // namespace
 
 const uint8_t *Font::Data() { return FONT.pixels; }
 

@@ -3,15 +3,15 @@
 #include "foundation/Trace.h"
 #include "foundation/Wildcard.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 I_File *GP2XFileSystem::Open(const char *path, const char *mode) {
   if (!path || !mode) return nullptr;

@@ -1,12 +1,12 @@
 #include "platform/GPSDLSystem.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/time.h>
 #include <unistd.h>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -22,7 +22,7 @@ unsigned (*stepCounter)() = nullptr;
 void (*quitHandler)() = nullptr;
 std::atomic<bool> quitRequested(false);
 
-} // namespace
+}  // namespace
 
 GPSDLSystem::GPSDLSystem() {}
 GPSDLSystem::~GPSDLSystem() {}

@@ -36,7 +36,7 @@ bool ConfigIs(const char *key, const char *value) {
   return text && strcmp(text, value) == 0;
 }
 
-} // namespace
+}  // namespace
 
 bool GPSDLSystem::Boot(int argc, char **argv) {
   System::Install(new GPSDLSystem());

@@ -15,14 +15,15 @@ void GUIWindow::SetColor(const RGBColor &color) {
 void GUIWindow::ClearRect(const CellRect &rect) {
   if (imp_) imp_->ClearRect(rect);
 }
-void GUIWindow::DrawString(const char *text, const CellPoint &position, const TextStyle &style,
-                           bool overlay) {
+void GUIWindow::DrawString(const char *text, const CellPoint &position, const TextStyle &style, bool overlay) {
   if (imp_) imp_->DrawString(text, position, style, overlay);
 }
 void GUIWindow::DrawChar(char c, const CellPoint &position, const TextStyle &style) {
   if (imp_) imp_->DrawChar(c, position, style);
 }
-CellRect GUIWindow::GetRect() { return imp_ ? imp_->GetRect() : CellRect(0, 0, LOGICAL_SCREEN_WIDTH, LOGICAL_SCREEN_HEIGHT); }
+CellRect GUIWindow::GetRect() {
+  return imp_ ? imp_->GetRect() : CellRect(0, 0, LOGICAL_SCREEN_WIDTH, LOGICAL_SCREEN_HEIGHT);
+}
 void GUIWindow::Invalidate() {
   if (imp_) imp_->Invalidate();
 }

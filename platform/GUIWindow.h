@@ -15,8 +15,7 @@ public:
   void Clear(const RGBColor &color, bool overlay = false) override;
   void SetColor(const RGBColor &color) override;
   void ClearRect(const CellRect &rect) override;
-  void DrawString(const char *text, const CellPoint &position, const TextStyle &style,
-                  bool overlay = false) override;
+  void DrawString(const char *text, const CellPoint &position, const TextStyle &style, bool overlay = false) override;
   void DrawChar(char c, const CellPoint &position, const TextStyle &style) override;
   CellRect GetRect() override;
   void Invalidate() override;

@@ -32,11 +32,12 @@ uint32_t Now() {
   return system ? system->GetClock() : 0;
 }
 
-} // namespace
+}  // namespace
 
 SDLEventManager::SDLEventManager()
     : initialised_(false), keyNames_(), joysticks_(), buttonSources_(), axisSources_(), hatSources_(),
-      keyboardSource_(nullptr), joystickCount_(0), quitRequested_(false), midiWakePending_(false), dumpEvents_(false), windowImp_(nullptr) {}
+      keyboardSource_(nullptr), joystickCount_(0), quitRequested_(false), midiWakePending_(false), dumpEvents_(false),
+      windowImp_(nullptr) {}
 
 SDLEventManager::~SDLEventManager() {
   for (int i = 0; i < MAX_JOYSTICKS; i++) {
@@ -111,73 +112,73 @@ int SDLEventManager::MainLoop() {
 void SDLEventManager::HandleEvent(const SDL_Event &event) {
   GUIWindow *window = windowImp_ ? windowImp_->window : nullptr;
   switch (event.type) {
-  case SDL_KEYDOWN:
-  case SDL_KEYUP: {
-    bool pressed = event.type == SDL_KEYDOWN;
-    if (dumpEvents_) Trace::Log("EVENT", "key(%s):%d", SDL_GetKeyName(event.key.keysym.sym), pressed ? 1 : 0);
-    if (pressed && event.key.keysym.sym == SCREENSHOT_KEY) ScreenShot::Save(SDL_GetVideoSurface());
-    if (keyboardSource_) keyboardSource_->SetKey(event.key.keysym.sym, pressed);
-    break;
-  }
-  // Joystick events index the sources' tables: those of a joystick that
-  // was not opened, or beyond a table, are ignored.
-  case SDL_JOYAXISMOTION: {
-    const SDL_JoyAxisEvent &e = event.jaxis;
-    if (!IsOpenJoystick(e.which) || e.axis >= JoystickControllerSource::AXIS_COUNT) break;
-    if (dumpEvents_) Trace::Log("EVENT", "joy(%d)::%d=%d", e.which, e.axis, e.value);
-    axisSources_[e.which]->SetAxis(e.axis, static_cast<float>(e.value / 32767.0));
-    break;
-  }
-  case SDL_JOYBALLMOTION: {
-    const SDL_JoyBallEvent &e = event.jball;
-    if (dumpEvents_) Trace::Log("EVENT", "ball(%d)::%d=(%d,%d)", e.which, e.ball, e.xrel, e.yrel);
-    break;
-  }
-  case SDL_JOYHATMOTION: {
-    const SDL_JoyHatEvent &e = event.jhat;
-    if (!IsOpenJoystick(e.which) || e.hat >= HatControllerSource::HAT_COUNT) break;
-    if (dumpEvents_) {
-      for (int bit = 0; bit < HatControllerSource::DIRECTION_COUNT; bit++) {
-        if (e.value & (1 << bit)) Trace::Log("EVENT", "hat(%d)::%d::%d", e.which, e.hat, bit);
-      }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      bool pressed = event.type == SDL_KEYDOWN;
+      if (dumpEvents_) Trace::Log("EVENT", "key(%s):%d", SDL_GetKeyName(event.key.keysym.sym), pressed ? 1 : 0);
+      if (pressed && event.key.keysym.sym == SCREENSHOT_KEY) ScreenShot::Save(SDL_GetVideoSurface());
+      if (keyboardSource_) keyboardSource_->SetKey(event.key.keysym.sym, pressed);
+      break;
     }
-    hatSources_[e.which]->SetHat(e.hat, e.value);
-    break;
-  }
-  case SDL_JOYBUTTONDOWN:
-  case SDL_JOYBUTTONUP: {
-    const SDL_JoyButtonEvent &e = event.jbutton;
-    if (!IsOpenJoystick(e.which) || e.button >= ButtonControllerSource::BUTTON_COUNT) break;
-    bool pressed = event.type == SDL_JOYBUTTONDOWN;
-    if (dumpEvents_ && !pressed) Trace::Log("EVENT", "but(%d):%d", e.which, e.button);
-    buttonSources_[e.which]->SetButton(e.button, pressed);
-    break;
-  }
-  case SDL_VIDEOEXPOSE:
-    if (window) window->Update();
-    break;
-  case SDL_USEREVENT: {
-    WindowEvent *posted = static_cast<WindowEvent *>(event.user.data1);
-    if (posted && window) window->DispatchEvent(*posted);
-    delete posted;
-    break;
-  }
-  case MIDI_INPUT_EVENT: {
-    // Taken before polling, so that a message queued from here on posts
-    // a new event. Acquire pairs with the release of the WakeUp that read
-    // the flag set: whatever that driver queued before it, this poll sees.
-    midiWakePending_.exchange(false, std::memory_order_acquire);
-    MidiService *midi = MidiService::GetInstance();
-    if (midi) midi->PollInputDevices();
-    break;
-  }
-  case SDL_QUIT: {
-    WindowEvent quit(WINDOW_EVENT_QUIT, 0, Now());
-    if (window) window->DispatchEvent(quit);
-    break;
-  }
-  default:
-    break;
+    // Joystick events index the sources' tables: those of a joystick that
+    // was not opened, or beyond a table, are ignored.
+    case SDL_JOYAXISMOTION: {
+      const SDL_JoyAxisEvent &e = event.jaxis;
+      if (!IsOpenJoystick(e.which) || e.axis >= JoystickControllerSource::AXIS_COUNT) break;
+      if (dumpEvents_) Trace::Log("EVENT", "joy(%d)::%d=%d", e.which, e.axis, e.value);
+      axisSources_[e.which]->SetAxis(e.axis, static_cast<float>(e.value / 32767.0));
+      break;
+    }
+    case SDL_JOYBALLMOTION: {
+      const SDL_JoyBallEvent &e = event.jball;
+      if (dumpEvents_) Trace::Log("EVENT", "ball(%d)::%d=(%d,%d)", e.which, e.ball, e.xrel, e.yrel);
+      break;
+    }
+    case SDL_JOYHATMOTION: {
+      const SDL_JoyHatEvent &e = event.jhat;
+      if (!IsOpenJoystick(e.which) || e.hat >= HatControllerSource::HAT_COUNT) break;
+      if (dumpEvents_) {
+        for (int bit = 0; bit < HatControllerSource::DIRECTION_COUNT; bit++) {
+          if (e.value & (1 << bit)) Trace::Log("EVENT", "hat(%d)::%d::%d", e.which, e.hat, bit);
+        }
+      }
+      hatSources_[e.which]->SetHat(e.hat, e.value);
+      break;
+    }
+    case SDL_JOYBUTTONDOWN:
+    case SDL_JOYBUTTONUP: {
+      const SDL_JoyButtonEvent &e = event.jbutton;
+      if (!IsOpenJoystick(e.which) || e.button >= ButtonControllerSource::BUTTON_COUNT) break;
+      bool pressed = event.type == SDL_JOYBUTTONDOWN;
+      if (dumpEvents_ && !pressed) Trace::Log("EVENT", "but(%d):%d", e.which, e.button);
+      buttonSources_[e.which]->SetButton(e.button, pressed);
+      break;
+    }
+    case SDL_VIDEOEXPOSE:
+      if (window) window->Update();
+      break;
+    case SDL_USEREVENT: {
+      WindowEvent *posted = static_cast<WindowEvent *>(event.user.data1);
+      if (posted && window) window->DispatchEvent(*posted);
+      delete posted;
+      break;
+    }
+    case MIDI_INPUT_EVENT: {
+      // Taken before polling, so that a message queued from here on posts
+      // a new event. Acquire pairs with the release of the WakeUp that read
+      // the flag set: whatever that driver queued before it, this poll sees.
+      midiWakePending_.exchange(false, std::memory_order_acquire);
+      MidiService *midi = MidiService::GetInstance();
+      if (midi) midi->PollInputDevices();
+      break;
+    }
+    case SDL_QUIT: {
+      WindowEvent quit(WINDOW_EVENT_QUIT, 0, Now());
+      if (window) window->DispatchEvent(quit);
+      break;
+    }
+    default:
+      break;
   }
 }
 

@@ -22,12 +22,12 @@ SDL_Surface *glyphCache[CACHED_GLYPHS] = {};
 // fills when the main thread is busy, and would fill the log as well.
 bool queueFullLogged = false;
 
-} // namespace
+}  // namespace
 
 SDLGUIWindowImp::SDLGUIWindowImp(const WindowCreateParams &params)
-    : screen_(nullptr), windowRect_(0, 0, 0, 0), foreground_(0), background_(0), cacheForeground_(0),
-      bitsPerPixel_(0), cacheFonts_(params.cacheFonts), directScreen_(params.directScreen),
-      scaledWindow_(!params.directScreen), dirtyRects_(), dirtyCount_(0), offsetX_(0), offsetY_(0), mult_(1) {
+    : screen_(nullptr), windowRect_(0, 0, 0, 0), foreground_(0), background_(0), cacheForeground_(0), bitsPerPixel_(0),
+      cacheFonts_(params.cacheFonts), directScreen_(params.directScreen), scaledWindow_(!params.directScreen),
+      dirtyRects_(), dirtyCount_(0), offsetX_(0), offsetY_(0), mult_(1) {
   const SDL_VideoInfo *info = SDL_GetVideoInfo();
   bitsPerPixel_ = info && info->vfmt ? info->vfmt->BitsPerPixel : 0;
   char driver[64] = "";
@@ -269,27 +269,27 @@ void SDLGUIWindowImp::FillBlock(SDL_Surface *surface, int x, int y, int size, Ui
     Uint8 *p = static_cast<Uint8 *>(surface->pixels) + (y + row) * surface->pitch + x * bytes;
     for (int column = 0; column < size; column++, p += bytes) {
       switch (bytes) {
-      case 4:
-        *reinterpret_cast<Uint32 *>(p) = pixel;
-        break;
-      case 3:
-        // Byte order of the pixel value as SDL maps it on this machine.
-        if (SDL_BYTEORDER == SDL_BIG_ENDIAN) {
-          p[0] = static_cast<Uint8>(pixel >> 16);
-          p[1] = static_cast<Uint8>(pixel >> 8);
-          p[2] = static_cast<Uint8>(pixel);
-        } else {
-          p[0] = static_cast<Uint8>(pixel);
-          p[1] = static_cast<Uint8>(pixel >> 8);
-          p[2] = static_cast<Uint8>(pixel >> 16);
-        }
-        break;
-      case 2:
-        *reinterpret_cast<Uint16 *>(p) = static_cast<Uint16>(pixel);
-        break;
-      default:
-        *p = static_cast<Uint8>(pixel);
-        break;
+        case 4:
+          *reinterpret_cast<Uint32 *>(p) = pixel;
+          break;
+        case 3:
+          // Byte order of the pixel value as SDL maps it on this machine.
+          if (SDL_BYTEORDER == SDL_BIG_ENDIAN) {
+            p[0] = static_cast<Uint8>(pixel >> 16);
+            p[1] = static_cast<Uint8>(pixel >> 8);
+            p[2] = static_cast<Uint8>(pixel);
+          } else {
+            p[0] = static_cast<Uint8>(pixel);
+            p[1] = static_cast<Uint8>(pixel >> 8);
+            p[2] = static_cast<Uint8>(pixel >> 16);
+          }
+          break;
+        case 2:
+          *reinterpret_cast<Uint16 *>(p) = static_cast<Uint16>(pixel);
+          break;
+        default:
+          *p = static_cast<Uint8>(pixel);
+          break;
       }
     }
   }

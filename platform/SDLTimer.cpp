@@ -3,8 +3,7 @@
 #include "platform/System.h"
 
 SDLTimer::SDLTimer()
-    : period_(-1.0f), carry_(0.0f), timerId_(nullptr), startTime_(0), running_(false), ticking_(0),
-      tickThread_(0) {}
+    : period_(-1.0f), carry_(0.0f), timerId_(nullptr), startTime_(0), running_(false), ticking_(0), tickThread_(0) {}
 
 SDLTimer::~SDLTimer() {
   Stop();

@@ -13,7 +13,7 @@ Uint32 CallOnce(Uint32, void *param) {
   return 0;
 }
 
-} // namespace
+}  // namespace
 
 I_Timer *SDLTimerService::CreateTimer() { return new SDLTimer(); }
 

@@ -3,8 +3,8 @@
 #include "foundation/Path.h"
 #include "foundation/Trace.h"
 
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 std::string ScreenShot::Save(SDL_Surface *surface) {
   if (!surface) return "";

@@ -3,8 +3,7 @@
 SysMutex::SysMutex() : ok_(false) {
   pthread_mutexattr_t attr;
   if (pthread_mutexattr_init(&attr) != 0) return;
-  if (pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE) == 0)
-    ok_ = pthread_mutex_init(&mutex_, &attr) == 0;
+  if (pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE) == 0) ok_ = pthread_mutex_init(&mutex_, &attr) == 0;
   pthread_mutexattr_destroy(&attr);
 }
 

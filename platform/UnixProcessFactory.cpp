@@ -3,9 +3,9 @@
 #include "foundation/Trace.h"
 #include "platform/SysThread.h"
 
-#include <cerrno>
 #include <pthread.h>
 #include <semaphore.h>
+#include <cerrno>
 
 namespace {
 
@@ -32,7 +32,7 @@ private:
   bool ok_;
 };
 
-} // namespace
+}  // namespace
 
 bool UnixProcessFactory::BeginThread(SysThread &thread) {
   pthread_t id;

@@ -32,6 +32,6 @@ private:
   Path path_;
   std::atomic<bool> newStream_;
   WavFile *wav_;
-  int position_; // frames streamed so far
-  int shift_;    // pre-listen attenuation, as a right shift
+  int position_;  // frames streamed so far
+  int shift_;     // pre-listen attenuation, as a right shift
 };

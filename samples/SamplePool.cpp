@@ -31,17 +31,12 @@ std::string BaseName(const std::string &text) {
 
 // A name that can stand for one file inside "samples:" and nothing else.
 bool IsPlainFileName(const char *name) {
-  return name && name[0] != '\0' && strcmp(name, ".") != 0 && strcmp(name, "..") != 0 &&
-         strchr(name, '/') == nullptr;
+  return name && name[0] != '\0' && strcmp(name, ".") != 0 && strcmp(name, "..") != 0 && strchr(name, '/') == nullptr;
 }
 
-std::string SamplesPath(const std::string &name) {
-  return Path(std::string(kSamplesFolder) + name).GetPath();
-}
+std::string SamplesPath(const std::string &name) { return Path(std::string(kSamplesFolder) + name).GetPath(); }
 
-bool FileExists(FileSystem *fs, const std::string &resolved) {
-  return fs->GetFileType(resolved.c_str()) != 0;
-}
+bool FileExists(FileSystem *fs, const std::string &resolved) { return fs->GetFileType(resolved.c_str()) != 0; }
 
 // "kick.wav", "kick_2.wav", "kick_3.wav", ...: the first name that no entry
 // of the folder uses yet, or "" when a sane number of tries finds none.
@@ -57,10 +52,9 @@ std::string FreeName(FileSystem *fs, const std::string &name) {
   return "";
 }
 
-} // namespace
+}  // namespace
 
-SamplePool::SamplePool()
-    : count_(0), memoryUsed_(0), memoryLimit_(DEFAULT_MEMORY_LIMIT), headersOnly_(false) {
+SamplePool::SamplePool() : count_(0), memoryUsed_(0), memoryLimit_(DEFAULT_MEMORY_LIMIT), headersOnly_(false) {
   for (int i = 0; i < MAX_SAMPLES; i++) {
     names_[i] = nullptr;
     sources_[i] = nullptr;

@@ -12,8 +12,8 @@ class SoundSource;
 // What the pool tells its observers after ImportSample and PurgeSample.
 struct SamplePoolEvent {
   enum { INSERTED = 0, DELETED = 1 };
-  int type;  // 0 = an entry was inserted, 1 = an entry was deleted
-  int index; // the entry concerned
+  int type;   // 0 = an entry was inserted, 1 = an entry was deleted
+  int index;  // the entry concerned
 };
 
 // The named sound sources of the open project: every WAV file and every

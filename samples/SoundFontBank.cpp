@@ -117,7 +117,7 @@ struct Generator {
 struct ZoneGenerators {
   bool set[GEN_COUNT];
   uint16_t amount[GEN_COUNT];
-  int link; // instrument or sample index; -1 for a zone without one
+  int link;  // instrument or sample index; -1 for a zone without one
 
   void Read(const std::vector<Generator> &gens, uint32_t begin, uint32_t end, uint16_t linkOper) {
     memset(set, 0, sizeof set);
@@ -164,7 +164,7 @@ struct ZoneGenerators {
   }
 };
 
-} // namespace
+}  // namespace
 
 // Reads a bank into a SoundFontBank; every method returns false after
 // writing the refusal.
@@ -190,7 +190,8 @@ private:
 
   // Calls visit(id, offset, size) for each chunk in [begin, end). False
   // when a chunk's header or body does not fit in the range.
-  template <class Visit> bool Scan(uint64_t begin, uint64_t end, Visit visit) {
+  template <class Visit>
+  bool Scan(uint64_t begin, uint64_t end, Visit visit) {
     uint64_t pos = begin;
     while (pos < end) {
       uint32_t id = 0, size = 0;
@@ -266,8 +267,8 @@ private:
   }
 
   bool ReadHydra() {
-    const uint32_t sizes[] = {kPhdrSize, kBagSize, kModSize, kGenSize, kInstSize, kBagSize, kModSize, kGenSize,
-                              kShdrSize};
+    const uint32_t sizes[] = {kPhdrSize, kBagSize, kModSize, kGenSize, kInstSize,
+                              kBagSize,  kModSize, kGenSize, kShdrSize};
     const char *names[] = {"phdr", "pbag", "pmod", "pgen", "inst", "ibag", "imod", "igen", "shdr"};
     Records *records[] = {&phdr_, &pbag_, &pmod_, &pgen_, &inst_, &ibag_, &imod_, &igen_, &shdr_};
     for (int i = 0; i < 9; i++) {
@@ -353,9 +354,9 @@ private:
       // A sample is played only when its whole range, loop included, lies
       // inside "smpl" and it has a rate; a ROM sample's data is not in the
       // file at all.
-      bool ok = (h.sampleType & kRomSample) == 0 && h.sampleRate > 0 && h.sampleRate <= INT_MAX &&
-                h.start < h.end && h.end <= bank_.sampleFrames_ && h.start <= h.loopStart &&
-                h.loopStart <= h.loopEnd && h.loopEnd <= h.end;
+      bool ok = (h.sampleType & kRomSample) == 0 && h.sampleRate > 0 && h.sampleRate <= INT_MAX && h.start < h.end &&
+                h.end <= bank_.sampleFrames_ && h.start <= h.loopStart && h.loopStart <= h.loopEnd &&
+                h.loopEnd <= h.end;
       bank_.usable_[i] = ok;
       any = any || ok;
     }
@@ -409,9 +410,9 @@ private:
     const int64_t ls = Clamp(static_cast<int64_t>(h.loopStart) + g.Signed(GEN_LOOP_START_OFFSET) +
                                  32768 * g.Signed(GEN_LOOP_START_COARSE_OFFSET),
                              s, e);
-    const int64_t le = Clamp(static_cast<int64_t>(h.loopEnd) + g.Signed(GEN_LOOP_END_OFFSET) +
-                                 32768 * g.Signed(GEN_LOOP_END_COARSE_OFFSET),
-                             ls, e);
+    const int64_t le = Clamp(
+        static_cast<int64_t>(h.loopEnd) + g.Signed(GEN_LOOP_END_OFFSET) + 32768 * g.Signed(GEN_LOOP_END_COARSE_OFFSET),
+        ls, e);
     if (e == s) return false;
     zone.data = nullptr;
     zone.sample = sample;

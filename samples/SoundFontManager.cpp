@@ -17,7 +17,7 @@ bool HostIsLittleEndian() {
   return *reinterpret_cast<const unsigned char *>(&probe) == 1;
 }
 
-} // namespace
+}  // namespace
 
 SoundFontManager::SoundFontManager() : loadedBytes_(0) {}
 

@@ -53,9 +53,7 @@ void SoundFontReader::ReleaseBank(int bank) {
   banks_[bank] = nullptr;
 }
 
-SoundFontBank *SoundFontReader::GetBank(int bank) {
-  return bank >= 0 && bank < MAX_BANKS ? banks_[bank] : nullptr;
-}
+SoundFontBank *SoundFontReader::GetBank(int bank) { return bank >= 0 && bank < MAX_BANKS ? banks_[bank] : nullptr; }
 
 uint64_t SoundFontReader::GetSampleDataOffset(int bank) {
   SoundFontBank *b = GetBank(bank);

@@ -9,9 +9,9 @@
 // One "phdr" record.
 struct SoundFontPresetHeader {
   char name[21];
-  uint16_t preset;   // MIDI program number
-  uint16_t bank;     // MIDI bank number
-  uint16_t bagIndex; // first of the preset's zones in "pbag"
+  uint16_t preset;    // MIDI program number
+  uint16_t bank;      // MIDI bank number
+  uint16_t bagIndex;  // first of the preset's zones in "pbag"
   uint32_t library;
   uint32_t genre;
   uint32_t morphology;
@@ -36,15 +36,15 @@ struct SoundFontSampleHeader {
 // its loop, after the zone's address offsets. Frames and loop points count
 // from `data`; 0 <= loopStart <= loopEnd <= length always holds.
 struct SoundFontZone {
-  const short *data; // the zone's first frame, or null until the bank's samples are in memory
-  int sample;        // index in the bank's sample headers
-  int offset;        // frames from the sample's first frame to `data`
-  int length;        // frames, at least 1
+  const short *data;  // the zone's first frame, or null until the bank's samples are in memory
+  int sample;         // index in the bank's sample headers
+  int offset;         // frames from the sample's first frame to `data`
+  int length;         // frames, at least 1
   int loopStart;
   int loopEnd;
-  int sampleRate;    // Hz, above 0
-  int rootKey;       // 0..127
-  bool loop;         // bit 0 of the zone's sample modes
+  int sampleRate;  // Hz, above 0
+  int rootKey;     // 0..127
+  bool loop;       // bit 0 of the zone's sample modes
   // The keys and velocities the zone answers, preset and instrument ranges
   // intersected (inclusive).
   uint8_t keyLow, keyHigh, velocityLow, velocityHigh;

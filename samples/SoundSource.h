@@ -11,8 +11,14 @@ class SoundSource {
 public:
   virtual ~SoundSource() {}
   // Loop points in frames; -1 when the source has none.
-  virtual int GetLoopStart(int note) { (void)note; return -1; }
-  virtual int GetLoopEnd(int note) { (void)note; return -1; }
+  virtual int GetLoopStart(int note) {
+    (void)note;
+    return -1;
+  }
+  virtual int GetLoopEnd(int note) {
+    (void)note;
+    return -1;
+  }
   virtual int GetSize(int note) = 0;
   virtual int GetSampleRate(int note) = 0;
   // 1 or 2.

@@ -21,7 +21,7 @@ bool loadChunkSizeRead = false;
 
 const int kDefaultChunk = 4096;
 
-} // namespace
+}  // namespace
 
 WavFile *WavFile::Open(const Path &path) {
   std::string text = path.GetPath();
@@ -50,8 +50,8 @@ WavFile *WavFile::Open(I_ByteReader *source) {
 }
 
 WavFile::WavFile(I_ByteReader *source)
-    : file_(source), readBuffer_(nullptr), readBufferSize_(0), samples_(nullptr), samplesSize_(0),
-      size_(0), sampleRate_(0), channelCount_(1), bytesPerSample_(2), dataPosition_(0) {
+    : file_(source), readBuffer_(nullptr), readBufferSize_(0), samples_(nullptr), samplesSize_(0), size_(0),
+      sampleRate_(0), channelCount_(1), bytesPerSample_(2), dataPosition_(0) {
   if (!loadChunkSizeRead) {
     loadChunkSizeRead = true;
     const char *value = Config::GetInstance()->GetValue("SAMPLELOADCHUNKSIZE");

@@ -47,8 +47,8 @@ private:
   unsigned char *readBuffer_;
   int readBufferSize_;
   short *samples_;
-  int samplesSize_; // bytes
-  int size_;        // frames
+  int samplesSize_;  // bytes
+  int size_;         // frames
   int sampleRate_;
   int channelCount_;
   int bytesPerSample_;

@@ -15,8 +15,8 @@ const uint32_t kFormatPcm = 1;
 bool Read32(I_ByteReader &in, uint64_t offset, uint32_t &value) {
   unsigned char b[4];
   bool ok = in.ReadAt(offset, b, 4);
-  value = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-          (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+  value = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
+          (static_cast<uint32_t>(b[3]) << 24);
   return ok;
 }
 
@@ -50,7 +50,7 @@ uint64_t SkipPad(I_ByteReader &in, uint64_t unpadded) {
   return unpadded;
 }
 
-} // namespace
+}  // namespace
 
 bool WavHeader::IsPlausibleId(const unsigned char id[4]) {
   for (int i = 0; i < 4; i++) {

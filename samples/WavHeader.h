@@ -11,12 +11,12 @@ class I_ByteReader;
 // sized from it. The parser needs nothing but the reader, so a fuzz target
 // can run it over arbitrary bytes.
 struct WavHeader {
-  int channelCount = 0;   // 1 or 2
-  int sampleRate = 0;     // Hz, as the file says
-  int bytesPerSample = 0; // 1 (unsigned 8-bit) or 2 (signed 16-bit)
-  uint64_t dataPosition = 0; // offset of the first sample byte
-  uint32_t dataSize = 0;     // bytes of sample data, all inside the source
-  int frames = 0;            // dataSize / channelCount / bytesPerSample
+  int channelCount = 0;       // 1 or 2
+  int sampleRate = 0;         // Hz, as the file says
+  int bytesPerSample = 0;     // 1 (unsigned 8-bit) or 2 (signed 16-bit)
+  uint64_t dataPosition = 0;  // offset of the first sample byte
+  uint32_t dataSize = 0;      // bytes of sample data, all inside the source
+  int frames = 0;             // dataSize / channelCount / bytesPerSample
 
   // Parses the header of in. On success fills out and returns true. On
   // failure returns false and writes the refusal (one of the reader's

@@ -30,11 +30,11 @@ class ViewContext;
 class ProjectSession {
 public:
   enum SaveFile {
-    SAVE_FILE_NONE,        // no save file: instrument i got pool sample i
-    SAVE_FILE_LOADED,      // the save file was read
-    SAVE_FILE_UNREADABLE   // a save file is there but does not load: the
-                           // defaults were loaded as for SAVE_FILE_NONE, and
-                           // the file must not be overwritten unasked
+    SAVE_FILE_NONE,       // no save file: instrument i got pool sample i
+    SAVE_FILE_LOADED,     // the save file was read
+    SAVE_FILE_UNREADABLE  // a save file is there but does not load: the
+                          // defaults were loaded as for SAVE_FILE_NONE, and
+                          // the file must not be overwritten unasked
   };
 
   // A sample file of the project's "samples" folder that is not in the pool

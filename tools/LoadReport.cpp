@@ -39,4 +39,3 @@ void LoadReport::Print(FILE *err, const char *program, const ProjectSession &pro
     }
   }
 }
-

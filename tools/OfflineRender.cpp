@@ -12,11 +12,11 @@
 #include "tools/WaveOverview.h"
 #include "ui/ViewContext.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -103,8 +103,8 @@ void OfflineRender::CheckPass(unsigned int tickCount) {
     // row has looped back to it, even when nothing else changed (a song of
     // one step on one row).
     bool stepped = tickCount > 1 && groove->IsStepTick(c);
-    bool atStart = context->songPlayRow[c] == startRow_[c] && context->chainPlayRow[c] == 0 &&
-                   context->phrasePlayRow[c] == 0;
+    bool atStart =
+        context->songPlayRow[c] == startRow_[c] && context->chainPlayRow[c] == 0 && context->phrasePlayRow[c] == 0;
     if (stepped && atStart && ++returns_[c] >= loops_)
       done_[c] = true;
     else

@@ -38,12 +38,12 @@ class OfflineRender : public I_Observer {
 public:
   enum Mode { ONE_PASS, SECONDS, TICKS };
   enum End {
-    END_STOP,     // the song stopped itself
-    END_PASS,     // one pass of the song
-    END_LIMIT,    // --seconds or --ticks reached
-    END_CAP,      // the cap of a one-pass render
+    END_STOP,         // the song stopped itself
+    END_PASS,         // one pass of the song
+    END_LIMIT,        // --seconds or --ticks reached
+    END_CAP,          // the cap of a one-pass render
     END_INTERRUPTED,  // `interrupt` was set
-    END_FAILED    // the output could not be opened or rendered
+    END_FAILED        // the output could not be opened or rendered
   };
 
   struct Request {
@@ -71,7 +71,7 @@ public:
     End end = END_FAILED;
     int64_t frames = 0;
     int64_t ticks = 0;
-    int peak = 0;          // 16-bit units, 0..32768
+    int peak = 0;  // 16-bit units, 0..32768
     bool clipped = false;
     // With `split`: each channel file's peak and clipping.
     int channelPeak[SONG_CHANNEL_COUNT] = {};

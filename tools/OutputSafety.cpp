@@ -34,4 +34,3 @@ std::string OutputSafety::Clash(const std::string &output, const std::string &pr
   if (!folder && target == project) return "it is the project folder";
   return std::string();
 }
-

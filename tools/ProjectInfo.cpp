@@ -142,8 +142,8 @@ void SoundFonts(std::ostringstream &out) {
       int notes = 0;
       for (int key = 0; key < 128; key++) notes += bank->FirstZone(p, key) != nullptr;
       out << (p ? ",\n" : "\n") << "      {\"name\": " << JsonString(presets[p].name)
-          << ", \"bank\": " << presets[p].bank << ", \"program\": " << presets[p].preset
-          << ", \"notes\": " << notes << "}";
+          << ", \"bank\": " << presets[p].bank << ", \"program\": " << presets[p].preset << ", \"notes\": " << notes
+          << "}";
     }
     out << (bank->GetPresetCount() ? "\n    ]}" : "]}");
   }
@@ -162,8 +162,8 @@ void Instruments(std::ostringstream &out, Project *project) {
     const std::string &missing = bank->GetMissingSample(i);
     if (instrument->IsEmpty() && missing.empty()) continue;
     bool sample = instrument->GetType() == IT_SAMPLE;
-    out << (first ? "\n" : ",\n") << "    {\"id\": \"" << Hex2(i) << "\", \"type\": \""
-        << (sample ? "Sample" : "Midi") << "\"";
+    out << (first ? "\n" : ",\n") << "    {\"id\": \"" << Hex2(i) << "\", \"type\": \"" << (sample ? "Sample" : "Midi")
+        << "\"";
     if (sample && !missing.empty()) {
       out << ", \"sample\": null, \"missingSample\": " << JsonString(missing);
     } else if (sample) {

@@ -24,7 +24,8 @@ int MaxSeconds() {
 }
 
 long MaxTicks() {
-  return static_cast<long>(static_cast<double>(WavFileWriter::MAX_FRAMES) / SyncMaster::TickLength(44100, FASTEST_TEMPO));
+  return static_cast<long>(static_cast<double>(WavFileWriter::MAX_FRAMES) /
+                           SyncMaster::TickLength(44100, FASTEST_TEMPO));
 }
 
 bool ParseSeconds(const char *text, double &value) {
@@ -260,8 +261,8 @@ bool ParseRenderOptions(int argc, const char *const *argv, RenderOptions &option
       if (!v) return false;
       long loops = 0;
       if (!ParseWhole(v, 1, RenderOptions::MAX_LOOPS, loops)) {
-        error = "--loops wants a whole number from 1 to " + std::to_string(RenderOptions::MAX_LOOPS) + ", not \"" +
-                v + "\"";
+        error = "--loops wants a whole number from 1 to " + std::to_string(RenderOptions::MAX_LOOPS) + ", not \"" + v +
+                "\"";
         return false;
       }
       options.loops = static_cast<int>(loops);

@@ -1,8 +1,8 @@
 #include "tools/RenderTool.h"
 
+#include "engine/SyncMaster.h"
 #include "foundation/Config.h"
 #include "foundation/Path.h"
-#include "engine/SyncMaster.h"
 #include "model/Project.h"
 #include "model/Song.h"
 #include "platform/HeadlessPlatform.h"
@@ -19,12 +19,12 @@
 #include "tools/WavePicture.h"
 #include "ui/ViewContext.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -64,8 +64,8 @@ public:
         fraction = static_cast<double>(ticks) / options_.ticks;
         break;
       case RenderOptions::LIMIT_PASS:
-        fraction = songRow >= 0 ? (pass + static_cast<double>(songRow - options_.startRow) / passRows_) / options_.loops
-                                : 1.0;
+        fraction =
+            songRow >= 0 ? (pass + static_cast<double>(songRow - options_.startRow) / passRows_) / options_.loops : 1.0;
         break;
     }
     if (fraction < 0.0) fraction = 0.0;
@@ -77,8 +77,8 @@ public:
     bar[width] = '\0';
     double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     double speed = elapsed > 0.0 ? Seconds(frames) / elapsed : 0.0;
-    std::fprintf(err_, "\r[%s] row %02X  %7.1f s  %6.0fx real time ", bar, songRow < 0 ? 0 : songRow,
-                 Seconds(frames), speed);
+    std::fprintf(err_, "\r[%s] row %02X  %7.1f s  %6.0fx real time ", bar, songRow < 0 ? 0 : songRow, Seconds(frames),
+                 speed);
     std::fflush(err_);
     drawn_ = true;
   }
@@ -218,8 +218,8 @@ int RunRenderTool(int argc, const char *const *argv, FILE *out, FILE *err, const
     const int tempo = project.GetProject()->GetTempo();
     const double seconds = options.ticks * SyncMaster::TickLength(44100, tempo) / 44100.0;
     if (seconds > RenderOptions::MAX_SECONDS) {
-      std::fprintf(err, "%s: --ticks %ld at %d BPM is %.0f s; a WAV file holds %d s at most (6 h 45 min)\n",
-                   PROGRAM, options.ticks, tempo, seconds, RenderOptions::MAX_SECONDS);
+      std::fprintf(err, "%s: --ticks %ld at %d BPM is %.0f s; a WAV file holds %d s at most (6 h 45 min)\n", PROGRAM,
+                   options.ticks, tempo, seconds, RenderOptions::MAX_SECONDS);
       return RENDER_EXIT_USAGE;
     }
   }
@@ -321,8 +321,8 @@ int RunRenderTool(int argc, const char *const *argv, FILE *out, FILE *err, const
     double factor = elapsed > 0.0 ? seconds / elapsed : 0.0;
     double dbfs = result.peak > 0 ? PeakDbfs(result.peak) : -INFINITY;
     std::string where = options.split ? request.output + "/channel0.wav ... channel7.wav" : request.output;
-    std::fprintf(err, "%s: %s: %lld frames, %.2f s, %.0fx real time, peak %.1f dBFS%s (%s)\n", PROGRAM,
-                 where.c_str(), static_cast<long long>(result.frames), seconds, factor, dbfs,
+    std::fprintf(err, "%s: %s: %lld frames, %.2f s, %.0fx real time, peak %.1f dBFS%s (%s)\n", PROGRAM, where.c_str(),
+                 static_cast<long long>(result.frames), seconds, factor, dbfs,
                  result.clipped ? ", CLIPPED" : ", no clipping", EndText(result.end));
     if (options.split) {
       std::string peaks;

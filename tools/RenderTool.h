@@ -10,13 +10,13 @@
 // Exit status (also printed by --help):
 enum RenderExit {
   RENDER_EXIT_OK = 0,
-  RENDER_EXIT_FAILED = 1,       // the output could not be opened or written
-  RENDER_EXIT_USAGE = 2,        // bad command line, or an output that would
-                                // overwrite the project
-  RENDER_EXIT_NO_FOLDER = 3,    // the project folder does not exist
-  RENDER_EXIT_BAD_SAVE = 4,     // the save file does not load
-  RENDER_EXIT_EMPTY_SONG = 5,   // nothing plays from the start row
-  RENDER_EXIT_INTERRUPTED = 130 // SIGINT or SIGTERM; the files are valid
+  RENDER_EXIT_FAILED = 1,        // the output could not be opened or written
+  RENDER_EXIT_USAGE = 2,         // bad command line, or an output that would
+                                 // overwrite the project
+  RENDER_EXIT_NO_FOLDER = 3,     // the project folder does not exist
+  RENDER_EXIT_BAD_SAVE = 4,      // the save file does not load
+  RENDER_EXIT_EMPTY_SONG = 5,    // nothing plays from the start row
+  RENDER_EXIT_INTERRUPTED = 130  // SIGINT or SIGTERM; the files are valid
 };
 
 // Messages go to `err`, the --info document to `out`. The progress bar is

@@ -34,7 +34,7 @@ private:
 
   std::vector<Span> spans_;
   Span current_;
-  int64_t spanFrames_;   // frames a span covers
-  int64_t filled_;       // frames in current_
+  int64_t spanFrames_;  // frames a span covers
+  int64_t filled_;      // frames in current_
   int64_t frames_;
 };

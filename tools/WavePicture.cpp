@@ -1,10 +1,10 @@
 #include "tools/WavePicture.h"
 
+#include <png.h>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <png.h>
 
 namespace {
 

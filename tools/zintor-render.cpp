@@ -1,9 +1,9 @@
 // The headless renderer's entry: everything else is in RunRenderTool.
 #include "tools/RenderTool.h"
 
+#include <unistd.h>
 #include <climits>
 #include <string>
-#include <unistd.h>
 
 namespace {
 

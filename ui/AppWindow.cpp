@@ -1,35 +1,35 @@
 #include "ui/AppWindow.h"
 
+#include "audio/Mixer.h"
 #include "audio/MixerLock.h"
 #include "engine/Player.h"
 #include "foundation/BuildInfo.h"
 #include "foundation/Config.h"
+#include "foundation/PersistencyService.h"
 #include "foundation/Trace.h"
+#include "input/ApplicationCommandDispatcher.h"
+#include "input/EventDispatcher.h"
 #include "midi/MidiService.h"
+#include "model/Groove.h"
+#include "model/TableHolder.h"
 #include "platform/ConfigColor.h"
 #include "platform/I_GUIWindowFactory.h"
 #include "platform/ScopedLock.h"
 #include "platform/System.h"
-#include "ui/MessageBox.h"
-#include "ui/NullView.h"
-#include "ui/SelectProjectDialog.h"
 #include "ui/ChainView.h"
 #include "ui/GrooveView.h"
 #include "ui/InstrumentView.h"
+#include "ui/MessageBox.h"
 #include "ui/MixerView.h"
+#include "ui/NullView.h"
 #include "ui/PhraseView.h"
 #include "ui/ProjectView.h"
+#include "ui/SelectProjectDialog.h"
 #include "ui/SongView.h"
 #include "ui/TableView.h"
+#include "ui/UIController.h"
 #include "ui/View.h"
 #include "ui/ViewContext.h"
-#include "audio/Mixer.h"
-#include "model/Groove.h"
-#include "model/TableHolder.h"
-#include "foundation/PersistencyService.h"
-#include "input/ApplicationCommandDispatcher.h"
-#include "input/EventDispatcher.h"
-#include "ui/UIController.h"
 
 #include <cstdio>
 #include <cstring>
@@ -61,10 +61,9 @@ AppWindow *AppWindow::Create(const WindowCreateParams &params) {
 
 AppWindow::AppWindow(I_GUIWindowImp *imp)
     : GUIWindow(imp), currentView_(nullptr), viewContext_(nullptr), songView_(nullptr), chainView_(nullptr),
-      phraseView_(nullptr), projectView_(nullptr), instrumentView_(nullptr), tableView_(nullptr),
-      grooveView_(nullptr), nullView_(nullptr), mixerView_(nullptr), redraw_(false), closeProject_(false),
-      quit_(false), buttonMask_(0), loadPending_(false), quitBoxOpen_(false), colorIndex_(CI_NORMAL),
-      exposePending_(false) {
+      phraseView_(nullptr), projectView_(nullptr), instrumentView_(nullptr), tableView_(nullptr), grooveView_(nullptr),
+      nullView_(nullptr), mixerView_(nullptr), redraw_(false), closeProject_(false), quit_(false), buttonMask_(0),
+      loadPending_(false), quitBoxOpen_(false), colorIndex_(CI_NORMAL), exposePending_(false) {
   // Made here, on the main thread: events from the key-repeat timer's
   // thread must find them made (singletons are created without a lock).
   MixerService::GetInstance();
@@ -139,7 +138,8 @@ void AppWindow::StoreCell(int x, int y, char c, unsigned char attribute) {
 
 void AppWindow::DrawString(const char *text, const CellPoint &position, const TextStyle &style, bool) {
   if (!text || position.y < 0 || position.y >= SCREEN_ROWS) return;
-  unsigned char attribute = static_cast<unsigned char>((colorIndex_ & ATTRIBUTE_SLOT) | (style.invert ? ATTRIBUTE_INVERT : 0));
+  unsigned char attribute =
+      static_cast<unsigned char>((colorIndex_ & ATTRIBUTE_SLOT) | (style.invert ? ATTRIBUTE_INVERT : 0));
   int x = position.x;
   for (const char *p = text; *p && x < SCREEN_COLUMNS; ++p, ++x) StoreCell(x, position.y, *p, attribute);
 }
@@ -397,15 +397,31 @@ void AppWindow::Update(Observable &, void *data) {
 void AppWindow::SwitchView(ViewType type) {
   View *next = nullptr;
   switch (type) {
-    case VT_SONG: next = songView_; break;
-    case VT_CHAIN: next = chainView_; break;
-    case VT_PHRASE: next = phraseView_; break;
-    case VT_PROJECT: next = projectView_; break;
-    case VT_INSTRUMENT: next = instrumentView_; break;
+    case VT_SONG:
+      next = songView_;
+      break;
+    case VT_CHAIN:
+      next = chainView_;
+      break;
+    case VT_PHRASE:
+      next = phraseView_;
+      break;
+    case VT_PROJECT:
+      next = projectView_;
+      break;
+    case VT_INSTRUMENT:
+      next = instrumentView_;
+      break;
     case VT_TABLE:
-    case VT_TABLE2: next = tableView_; break;
-    case VT_GROOVE: next = grooveView_; break;
-    case VT_MIXER: next = mixerView_; break;
+    case VT_TABLE2:
+      next = tableView_;
+      break;
+    case VT_GROOVE:
+      next = grooveView_;
+      break;
+    case VT_MIXER:
+      next = mixerView_;
+      break;
   }
   if (!next) next = currentView_;
   SetCurrentView(next, type);
@@ -431,9 +447,7 @@ void AppWindow::SetCurrentView(View *view, ViewType type) {
 // ---------------------------------------------------------------------------
 // Projects
 
-void AppWindow::OpenProjectSelection() {
-  nullView_->DoModal(new SelectProjectDialog(*nullView_), OnProjectSelected);
-}
+void AppWindow::OpenProjectSelection() { nullView_->DoModal(new SelectProjectDialog(*nullView_), OnProjectSelected); }
 
 // Runs inside the event that ended the dialog; the project opens once the
 // event is over, outside the mixer lock that the audio output's start must
@@ -493,7 +507,8 @@ void AppWindow::LoadProject(const Path &path) {
   tableView_ = new TableView(*this, viewContext_);
   grooveView_ = new GrooveView(*this, viewContext_);
   mixerView_ = new MixerView(*this, viewContext_);
-  View *views[] = {songView_, chainView_, phraseView_, projectView_, instrumentView_, tableView_, grooveView_, mixerView_};
+  View *views[] = {songView_,       chainView_, phraseView_, projectView_,
+                   instrumentView_, tableView_, grooveView_, mixerView_};
   for (View *view : views) view->AddObserver(this);
 
   {
@@ -508,7 +523,8 @@ void AppWindow::LoadProject(const Path &path) {
 }
 
 void AppWindow::DeleteProjectViews() {
-  View **views[] = {&songView_, &chainView_, &phraseView_, &projectView_, &instrumentView_, &tableView_, &grooveView_, &mixerView_};
+  View **views[] = {&songView_,       &chainView_, &phraseView_, &projectView_,
+                    &instrumentView_, &tableView_, &grooveView_, &mixerView_};
   for (View **view : views) {
     delete *view;
     *view = nullptr;

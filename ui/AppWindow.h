@@ -40,8 +40,7 @@ public:
 
   // Both write into the pending text buffer, clipped to the 40 x 30 grid.
   void ClearRect(const CellRect &rect) override;
-  void DrawString(const char *text, const CellPoint &position, const TextStyle &style,
-                  bool overlay = false) override;
+  void DrawString(const char *text, const CellPoint &position, const TextStyle &style, bool overlay = false) override;
   // Sends the changed cells to the screen (main thread).
   void Flush() override;
   // The event loop's expose request.

@@ -19,9 +19,13 @@ uint32_t CommandCell::Step(uint32_t code, unsigned short direction) {
       uint32_t previous = CommandList::PreviousCommand(code);
       return previous == CMD_NONE ? code : previous;
     }
-    case EPBM_RIGHT: return CommandList::NextCommand(code);
-    case EPBM_UP: return CommandList::NextCommandGroup(code);
-    case EPBM_DOWN: return CommandList::PreviousCommandGroup(code);
-    default: return code;
+    case EPBM_RIGHT:
+      return CommandList::NextCommand(code);
+    case EPBM_UP:
+      return CommandList::NextCommandGroup(code);
+    case EPBM_DOWN:
+      return CommandList::PreviousCommandGroup(code);
+    default:
+      return code;
   }
 }

@@ -2,7 +2,6 @@
 
 #include "ui/AppWindow.h"
 
-
 FieldView::FieldView(AppWindow &window, ViewContext *viewContext)
     : View(window, viewContext), T_SimpleList<UIField>(true), focus_(nullptr) {}
 

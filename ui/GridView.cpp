@@ -71,9 +71,7 @@ void GridView::ProcessRelease(unsigned short mask) {
   }
 }
 
-void GridView::GetMuteRange(int &first, int &last) {
-  first = last = viewContext_ ? viewContext_->songColumn : 0;
-}
+void GridView::GetMuteRange(int &first, int &last) { first = last = viewContext_ ? viewContext_->songColumn : 0; }
 
 int GridView::Chain() {
   int chain = viewContext_->currentChain;

@@ -33,11 +33,11 @@ protected:
   // The values of the view's mode.
   enum GridMode {
     GM_IDLE = 0,
-    GM_PICKED = 1,        // after A alone: A alone again allocates
+    GM_PICKED = 1,           // after A alone: A alone again allocates
     GM_CLONE_OR_SELECT = 2,  // after B + L: A + L clones, anything else selects
     GM_SELECTING = 3,
-    GM_MUTED = 4,         // after B + R: a release with R held unmutes again
-    GM_SOLOED = 5         // after A + R: a release with R held ends the solo
+    GM_MUTED = 4,  // after B + R: a release with R held unmutes again
+    GM_SOLOED = 5  // after A + R: a release with R held ends the solo
   };
 
   // The cursor cell in the grid's own coordinates (the song: channel and

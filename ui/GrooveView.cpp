@@ -84,10 +84,14 @@ void GrooveView::ProcessButtonMask(unsigned short mask, bool pressed) {
   if (!pressed || !viewContext_) return;
   if (mask & EPBM_B) {
     int delta = 0;
-    if (mask & EPBM_LEFT) delta = -1;
-    else if (mask & EPBM_RIGHT) delta = 1;
-    else if (mask & EPBM_DOWN) delta = -16;
-    else if (mask & EPBM_UP) delta = 16;
+    if (mask & EPBM_LEFT)
+      delta = -1;
+    else if (mask & EPBM_RIGHT)
+      delta = 1;
+    else if (mask & EPBM_DOWN)
+      delta = -16;
+    else if (mask & EPBM_UP)
+      delta = 16;
     if (delta != 0) {
       viewContext_->currentGroove = (CurrentGroove() + delta + GROOVE_COUNT) % GROOVE_COUNT;
       SetDirty(true);

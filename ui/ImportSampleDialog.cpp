@@ -122,14 +122,19 @@ void ImportSampleDialog::ProcessButtonMask(unsigned short mask, bool pressed) {
   }
   if (mask & EPBM_R) return;
   switch (mask) {
-    case EPBM_UP: MoveSelection(-1); break;
-    case EPBM_DOWN: MoveSelection(1); break;
+    case EPBM_UP:
+      MoveSelection(-1);
+      break;
+    case EPBM_DOWN:
+      MoveSelection(1);
+      break;
     case EPBM_LEFT:
     case EPBM_RIGHT:
       button_ = WrapIndex(button_, mask == EPBM_LEFT ? -1 : 1, BUTTON_COUNT);
       isDirty_ = true;
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -150,10 +155,17 @@ void ImportSampleDialog::Act() {
     return;
   }
   switch (button_) {
-    case BUTTON_LISTEN: I_PlayerState::Current().StartStreaming(*entry); break;
-    case BUTTON_IMPORT: Import(*entry); break;
-    case BUTTON_EXIT: EndModal(0); break;
-    default: break;
+    case BUTTON_LISTEN:
+      I_PlayerState::Current().StartStreaming(*entry);
+      break;
+    case BUTTON_IMPORT:
+      Import(*entry);
+      break;
+    case BUTTON_EXIT:
+      EndModal(0);
+      break;
+    default:
+      break;
   }
 }
 

@@ -5,20 +5,10 @@
 #include <string>
 
 // The buttons of a message box, as bits of the mask it is created with.
-enum MessageBoxButtonFlag {
-  MBBF_OK = 0x01,
-  MBBF_YES = 0x02,
-  MBBF_CANCEL = 0x04,
-  MBBF_NO = 0x08
-};
+enum MessageBoxButtonFlag { MBBF_OK = 0x01, MBBF_YES = 0x02, MBBF_CANCEL = 0x04, MBBF_NO = 0x08 };
 
 // The ids a message box ends with (its return code).
-enum MessageBoxButtonId {
-  MBL_OK = 0,
-  MBL_YES = 1,
-  MBL_CANCEL = 2,
-  MBL_NO = 3
-};
+enum MessageBoxButtonId { MBL_OK = 0, MBL_YES = 1, MBL_CANCEL = 2, MBL_NO = 3 };
 
 // A one-line message with up to four buttons, stored in id order; the last
 // one is selected first. Ends on A with the id of the selected button.

@@ -27,8 +27,7 @@ char NewProjectDialog::StepNameCharacter(char c, int steps) {
   return NAME_CHARACTERS[index];
 }
 
-NewProjectDialog::NewProjectDialog(View &parent)
-    : ModalView(parent), focus_(FOCUS_NAME), lastLetter_('A'), cursor_(0) {
+NewProjectDialog::NewProjectDialog(View &parent) : ModalView(parent), focus_(FOCUS_NAME), lastLetter_('A'), cursor_(0) {
   memset(name_, ' ', sizeof(name_));
 }
 

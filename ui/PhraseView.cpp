@@ -56,7 +56,8 @@ void FormatNote(unsigned char note, char (&text)[8]) {
     snprintf(text, sizeof(text), "?%2.2X ", note);
   } else {
     int octave = note / 12 - 2;
-    snprintf(text, sizeof(text), "%s%c%d", NOTE_NAMES[note % 12], octave < 0 ? '-' : ' ', octave < 0 ? -octave : octave);
+    snprintf(text, sizeof(text), "%s%c%d", NOTE_NAMES[note % 12], octave < 0 ? '-' : ' ',
+             octave < 0 ? -octave : octave);
   }
 }
 
@@ -67,8 +68,8 @@ PhraseView::PhraseView(AppWindow &window, ViewContext *viewContext)
       lastCommand_(CMD_NONE), lastParameter_(0), playMarkerRow_(-1), edit_("edit", FourCC("VOLM"), 0),
       parameterField_(nullptr), clipboardLeft_(0), clipboardTop_(0), clipboardWidth_(0), clipboardHeight_(0),
       savedRow_(0), savedColumn_(0) {
-  parameterField_ = new UIBigHexVarField(CellPoint(SCREEN_COLUMN[PARAM1_COLUMN], GetAnchor().y), edit_, 4, "%4.4X",
-                                         0, 0xFFFF, 16, true);
+  parameterField_ = new UIBigHexVarField(CellPoint(SCREEN_COLUMN[PARAM1_COLUMN], GetAnchor().y), edit_, 4, "%4.4X", 0,
+                                         0xFFFF, 16, true);
   parameterField_->SetFocus();
   memset(clipboardNotes_, EMPTY_VALUE, sizeof(clipboardNotes_));
   memset(clipboardInstruments_, EMPTY_VALUE, sizeof(clipboardInstruments_));
@@ -174,7 +175,9 @@ void PhraseView::DrawStep(int row, int top) {
   for (int column = NOTE_COLUMN; column < COLUMN_COUNT; ++column) {
     char text[8];
     switch (column) {
-      case NOTE_COLUMN: FormatNote(phrases.note[step], text); break;
+      case NOTE_COLUMN:
+        FormatNote(phrases.note[step], text);
+        break;
       case INSTRUMENT_COLUMN:
         if (phrases.instr[step] == EMPTY_VALUE)
           strcpy(text, "I--");
@@ -188,7 +191,9 @@ void PhraseView::DrawStep(int row, int top) {
         memcpy(text, code, sizeof(code));
         break;
       }
-      default: snprintf(text, sizeof(text), "%4.4X", ParameterAt(column, row)); break;
+      default:
+        snprintf(text, sizeof(text), "%4.4X", ParameterAt(column, row));
+        break;
     }
     DrawCell(column, row, SCREEN_COLUMN[column], top + row, text);
   }
@@ -565,12 +570,24 @@ void PhraseView::Cut(const GridRect &rect) {
     int step = Step(row);
     for (int column = rect.left; column <= rect.right; ++column) {
       switch (column) {
-        case NOTE_COLUMN: phrases.note[step] = EMPTY_VALUE; break;
-        case INSTRUMENT_COLUMN: phrases.instr[step] = EMPTY_VALUE; break;
-        case COMMAND1_COLUMN: phrases.cmd1[step] = CMD_NONE; break;
-        case PARAM1_COLUMN: phrases.param1[step] = 0; break;
-        case COMMAND2_COLUMN: phrases.cmd2[step] = CMD_NONE; break;
-        default: phrases.param2[step] = 0; break;
+        case NOTE_COLUMN:
+          phrases.note[step] = EMPTY_VALUE;
+          break;
+        case INSTRUMENT_COLUMN:
+          phrases.instr[step] = EMPTY_VALUE;
+          break;
+        case COMMAND1_COLUMN:
+          phrases.cmd1[step] = CMD_NONE;
+          break;
+        case PARAM1_COLUMN:
+          phrases.param1[step] = 0;
+          break;
+        case COMMAND2_COLUMN:
+          phrases.cmd2[step] = CMD_NONE;
+          break;
+        default:
+          phrases.param2[step] = 0;
+          break;
       }
     }
   }
@@ -588,12 +605,24 @@ void PhraseView::Paste() {
     int step = Step((cursorRow_ + j) % STEPS_PER_PHRASE);
     for (int column = clipboardLeft_; column <= right; ++column) {
       switch (column) {
-        case NOTE_COLUMN: phrases.note[step] = clipboardNotes_[j]; break;
-        case INSTRUMENT_COLUMN: phrases.instr[step] = clipboardInstruments_[j]; break;
-        case COMMAND1_COLUMN: phrases.cmd1[step] = clipboardCommands1_[j]; break;
-        case PARAM1_COLUMN: phrases.param1[step] = clipboardParams1_[j]; break;
-        case COMMAND2_COLUMN: phrases.cmd2[step] = clipboardCommands2_[j]; break;
-        default: phrases.param2[step] = clipboardParams2_[j]; break;
+        case NOTE_COLUMN:
+          phrases.note[step] = clipboardNotes_[j];
+          break;
+        case INSTRUMENT_COLUMN:
+          phrases.instr[step] = clipboardInstruments_[j];
+          break;
+        case COMMAND1_COLUMN:
+          phrases.cmd1[step] = clipboardCommands1_[j];
+          break;
+        case PARAM1_COLUMN:
+          phrases.param1[step] = clipboardParams1_[j];
+          break;
+        case COMMAND2_COLUMN:
+          phrases.cmd2[step] = clipboardCommands2_[j];
+          break;
+        default:
+          phrases.param2[step] = clipboardParams2_[j];
+          break;
       }
     }
   }

@@ -12,9 +12,7 @@ public:
   bool IsChannelMuted(int channel) override { return Player::GetInstance()->IsChannelMuted(channel); }
   const char *GetPlayedNote(int channel) override { return Player::GetInstance()->GetPlayedNote(channel); }
   const char *GetPlayedOctive(int channel) override { return Player::GetInstance()->GetPlayedOctive(channel); }
-  const char *GetPlayedInstrument(int channel) override {
-    return Player::GetInstance()->GetPlayedInstrument(channel);
-  }
+  const char *GetPlayedInstrument(int channel) override { return Player::GetInstance()->GetPlayedInstrument(channel); }
   const char *GetLiveIndicator(int channel) override { return Player::GetInstance()->GetLiveIndicator(channel); }
   SequencerMode GetSequencerMode() override { return Player::GetInstance()->GetSequencerMode(); }
   double GetPlayTime() override { return Player::GetInstance()->GetPlayTime(); }

@@ -45,8 +45,8 @@ ProjectView::ProjectView(AppWindow &window, ViewContext *viewContext)
   Variable *tempo = project_->FindVariable(FourCC("TMPO"));
   WatchedVariable *watchedTempo = dynamic_cast<WatchedVariable *>(tempo);
   if (watchedTempo) {
-    tempoField_ = new UITempoField(ID_TEMPO, CellPoint(x, y), *watchedTempo, "tempo: %d [%2.2x]  ",
-                                   PROJECT_TEMPO_MIN, PROJECT_TEMPO_MAX, 1, 10);
+    tempoField_ = new UITempoField(ID_TEMPO, CellPoint(x, y), *watchedTempo, "tempo: %d [%2.2x]  ", PROJECT_TEMPO_MIN,
+                                   PROJECT_TEMPO_MAX, 1, 10);
     tempoField_->AddObserver(this);
     Insert(tempoField_);
   }

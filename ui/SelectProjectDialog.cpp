@@ -20,7 +20,9 @@ enum Button { BUTTON_LOAD = 0, BUTTON_NEW = 1, BUTTON_EXIT = 2 };
 const char PROJECT_PREFIX[] = "zntr_";
 const char SAMPLES_FOLDER[] = "samples";
 
-bool IsHidden(const std::string &name) { return !name.empty() && name[0] == '.' && !(name.size() > 1 && name[1] == '.'); }
+bool IsHidden(const std::string &name) {
+  return !name.empty() && name[0] == '.' && !(name.size() > 1 && name[1] == '.');
+}
 
 // What the name dialog's stepping cannot produce is refused here again: the
 // name becomes a folder next to the other projects.
@@ -129,24 +131,36 @@ void SelectProjectDialog::ProcessButtonMask(unsigned short mask, bool pressed) {
   }
   if (mask & EPBM_A) {
     switch (button_) {
-      case BUTTON_LOAD: Load(); break;
-      case BUTTON_NEW: DoModal(new NewProjectDialog(*this), CreateProject); break;
-      case BUTTON_EXIT: EndModal(0); break;
-      default: break;
+      case BUTTON_LOAD:
+        Load();
+        break;
+      case BUTTON_NEW:
+        DoModal(new NewProjectDialog(*this), CreateProject);
+        break;
+      case BUTTON_EXIT:
+        EndModal(0);
+        break;
+      default:
+        break;
     }
     isDirty_ = true;
     return;
   }
   if (mask & EPBM_R) return;
   switch (mask) {
-    case EPBM_UP: MoveSelection(-1); break;
-    case EPBM_DOWN: MoveSelection(1); break;
+    case EPBM_UP:
+      MoveSelection(-1);
+      break;
+    case EPBM_DOWN:
+      MoveSelection(1);
+      break;
     case EPBM_LEFT:
     case EPBM_RIGHT:
       button_ = WrapIndex(button_, mask == EPBM_LEFT ? -1 : 1, BUTTON_COUNT);
       isDirty_ = true;
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -21,8 +21,8 @@ const int JUMP_MARGIN = 4;
 }  // namespace
 
 SongView::SongView(AppWindow &window, ViewContext *viewContext, const char *projectName)
-    : GridView(window, viewContext), projectName_(projectName ? projectName : ""), lastChain_(0),
-      clipboardWidth_(0), clipboardHeight_(0), savedColumn_(0), savedRow_(0), savedTop_(0) {
+    : GridView(window, viewContext), projectName_(projectName ? projectName : ""), lastChain_(0), clipboardWidth_(0),
+      clipboardHeight_(0), savedColumn_(0), savedRow_(0), savedTop_(0) {
   for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) playMarkerRow_[c] = queueMarkerRow_[c] = -1;
   memset(clipboard_, EMPTY_VALUE, sizeof(clipboard_));
 }

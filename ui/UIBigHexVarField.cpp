@@ -37,11 +37,17 @@ void UIBigHexVarField::Draw(AppWindow &window, int rowOffset) {
 
 void UIBigHexVarField::ProcessArrow(unsigned short direction) {
   switch (direction) {
-    case EPBM_LEFT: SetCursor(cursor_ + 1); return;
-    case EPBM_RIGHT: SetCursor(cursor_ - 1); return;
+    case EPBM_LEFT:
+      SetCursor(cursor_ + 1);
+      return;
+    case EPBM_RIGHT:
+      SetCursor(cursor_ - 1);
+      return;
     case EPBM_UP:
-    case EPBM_DOWN: break;
-    default: return;
+    case EPBM_DOWN:
+      break;
+    default:
+      return;
   }
   long long value = variable_.GetInt();
   value += direction == EPBM_UP ? Weight() : -static_cast<long long>(Weight());

@@ -4,7 +4,9 @@
 
 namespace {
 
-int ClampChannel(int channel) { return channel < 0 ? 0 : channel > SONG_CHANNEL_COUNT - 1 ? SONG_CHANNEL_COUNT - 1 : channel; }
+int ClampChannel(int channel) {
+  return channel < 0 ? 0 : channel > SONG_CHANNEL_COUNT - 1 ? SONG_CHANNEL_COUNT - 1 : channel;
+}
 
 }  // namespace
 

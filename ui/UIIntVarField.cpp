@@ -42,11 +42,16 @@ int UIIntVarField::Clamp(int value) const {
 
 int UIIntVarField::Step(int value, unsigned short direction) const {
   switch (direction) {
-    case EPBM_LEFT: return value - small_;
-    case EPBM_RIGHT: return value + small_;
-    case EPBM_DOWN: return value - big_;
-    case EPBM_UP: return value + big_;
-    default: return value;
+    case EPBM_LEFT:
+      return value - small_;
+    case EPBM_RIGHT:
+      return value + small_;
+    case EPBM_DOWN:
+      return value - big_;
+    case EPBM_UP:
+      return value + big_;
+    default:
+      return value;
   }
 }
 

@@ -14,8 +14,8 @@ class Variable;
 // variable draws "++wtf++".
 class UIIntVarField : public UIField {
 public:
-  UIIntVarField(const CellPoint &position, Variable &variable, const char *format, int min, int max, int small,
-                int big, int displayOffset = 0);
+  UIIntVarField(const CellPoint &position, Variable &variable, const char *format, int min, int max, int small, int big,
+                int displayOffset = 0);
   ~UIIntVarField() override {}
 
   void Draw(AppWindow &window, int rowOffset = 0) override;

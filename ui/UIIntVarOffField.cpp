@@ -10,8 +10,8 @@ const int OFF = -1;
 
 }  // namespace
 
-UIIntVarOffField::UIIntVarOffField(const CellPoint &position, Variable &variable, const char *format, int min,
-                                   int max, int small, int big)
+UIIntVarOffField::UIIntVarOffField(const CellPoint &position, Variable &variable, const char *format, int min, int max,
+                                   int small, int big)
     : UIIntVarField(position, variable, format, min, max, small, big) {}
 
 std::string UIIntVarOffField::Format() {

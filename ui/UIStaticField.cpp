@@ -2,7 +2,8 @@
 
 #include "ui/AppWindow.h"
 
-UIStaticField::UIStaticField(const CellPoint &position, const char *text) : UIField(position), text_(text ? text : "") {}
+UIStaticField::UIStaticField(const CellPoint &position, const char *text)
+    : UIField(position), text_(text ? text : "") {}
 
 void UIStaticField::Draw(AppWindow &window, int rowOffset) {
   window.SetColorIndex(CI_NORMAL);

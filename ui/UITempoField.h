@@ -13,8 +13,8 @@ class WatchedVariable;
 // (a tap changes it without the field being edited).
 class UITempoField : public UIIntVarField, public Observable, public I_Observer {
 public:
-  UITempoField(uint32_t id, const CellPoint &position, WatchedVariable &variable, const char *format, int min,
-               int max, int small, int big);
+  UITempoField(uint32_t id, const CellPoint &position, WatchedVariable &variable, const char *format, int min, int max,
+               int small, int big);
   ~UITempoField() override;
 
   void OnBClick() override;

@@ -61,14 +61,40 @@ void View::DrawMap() {
   int x = 0, dy = 1;
   const char *letter = "S";
   switch (viewType_) {
-    case VT_CHAIN: x = 1; letter = "C"; break;
-    case VT_PHRASE: x = 2; letter = "P"; break;
-    case VT_INSTRUMENT: x = 3; letter = "I"; break;
-    case VT_PROJECT: x = 0; dy = 0; letter = "P"; break;
-    case VT_GROOVE: x = 2; dy = 0; letter = "G"; break;
-    case VT_TABLE: x = 2; dy = 2; letter = "T"; break;
-    case VT_TABLE2: x = 3; dy = 2; letter = "T"; break;
-    default: break;
+    case VT_CHAIN:
+      x = 1;
+      letter = "C";
+      break;
+    case VT_PHRASE:
+      x = 2;
+      letter = "P";
+      break;
+    case VT_INSTRUMENT:
+      x = 3;
+      letter = "I";
+      break;
+    case VT_PROJECT:
+      x = 0;
+      dy = 0;
+      letter = "P";
+      break;
+    case VT_GROOVE:
+      x = 2;
+      dy = 0;
+      letter = "G";
+      break;
+    case VT_TABLE:
+      x = 2;
+      dy = 2;
+      letter = "T";
+      break;
+    case VT_TABLE2:
+      x = 3;
+      dy = 2;
+      letter = "T";
+      break;
+    default:
+      break;
   }
   SetColorIndex(CI_HILITE2);
   DrawString(x, anchor.y + dy, letter);

@@ -30,9 +30,9 @@ public:
   // Takes ownership of the project (null is allowed for tests); song is the
   // project's song.
   explicit ViewContext(Project *p)
-      : project(p), song(p ? p->song : nullptr), songColumn(0), songRow(0), songTop(0), chainRow(0),
-        chainColumn(0), currentChain(0), currentPhrase(0), currentInstrument(0), currentTable(0),
-        currentGroove(0), mixerColumn(0), playMode(0), viewRows(VIEW_CONTEXT_DEFAULT_ROWS) {
+      : project(p), song(p ? p->song : nullptr), songColumn(0), songRow(0), songTop(0), chainRow(0), chainColumn(0),
+        currentChain(0), currentPhrase(0), currentInstrument(0), currentTable(0), currentGroove(0), mixerColumn(0),
+        playMode(0), viewRows(VIEW_CONTEXT_DEFAULT_ROWS) {
     for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) {
       songPlayRow[c] = 0;
       playChain[c] = VIEW_CONTEXT_NONE;

@@ -38,8 +38,7 @@ TEST(AudioDriverTest, OverrunDropsTheStaleAndTheNewBufferAndReusesTheEntry) {
   RingDriver driver;
   ASSERT_TRUE(driver.Init());
   ASSERT_TRUE(driver.Start());
-  for (short tag = 1; tag <= AUDIO_POOL_SIZE; ++tag)
-    Add(driver, tag);
+  for (short tag = 1; tag <= AUDIO_POOL_SIZE; ++tag) Add(driver, tag);
   EXPECT_EQ(0, log.CountContaining("Audio overrun, please report"));
   Add(driver, 51);  // entry 0 still holds buffer 1: both are dropped
   EXPECT_EQ(1, log.CountContaining("Audio overrun, please report"));

@@ -27,8 +27,7 @@ TEST(AudioMixerTest, FirstSoundingChildWritesLaterOnesAddSilentOnesContributeNot
 
   std::vector<fixed> buffer = Filled(UNTOUCHED);
   EXPECT_TRUE(mixer.Render(buffer.data(), FRAMES));
-  for (int i = 0; i < 2 * FRAMES; ++i)
-    EXPECT_EQ(110 + 2 * i, buffer[i]) << i;
+  for (int i = 0; i < 2 * FRAMES; ++i) EXPECT_EQ(110 + 2 * i, buffer[i]) << i;
   EXPECT_EQ(1, silentFirst.calls);
   EXPECT_EQ(1, silentMiddle.calls);
   EXPECT_EQ(1, d.calls);
@@ -65,9 +64,14 @@ TEST(AudioMixerTest, VolumeRoundsHalfUpAndUnityIsBitExact) {
     fixed in;
     fixed out;
   } cases[] = {
-      {0x8000, 0x7FFFFFFF, 0x7FFFFFFF}, {0x8000, -12345, -12345}, {0x4000, 3, 2},
-      {0x4000, -3, -1},                 {0x4000, 5, 3},           {0x4000, 0x7FFFFFFF, 0x40000000},
-      {0x10000, 0x30000000, 0x60000000}, {0, 0x7FFFFFFF, 0},
+      {0x8000, 0x7FFFFFFF, 0x7FFFFFFF},
+      {0x8000, -12345, -12345},
+      {0x4000, 3, 2},
+      {0x4000, -3, -1},
+      {0x4000, 5, 3},
+      {0x4000, 0x7FFFFFFF, 0x40000000},
+      {0x10000, 0x30000000, 0x60000000},
+      {0, 0x7FFFFFFF, 0},
   };
   for (const Case &c : cases) {
     PatternModule source(c.in);
@@ -101,8 +105,7 @@ TEST(AudioMixerTest, RenderingToFileWritesSilentBuffersToo) {
   ASSERT_EQ(44u + 4u * (FRAMES + 3), wav.size());
   EXPECT_EQ(36u + 4u * (FRAMES + 3), Le32(wav, 4));
   EXPECT_EQ(4u * (FRAMES + 3), Le32(wav, 40));
-  for (int i = 0; i < 2 * FRAMES; ++i)
-    EXPECT_EQ(0, Le16(wav, 44 + 2 * i));
+  for (int i = 0; i < 2 * FRAMES; ++i) EXPECT_EQ(0, Le16(wav, 44 + 2 * i));
   EXPECT_EQ(3, Le16(wav, 44 + 4 * FRAMES));
   EXPECT_EQ(3, Le16(wav, wav.size() - 2));
 }

@@ -16,8 +16,7 @@ TEST(AudioOutTest, BuffersAtOneHundredTwentyBpmAlternateAndEveryFourSumTo3675) {
   ASSERT_EQ(918.75f, SyncMaster::GetInstance()->GetSamplesPerTick());
   AudioOutDriver out(new RingDriver());
   std::vector<int> lengths;
-  for (int i = 0; i < 12; ++i)
-    lengths.push_back(out.NextBufferFrames());
+  for (int i = 0; i < 12; ++i) lengths.push_back(out.NextBufferFrames());
   const std::vector<int> expected = {918, 919, 919, 919, 918, 919, 919, 919, 918, 919, 919, 919};
   EXPECT_EQ(expected, lengths);
   for (size_t i = 0; i + 4 <= lengths.size(); ++i)
@@ -42,8 +41,7 @@ class FrameRecorder : public AudioModule {
 public:
   bool Render(fixed *buffer, int frames) override {
     asked.push_back(frames);
-    for (int i = 0; i < 2 * frames; ++i)
-      buffer[i] = 0x8000;
+    for (int i = 0; i < 2 * frames; ++i) buffer[i] = 0x8000;
     return true;
   }
   std::vector<int> asked;
@@ -77,8 +75,7 @@ TEST(AudioOutTest, ATickLongerThanTheBuffersIsRenderedAtTheirSize) {
     FrameRecorder graph;
     out.Insert(&graph);
     ASSERT_TRUE(out.Init());
-    for (int i = 0; i < 3; ++i)
-      out.Trigger();
+    for (int i = 0; i < 3; ++i) out.Trigger();
     EXPECT_EQ(bounded, graph.asked);
     EXPECT_EQ(1, log.CountContaining("does not fit"));
     out.Close();
@@ -94,9 +91,9 @@ TEST(AudioOutTest, ConversionSaturatesAtTheEdgesOfSixteenBits) {
     short out;
     bool clips;
   } cases[] = {
-      {0x3FFF8000, 32767, false},   {0x3FFF8001, 32767, true},   {0x7FFFFFFF, 32767, true},
-      {-0x40000000, -32768, false}, {-0x40000001, -32768, true}, {0x8000 * 5, 5, false},
-      {0x7FFF, 0, false},           {-1, -1, false},             {-0x8000 * 5 - 1, -6, false},
+      {0x3FFF8000, 32767, false},   {0x3FFF8001, 32767, true}, {0x7FFFFFFF, 32767, true}, {-0x40000000, -32768, false},
+      {-0x40000001, -32768, true},  {0x8000 * 5, 5, false},    {0x7FFF, 0, false},        {-1, -1, false},
+      {-0x8000 * 5 - 1, -6, false},
   };
   const int frames = 40, frame = 20;
   for (const Case &c : cases) {

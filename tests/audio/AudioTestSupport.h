@@ -50,8 +50,7 @@ public:
   bool Render(int, fixed *buffer, int size, bool tableTick) override {
     renders++;
     lastTableTick = tableTick;
-    for (int i = 0; i < 2 * size; ++i)
-      buffer[i] = value_;
+    for (int i = 0; i < 2 * size; ++i) buffer[i] = value_;
     return true;
   }
   bool IsInitialized() override { return true; }
@@ -87,8 +86,8 @@ inline uint32_t Le32(const std::string &bytes, size_t at) {
 }
 
 inline int16_t Le16(const std::string &bytes, size_t at) {
-  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned char>(bytes[at]) |
-                                                    static_cast<unsigned char>(bytes[at + 1]) << 8));
+  return static_cast<int16_t>(
+      static_cast<uint16_t>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8));
 }
 
 #include "audio/AudioDriver.h"
@@ -193,14 +192,13 @@ inline void SetConfig(const char *argument) {
   Config::GetInstance()->ProcessArguments(2, argv);
 }
 
-
 #include "midi/MidiService.h"
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <algorithm>
 #include <chrono>
-#include <dirent.h>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -273,7 +271,8 @@ inline size_t CheckPlayedStream(const std::string &bytes, const NumberedSource &
   }
   EXPECT_EQ(0, splitFrames) << "silence that does not fall between frames";
   EXPECT_LE(played.size(), source.expected.size());
-  EXPECT_TRUE(source.expected.compare(0, played.size(), played) == 0) << "the played stream differs from the rendered one";
+  EXPECT_TRUE(source.expected.compare(0, played.size(), played) == 0)
+      << "the played stream differs from the rendered one";
   return played.size();
 }
 

@@ -13,9 +13,29 @@ namespace {
 // Values where a split of the product could go wrong: the extremes, the
 // edges of the low 15 bits, and the halves that decide the rounding.
 const fixed EDGE_VALUES[] = {
-    INT32_MIN, INT32_MIN + 1, INT32_MIN + 0x7FFF, -0x40000000, -0x8000, -0x4001, -0x4000, -0x3FFF, -2, -1, 0, 1,
-    0x3FFF,    0x4000,        0x4001,             0x7FFF,      0x8000,  0x8001,  0x3FFF8000, 0x40000000, INT32_MAX - 0x7FFF,
-    INT32_MAX - 1, INT32_MAX,
+    INT32_MIN,
+    INT32_MIN + 1,
+    INT32_MIN + 0x7FFF,
+    -0x40000000,
+    -0x8000,
+    -0x4001,
+    -0x4000,
+    -0x3FFF,
+    -2,
+    -1,
+    0,
+    1,
+    0x3FFF,
+    0x4000,
+    0x4001,
+    0x7FFF,
+    0x8000,
+    0x8001,
+    0x3FFF8000,
+    0x40000000,
+    INT32_MAX - 0x7FFF,
+    INT32_MAX - 1,
+    INT32_MAX,
 };
 const fixed UNIT_GAINS[] = {0, 1, 2, 0x3FFF, 0x4000, 0x4001, 327, 32700, 32767, 32768};
 
@@ -44,8 +64,7 @@ std::vector<fixed> EdgesThenSpread() {
 
 TEST(BlockMathTest, SplitProductEqualsThe64BitRoundedProductForUnitRangeGains) {
   for (fixed g : UNIT_GAINS)
-    for (fixed v : EDGE_VALUES)
-      EXPECT_EQ(fp_mul(v, g), fp_mul_split(v, g)) << "v " << v << " g " << g;
+    for (fixed v : EDGE_VALUES) EXPECT_EQ(fp_mul(v, g), fp_mul_split(v, g)) << "v " << v << " g " << g;
   // Hand-computed: the rounding adds half of the last bit, up.
   EXPECT_EQ(1, fp_mul_split(1, 0x4000));
   EXPECT_EQ(0, fp_mul_split(-1, 0x4000));
@@ -76,8 +95,9 @@ TEST(BlockMathTest, AddWrapsAroundAndTouchesOnlyTheCount) {
     std::vector<fixed> sum = a;
     BlockMath::Add(sum.data(), b.data(), count);
     for (size_t i = 0; i < a.size(); ++i) {
-      const fixed want =
-          static_cast<int>(i) < count ? static_cast<fixed>(static_cast<uint32_t>(a[i]) + static_cast<uint32_t>(b[i])) : a[i];
+      const fixed want = static_cast<int>(i) < count
+                             ? static_cast<fixed>(static_cast<uint32_t>(a[i]) + static_cast<uint32_t>(b[i]))
+                             : a[i];
       ASSERT_EQ(want, sum[i]) << "count " << count << " at " << i;
     }
   }
@@ -92,8 +112,7 @@ TEST(BlockMathTest, PcmConversionMatchesTheOutputsAndReportsSaturation) {
   std::vector<int16_t> pcm(input.size());
   bool anyClip = false;
   const bool clipped = BlockMath::ToPcm16(input.data(), pcm.data(), static_cast<int>(input.size()));
-  for (size_t i = 0; i < input.size(); ++i)
-    ASSERT_EQ(FixedToPcm16(input[i], anyClip), pcm[i]) << std::hex << input[i];
+  for (size_t i = 0; i < input.size(); ++i) ASSERT_EQ(FixedToPcm16(input[i], anyClip), pcm[i]) << std::hex << input[i];
   EXPECT_TRUE(anyClip);
   EXPECT_TRUE(clipped);
 

@@ -47,8 +47,7 @@ TEST(DummyAudioOutTest, WithoutTheThreadEachStepIsOneCycleOnTheCallingThread) {
   ASSERT_TRUE(rig.out.Start());
   EXPECT_EQ(threads, ThreadCount());
   EXPECT_EQ(0, rig.renderer.cycles);
-  for (int i = 0; i < 3; ++i)
-    rig.out.Step();
+  for (int i = 0; i < 3; ++i) rig.out.Step();
   EXPECT_EQ(3, rig.renderer.cycles);
   EXPECT_EQ(3, rig.source.calls);
   rig.out.Stop();

@@ -18,8 +18,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <thread>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -56,8 +56,7 @@ protected:
   }
   void TearDown() override {
     mixer->RemoveObserver(&ticks);
-    for (int c = 0; c < SONG_CHANNEL_COUNT; ++c)
-      mixer->StopChannel(c);
+    for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) mixer->StopChannel(c);
     mixer->Stop();
     mixer->Close();
     Audio::Install(nullptr);
@@ -72,8 +71,7 @@ protected:
     service->SetMasterVolume(100);
   }
   void Step(int buffers) {
-    for (int i = 0; i < buffers; ++i)
-      ASSERT_TRUE(service->RenderOfflineBuffer());
+    for (int i = 0; i < buffers; ++i) ASSERT_TRUE(service->RenderOfflineBuffer());
   }
 
   TempDir dir;
@@ -92,9 +90,9 @@ TEST(MixerServiceModeTest, RenderModeIsTheExactValueOfRender) {
   struct Case {
     const char *value;
     int mode;
-  } cases[] = {{"FILE", MSM_FILE},       {"FILESPLIT", MSM_FILESPLIT}, {"FILERT", MSM_FILERT},
-               {"FILESPLITRT", MSM_FILESPLITRT}, {"file", MSM_AUDIO},  {"FILES", MSM_AUDIO},
-               {"FILESPLITR", MSM_AUDIO}, {"", MSM_AUDIO}};
+  } cases[] = {
+      {"FILE", MSM_FILE},  {"FILESPLIT", MSM_FILESPLIT}, {"FILERT", MSM_FILERT},    {"FILESPLITRT", MSM_FILESPLITRT},
+      {"file", MSM_AUDIO}, {"FILES", MSM_AUDIO},         {"FILESPLITR", MSM_AUDIO}, {"", MSM_AUDIO}};
   for (const Case &c : cases) {
     SetConfig((std::string("RENDER=") + c.value).c_str());
     EXPECT_EQ(c.mode, MixerService().GetRenderMode()) << '"' << c.value << '"';
@@ -109,8 +107,7 @@ std::vector<int16_t> Samples(const std::string &path, uint32_t frames) {
   EXPECT_EQ(36u + 4 * frames, Le32(wav, 4)) << path;
   EXPECT_EQ(4 * frames, Le32(wav, 40)) << path;
   std::vector<int16_t> values;
-  for (size_t at = 44; at + 1 < wav.size(); at += 2)
-    values.push_back(Le16(wav, at));
+  for (size_t at = 44; at + 1 < wav.size(); at += 2) values.push_back(Le16(wav, at));
   return values;
 }
 
@@ -195,8 +192,7 @@ TEST_F(MixerServiceTest, RenderThreadWritesWhatPlaysBetweenStartAndStop) {
   // ticks of 3675 frames, then 918, 919, 919.
   const int lengths[4] = {918, 919, 919, 919};
   uint32_t frames = 3675 * (buffers / 4);
-  for (int i = 0; i < buffers % 4; ++i)
-    frames += lengths[i];
+  for (int i = 0; i < buffers % 4; ++i) frames += lengths[i];
   EXPECT_EQ(std::vector<int16_t>(2 * frames, 47), Samples(dir.File("mixdown.wav"), frames));
 }
 

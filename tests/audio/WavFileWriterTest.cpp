@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <unistd.h>
+#include <cstring>
 
 namespace {
 
@@ -20,8 +20,7 @@ protected:
 
 std::vector<fixed> Ramp(int frames, fixed start) {
   std::vector<fixed> values;
-  for (int i = 0; i < 2 * frames; ++i)
-    values.push_back(start + (i << 15));
+  for (int i = 0; i < 2 * frames; ++i) values.push_back(start + (i << 15));
   return values;
 }
 
@@ -67,8 +66,8 @@ TEST_F(WavFileWriterTest, HeaderAndSizesDescribeWhatWasWritten) {
     int size;
     uint32_t value;
   } fields[] = {
-      {4, 4, 36 + 32}, {16, 4, 16},     {20, 2, 1},  {22, 2, 2},  {24, 4, 44100},
-      {28, 4, 176400}, {32, 2, 4},      {34, 2, 16}, {40, 4, 32},
+      {4, 4, 36 + 32}, {16, 4, 16}, {20, 2, 1},  {22, 2, 2},  {24, 4, 44100},
+      {28, 4, 176400}, {32, 2, 4},  {34, 2, 16}, {40, 4, 32},
   };
   EXPECT_EQ(0, wav.compare(0, 4, "RIFF"));
   EXPECT_EQ(0, wav.compare(8, 8, "WAVEfmt "));
@@ -91,7 +90,7 @@ TEST_F(WavFileWriterTest, FramesGatheredIntoBlocksReachTheFileInOrder) {
   const int total = WavFileWriter::BLOCK_FRAMES * 2 + 5000;
   std::vector<fixed> values(2 * static_cast<size_t>(total));
   for (int i = 0; i < total; ++i) {
-    values[2 * i] = (i % 32749) << 15;           // left: a ramp that never repeats within a block
+    values[2 * i] = (i % 32749) << 15;            // left: a ramp that never repeats within a block
     values[2 * i + 1] = -((i % 1000) << 15) - 1;  // right: negative, rounded down
   }
   {

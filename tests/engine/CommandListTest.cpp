@@ -59,4 +59,4 @@ TEST(CommandListTest, HoldsTheTwentySixCodesInOrder) {
   EXPECT_EQ(-1, CommandList::IndexOf(0));
 }
 
-} // namespace
+}  // namespace

@@ -74,8 +74,8 @@ protected:
     Path::SetAlias("project", dir.Path().c_str());
     Path::SetAlias("samples", samples.c_str());
     EXPECT_TRUE(WavFixture().Samples16(Saw(4410)).WriteTo(dir.File("samples/saw.wav")));
-    EXPECT_TRUE(WavFixture().Channels(2).Samples16(WavFixture::Ramp16(3000, 2, 37)).WriteTo(
-        dir.File("samples/ramp.wav")));
+    EXPECT_TRUE(
+        WavFixture().Channels(2).Samples16(WavFixture::Ramp16(3000, 2, 37)).WriteTo(dir.File("samples/ramp.wav")));
     SamplePool::GetInstance()->Load();
 
     MixerService *service = MixerService::GetInstance();
@@ -157,7 +157,6 @@ TEST_F(PlayerRenderTest, SmallSongRendersToAPinnedMixdown) {
   EXPECT_TRUE(sound);
 
   EXPECT_EQ(0x0543ddfbdd796e69ull, SampleChecksum(wav));
-
 }
 
-} // namespace
+}  // namespace

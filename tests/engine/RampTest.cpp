@@ -25,28 +25,73 @@ std::vector<int32_t> Updates(R &ramp, int count) {
 
 // Which RenderParams field each linear ramp moves, and how: the additive
 // ones add current, the pitch ramp multiplies the speed factor.
-template <class R> fixed Applied(const RenderParams &rp);
-template <> fixed Applied<VolumeRamp>(const RenderParams &rp) { return rp.volumeDelta; }
-template <> fixed Applied<Panner>(const RenderParams &rp) { return rp.panDelta; }
-template <> fixed Applied<FCRamp>(const RenderParams &rp) { return rp.cutDelta; }
-template <> fixed Applied<FRRamp>(const RenderParams &rp) { return rp.resDelta; }
-template <> fixed Applied<FBMixRamp>(const RenderParams &rp) { return rp.fbMixDelta; }
-template <> fixed Applied<FBTunRamp>(const RenderParams &rp) { return rp.fbTuneDelta; }
-template <> fixed Applied<LinSpeedRamp>(const RenderParams &rp) { return rp.speedFactor; }
+template <class R>
+fixed Applied(const RenderParams &rp);
+template <>
+fixed Applied<VolumeRamp>(const RenderParams &rp) {
+  return rp.volumeDelta;
+}
+template <>
+fixed Applied<Panner>(const RenderParams &rp) {
+  return rp.panDelta;
+}
+template <>
+fixed Applied<FCRamp>(const RenderParams &rp) {
+  return rp.cutDelta;
+}
+template <>
+fixed Applied<FRRamp>(const RenderParams &rp) {
+  return rp.resDelta;
+}
+template <>
+fixed Applied<FBMixRamp>(const RenderParams &rp) {
+  return rp.fbMixDelta;
+}
+template <>
+fixed Applied<FBTunRamp>(const RenderParams &rp) {
+  return rp.fbTuneDelta;
+}
+template <>
+fixed Applied<LinSpeedRamp>(const RenderParams &rp) {
+  return rp.speedFactor;
+}
 
-template <class R> class LinearRampTest : public ::testing::Test {};
+template <class R>
+class LinearRampTest : public ::testing::Test {};
 typedef ::testing::Types<VolumeRamp, Panner, FCRamp, FRRamp, FBMixRamp, FBTunRamp, LinSpeedRamp> LinearRamps;
 // The ramps are instances of one template: name the cases after the ramps.
 struct RampName {
-  template <class R> static std::string GetName(int);
+  template <class R>
+  static std::string GetName(int);
 };
-template <> std::string RampName::GetName<VolumeRamp>(int) { return "VolumeRamp"; }
-template <> std::string RampName::GetName<Panner>(int) { return "Panner"; }
-template <> std::string RampName::GetName<FCRamp>(int) { return "FCRamp"; }
-template <> std::string RampName::GetName<FRRamp>(int) { return "FRRamp"; }
-template <> std::string RampName::GetName<FBMixRamp>(int) { return "FBMixRamp"; }
-template <> std::string RampName::GetName<FBTunRamp>(int) { return "FBTunRamp"; }
-template <> std::string RampName::GetName<LinSpeedRamp>(int) { return "LinSpeedRamp"; }
+template <>
+std::string RampName::GetName<VolumeRamp>(int) {
+  return "VolumeRamp";
+}
+template <>
+std::string RampName::GetName<Panner>(int) {
+  return "Panner";
+}
+template <>
+std::string RampName::GetName<FCRamp>(int) {
+  return "FCRamp";
+}
+template <>
+std::string RampName::GetName<FRRamp>(int) {
+  return "FRRamp";
+}
+template <>
+std::string RampName::GetName<FBMixRamp>(int) {
+  return "FBMixRamp";
+}
+template <>
+std::string RampName::GetName<FBTunRamp>(int) {
+  return "FBTunRamp";
+}
+template <>
+std::string RampName::GetName<LinSpeedRamp>(int) {
+  return "LinSpeedRamp";
+}
 TYPED_TEST_SUITE(LinearRampTest, LinearRamps, RampName);
 
 TYPED_TEST(LinearRampTest, StepsTowardsTheTargetAndLandsOnIt) {
@@ -54,11 +99,11 @@ TYPED_TEST(LinearRampTest, StepsTowardsTheTargetAndLandsOnIt) {
     float target, step, current;
     std::vector<int32_t> updates;
   } cases[] = {
-      {1.0f, 0.0f, 0.0f, {32768, 32768}},                          // step 0: there at once
-      {1.0f, 0.3f, 0.0f, {9830, 19660, 29490, 32768, 32768}},      // the last step is cut short
+      {1.0f, 0.0f, 0.0f, {32768, 32768}},                      // step 0: there at once
+      {1.0f, 0.3f, 0.0f, {9830, 19660, 29490, 32768, 32768}},  // the last step is cut short
       {0.0f, 0.3f, 1.0f, {22938, 13108, 3278, 0, 0}},
-      {0.5f, 0.3f, 0.5f, {16384, 16384}},                          // at the target: never moves
-      {-64.0f, 0.4353741f, 0.0f, {-14266, -28532}},                // truncation towards zero
+      {0.5f, 0.3f, 0.5f, {16384, 16384}},            // at the target: never moves
+      {-64.0f, 0.4353741f, 0.0f, {-14266, -28532}},  // truncation towards zero
   };
   for (const auto &c : cases) {
     TypeParam ramp;

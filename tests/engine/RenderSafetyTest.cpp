@@ -57,9 +57,8 @@ TEST_F(RenderSafetyTest, CommandsThatMovePastTheSampleStayInside) {
     const char *cmd;
     unsigned short param;
   } commands[] = {
-      {"PLOF", 0xFF7F}, {"PLOF", 0x0080}, {"PLOF", 0x0000}, {"RTRG", 0x4001},
-      {"LPOF", 0x0100}, {"LPOF", 0x8001}, {"PTCH", 0x017F}, {"LEGA", 0x0100},
-      {"PFIN", 0x0180}, {"ARPG", 0xFFFF},
+      {"PLOF", 0xFF7F}, {"PLOF", 0x0080}, {"PLOF", 0x0000}, {"RTRG", 0x4001}, {"LPOF", 0x0100},
+      {"LPOF", 0x8001}, {"PTCH", 0x017F}, {"LEGA", 0x0100}, {"PFIN", 0x0180}, {"ARPG", 0xFFFF},
   };
   for (int mode = 0; mode < 4; ++mode) {
     for (const auto &c : commands) {
@@ -92,10 +91,10 @@ TEST_F(RenderSafetyTest, LoopOffsetRefusesMovesOutOfTheSample) {
   auto inst = Make(src, {{"loopmode", 1}, {"loopstart", 10}, {"end", 50}});
   ASSERT_TRUE(inst->Start(CH, 60));
   const RenderState &rs = inst->GetRenderState(CH);
-  inst->ProcessCommand(CH, Cmd("LPOF"), 49);      // end would reach 99: fine
+  inst->ProcessCommand(CH, Cmd("LPOF"), 49);  // end would reach 99: fine
   EXPECT_EQ(rs.loopStart, 59);
   EXPECT_EQ(rs.loopEnd, 99);
-  inst->ProcessCommand(CH, Cmd("LPOF"), 1);       // end would be the size
+  inst->ProcessCommand(CH, Cmd("LPOF"), 1);  // end would be the size
   EXPECT_EQ(rs.loopEnd, 99);
   inst->ProcessCommand(CH, Cmd("LPOF"), 0x10000 - 58);
   EXPECT_EQ(rs.loopStart, 1);
@@ -201,14 +200,24 @@ TEST_F(RenderSafetyTest, MultiSampleZoneSetsTheLoopFromTheZone) {
 
 TEST_F(RenderSafetyTest, OutOfRangeParametersFromAFileStayDefined) {
   MemorySource src(MemorySource::Constant(64, 1000));
-  auto inst = Make(src, {{"pan", 999}, {"crush", 0}, {"downsample", 200}, {"volume", 100000},
-                         {"feedback mix", 5000}, {"filter res", 255}, {"filter cut", 0}});
+  auto inst = Make(src, {{"pan", 999},
+                         {"crush", 0},
+                         {"downsample", 200},
+                         {"volume", 100000},
+                         {"feedback mix", 5000},
+                         {"filter res", 255},
+                         {"filter cut", 0}});
   ASSERT_TRUE(inst->Start(CH, 60));
   bool ok = false;
   std::vector<fixed> b = RenderFrames(*inst, CH, 919, false, &ok);
   EXPECT_TRUE(ok);
-  auto again = Make(src, {{"pan", 999}, {"crush", 0}, {"downsample", 200}, {"volume", 100000},
-                          {"feedback mix", 5000}, {"filter res", 255}, {"filter cut", 0}});
+  auto again = Make(src, {{"pan", 999},
+                          {"crush", 0},
+                          {"downsample", 200},
+                          {"volume", 100000},
+                          {"feedback mix", 5000},
+                          {"filter res", 255},
+                          {"filter cut", 0}});
   ProjectSession::ResetProcessState();
   ASSERT_TRUE(again->Start(CH, 60));
   EXPECT_EQ(RenderFrames(*again, CH, 919), b);  // and deterministic
@@ -235,11 +244,19 @@ TEST_F(RenderSafetyTest, RandomSettingsAndCommandsKeepEveryReadInside) {
       src.zoneLoopStart = next(-2, 2 * frames);
       src.zoneLoopEnd = next(-2, 2 * frames);
     }
-    auto inst = Make(src, {{"loopmode", next(0, 3)}, {"downsample", next(0, 8)}, {"interpol", next(0, 1)},
-                           {"crush", next(1, 16)}, {"filter cut", next(0, 255)}, {"filter res", next(0, 255)},
-                           {"filter mode", next(0, 2)}, {"filter type", next(0, 255)},
-                           {"feedback mix", next(0, 255)}, {"feedback tune", next(0, 255)},
-                           {"root note", next(0, 127)}, {"fine tune", next(0, 255)}, {"pan", next(0, 254)}});
+    auto inst = Make(src, {{"loopmode", next(0, 3)},
+                           {"downsample", next(0, 8)},
+                           {"interpol", next(0, 1)},
+                           {"crush", next(1, 16)},
+                           {"filter cut", next(0, 255)},
+                           {"filter res", next(0, 255)},
+                           {"filter mode", next(0, 2)},
+                           {"filter type", next(0, 255)},
+                           {"feedback mix", next(0, 255)},
+                           {"feedback tune", next(0, 255)},
+                           {"root note", next(0, 127)},
+                           {"fine tune", next(0, 255)},
+                           {"pan", next(0, 254)}});
     Set(*inst, "start", next(-100, 3 * frames));
     Set(*inst, "loopstart", next(-100, 3 * frames));
     Set(*inst, "end", next(-100, 3 * frames));

@@ -27,13 +27,21 @@ TEST_F(RenderSweepTest, SeededSettingsAndCommandsKeepTheirChecksum) {
     for (short &x : data) x = static_cast<short>(next(-32768, 32767));
     MemorySource src(data, channels, next(0, 3) ? 44100 : next(8000, 96000));
     // Filter and feedback are off in most rounds, as in most songs.
-    auto inst = Make(src, {{"loopmode", next(0, 3)}, {"downsample", next(0, 8)}, {"interpol", next(0, 1)},
-                           {"crush", next(1, 16)}, {"crushdrive", next(0, 255)},
+    auto inst = Make(src, {{"loopmode", next(0, 3)},
+                           {"downsample", next(0, 8)},
+                           {"interpol", next(0, 1)},
+                           {"crush", next(1, 16)},
+                           {"crushdrive", next(0, 255)},
                            {"filter cut", next(0, 2) ? 255 : next(0, 255)},
-                           {"filter res", next(0, 2) ? 0 : next(0, 255)}, {"filter mode", next(0, 2)},
-                           {"filter type", next(0, 255)}, {"volume", next(0, 255)},
-                           {"feedback mix", next(0, 2) ? 0 : next(0, 255)}, {"feedback tune", next(0, 255)},
-                           {"root note", next(40, 80)}, {"fine tune", next(0, 255)}, {"pan", next(0, 254)}});
+                           {"filter res", next(0, 2) ? 0 : next(0, 255)},
+                           {"filter mode", next(0, 2)},
+                           {"filter type", next(0, 255)},
+                           {"volume", next(0, 255)},
+                           {"feedback mix", next(0, 2) ? 0 : next(0, 255)},
+                           {"feedback tune", next(0, 255)},
+                           {"root note", next(40, 80)},
+                           {"fine tune", next(0, 255)},
+                           {"pan", next(0, 254)}});
     Set(*inst, "start", next(0, frames - 2));
     Set(*inst, "loopstart", next(0, frames - 2));
     Set(*inst, "end", next(1, frames));

@@ -23,13 +23,12 @@ struct SpeedCase {
 
 TEST_F(RenderTest, NoteRootNoteFineTuneAndRateGiveTheSpeed) {
   const SpeedCase cases[] = {
-      {60, 127, 60, 44100, 0x8000},   // the root note plays at the file's own rate
-      {72, 127, 60, 44100, 0x10000},  // an octave up
-      {48, 127, 60, 44100, 0x4000},
-      {60, 255, 60, 44100, 34716},    // fine tune 255: one semitone up
-      {60, 0, 60, 44100, 30942},      // fine tune 0: 127/128 semitone down
-      {60, 127, 48, 44100, 0x10000},  // root note 48: note 60 is an octave up
-      {60, 127, 60, 22050, 0x4000},   // half the output rate
+      {60, 127, 60, 44100, 0x8000},                                // the root note plays at the file's own rate
+      {72, 127, 60, 44100, 0x10000},                               // an octave up
+      {48, 127, 60, 44100, 0x4000},  {60, 255, 60, 44100, 34716},  // fine tune 255: one semitone up
+      {60, 0, 60, 44100, 30942},                                   // fine tune 0: 127/128 semitone down
+      {60, 127, 48, 44100, 0x10000},                               // root note 48: note 60 is an octave up
+      {60, 127, 60, 22050, 0x4000},                                // half the output rate
   };
   for (const SpeedCase &c : cases) {
     MemorySource src(MemorySource::Constant(64, 1000), 1, c.rate);
@@ -143,8 +142,10 @@ TEST_F(RenderTest, NoteWithoutInstrumentKeepsOscillatorPhaseButRestartsALoop) {
     RenderFrames(*inst, CH, 50);
     const float before = inst->GetRenderState(CH).position;
     ASSERT_TRUE(inst->Start(CH, 60, false));
-    if (mode == 2) EXPECT_EQ(inst->GetRenderState(CH).position, before);
-    else EXPECT_EQ(inst->GetRenderState(CH).position, 5.0f);
+    if (mode == 2)
+      EXPECT_EQ(inst->GetRenderState(CH).position, before);
+    else
+      EXPECT_EQ(inst->GetRenderState(CH).position, 5.0f);
   }
 }
 
@@ -434,7 +435,7 @@ TEST_F(RenderTest, LegatoFromTheFirstNoteEverGlidesFromNote255) {
   const RenderState &rs = inst->GetRenderState(CH);
   EXPECT_EQ(rs.legatoRamp.current, 253369392);  // 2^((255 - 100) / 12)
   EXPECT_EQ(rs.legatoRamp.target, 0x8000);
-  EXPECT_EQ(rs.legatoRamp.step, 30840);         // 1 / (1 + 0.5 / 8), falling
+  EXPECT_EQ(rs.legatoRamp.step, 30840);  // 1 / (1 + 0.5 / 8), falling
   // The product with the note's speed is far beyond any sane pitch: it is
   // held at the top and the render still ends.
   bool ok = false;

@@ -38,14 +38,35 @@ public:
     return std::vector<short>(static_cast<size_t>(frames), value);
   }
 
-  int GetLoopStart(int note) override { (void)note; return multi ? zoneLoopStart : -1; }
-  int GetLoopEnd(int note) override { (void)note; return multi ? zoneLoopEnd : -1; }
-  int GetSize(int note) override { (void)note; return static_cast<int>(data_.size()) / channels_; }
-  int GetSampleRate(int note) override { (void)note; return rate_; }
-  int GetChannelCount(int note) override { (void)note; return channels_; }
-  short *GetSampleBuffer(int note) override { (void)note; return data_.empty() ? nullptr : data_.data(); }
+  int GetLoopStart(int note) override {
+    (void)note;
+    return multi ? zoneLoopStart : -1;
+  }
+  int GetLoopEnd(int note) override {
+    (void)note;
+    return multi ? zoneLoopEnd : -1;
+  }
+  int GetSize(int note) override {
+    (void)note;
+    return static_cast<int>(data_.size()) / channels_;
+  }
+  int GetSampleRate(int note) override {
+    (void)note;
+    return rate_;
+  }
+  int GetChannelCount(int note) override {
+    (void)note;
+    return channels_;
+  }
+  short *GetSampleBuffer(int note) override {
+    (void)note;
+    return data_.empty() ? nullptr : data_.data();
+  }
   bool IsMulti() override { return multi; }
-  int GetRootNote(int note) override { (void)note; return rootNote; }
+  int GetRootNote(int note) override {
+    (void)note;
+    return rootNote;
+  }
 
   bool multi = false;
   int zoneLoopStart = -1;
@@ -66,8 +87,7 @@ protected:
   }
 
   // An instrument playing `source`, with parameters set by name.
-  std::unique_ptr<SampleInstrument> Make(MemorySource &source,
-                                         std::vector<std::pair<const char *, int>> params = {}) {
+  std::unique_ptr<SampleInstrument> Make(MemorySource &source, std::vector<std::pair<const char *, int>> params = {}) {
     std::unique_ptr<SampleInstrument> inst(new SampleInstrument());
     inst->AssignSource(&source);
     for (auto &p : params) Set(*inst, p.first, p.second);
@@ -82,8 +102,8 @@ protected:
 
   // One Render call; the buffer is pre-filled with a marker so that a test
   // sees what was written.
-  static std::vector<fixed> RenderFrames(SampleInstrument &inst, int channel, int frames,
-                                         bool tableTick = false, bool *result = nullptr) {
+  static std::vector<fixed> RenderFrames(SampleInstrument &inst, int channel, int frames, bool tableTick = false,
+                                         bool *result = nullptr) {
     std::vector<fixed> buffer(static_cast<size_t>(frames) * 2, 0x5A5A5A5A);
     bool ok = inst.Render(channel, buffer.data(), frames, tableTick);
     if (result) *result = ok;

@@ -2,8 +2,8 @@
 // file names them, and the rules by which a chosen sample takes effect.
 
 #include "SampleInstrumentFixture.h"
-#include "support/WavFixture.h"
 #include "support/TempDir.h"
+#include "support/WavFixture.h"
 
 #include "foundation/Observable.h"
 #include "foundation/Path.h"
@@ -27,13 +27,26 @@ TEST(SampleInstrumentTest, ParametersInContainerOrderWithTheirIdsAndDefaults) {
     const char *id;
     const char *value;  // GetString of the default
   } expected[] = {
-      {"sample", "SMPL", nullptr},  {"volume", "VOLM", "128"},      {"interpol", "INTP", "linear"},
-      {"crush", "CRSH", "16"},      {"crushdrive", "CRSV", "255"},  {"downsample", "DSPL", "0"},
-      {"root note", "ROOT", "60"},  {"fine tune", "FNTN", "127"},   {"pan", "PAN_", "127"},
-      {"filter cut", "FCUT", "255"}, {"filter res", "FRES", "0"},   {"filter type", "FMIX", "0"},
-      {"filter mode", "FIMO", "original"}, {"start", "STRT", "0"}, {"loopmode", "LMOD", "none"},
-      {"loopstart", "LSTA", "0"},   {"end", "END_", "0"},           {"table", "TABL", "-1"},
-      {"table automation", "TBLA", "false"}, {"feedback tune", "FBTU", "176"},
+      {"sample", "SMPL", nullptr},
+      {"volume", "VOLM", "128"},
+      {"interpol", "INTP", "linear"},
+      {"crush", "CRSH", "16"},
+      {"crushdrive", "CRSV", "255"},
+      {"downsample", "DSPL", "0"},
+      {"root note", "ROOT", "60"},
+      {"fine tune", "FNTN", "127"},
+      {"pan", "PAN_", "127"},
+      {"filter cut", "FCUT", "255"},
+      {"filter res", "FRES", "0"},
+      {"filter type", "FMIX", "0"},
+      {"filter mode", "FIMO", "original"},
+      {"start", "STRT", "0"},
+      {"loopmode", "LMOD", "none"},
+      {"loopstart", "LSTA", "0"},
+      {"end", "END_", "0"},
+      {"table", "TABL", "-1"},
+      {"table automation", "TBLA", "false"},
+      {"feedback tune", "FBTU", "176"},
       {"feedback mix", "FBMX", "0"},
   };
   SampleInstrument inst;

@@ -63,7 +63,9 @@ TEST_F(SequencerScenarioTest, PlaysTheArrangement) {
        },
        12,
        {"1:0:60:01:1", "7:0:DLAY:0003", "7:0:VOLM:0011", "10:0:62:01:1"},
-       PM_SONG, false, true},
+       PM_SONG,
+       false,
+       true},
       {"with DLAY in both columns the second one counts",
        [&] {
          PlaceChain(0, 0, 0, 0);
@@ -83,8 +85,8 @@ TEST_F(SequencerScenarioTest, PlaysTheArrangement) {
          SetCommand(0, 8, 0, CMD_HOP, 0x04);
        },
        56,
-       {"1:0:40:01:1", "7:0:41:01:1", "13:0:42:01:1", "19:0:43:01:1", "25:0:44:01:1", "31:0:45:01:1",
-        "37:0:46:01:1", "43:0:47:01:1", "49:0:64:01:1", "55:0:65:01:1"}},
+       {"1:0:40:01:1", "7:0:41:01:1", "13:0:42:01:1", "19:0:43:01:1", "25:0:44:01:1", "31:0:45:01:1", "37:0:46:01:1",
+        "43:0:47:01:1", "49:0:64:01:1", "55:0:65:01:1"}},
       {"HOP 04 on step 8 in phrase play jumps back within the phrase",
        [&] {
          SetCell(0, 0, 0);
@@ -95,8 +97,8 @@ TEST_F(SequencerScenarioTest, PlaysTheArrangement) {
          SetCommand(0, 8, 1, CMD_HOP, 0x04);
        },
        56,
-       {"1:0:40:01:1", "7:0:41:01:1", "13:0:42:01:1", "19:0:43:01:1", "25:0:44:01:1", "31:0:45:01:1",
-        "37:0:46:01:1", "43:0:47:01:1", "49:0:44:01:1", "55:0:45:01:1"},
+       {"1:0:40:01:1", "7:0:41:01:1", "13:0:42:01:1", "19:0:43:01:1", "25:0:44:01:1", "31:0:45:01:1", "37:0:46:01:1",
+        "43:0:47:01:1", "49:0:44:01:1", "55:0:45:01:1"},
        PM_PHRASE},
       {"a column of chains at rows 0-3 returns to row 0 after row 3",
        [&] {
@@ -183,8 +185,8 @@ TEST_F(SequencerScenarioTest, PlaysTheArrangement) {
          SetCommand(0, 0, 0, CMD_GROV, 0x0103);
        },
        7,
-       {"1:0:60:01:1", "1:1:70:01:1", "3:0:61:01:1", "3:1:71:01:1", "5:0:62:01:1", "5:1:72:01:1",
-        "7:0:63:01:1", "7:1:73:01:1"}},
+       {"1:0:60:01:1", "1:1:70:01:1", "3:0:61:01:1", "3:1:71:01:1", "5:0:62:01:1", "5:1:72:01:1", "7:0:63:01:1",
+        "7:1:73:01:1"}},
       {"GROV 0x0003 changes only its own channel",
        [&] {
          Groove::GetInstance()->GetGroove(3)[0] = 2;
@@ -215,7 +217,9 @@ TEST_F(SequencerScenarioTest, PlaysTheArrangement) {
        },
        6,
        {"1:0:60:01:1", "1:0:stop"},
-       PM_SONG, true, true},
+       PM_SONG,
+       true,
+       true},
       {"KILL 02 stops the note on the third table tick",
        [&] {
          PlaceChain(0, 0, 0, 0);
@@ -224,7 +228,8 @@ TEST_F(SequencerScenarioTest, PlaysTheArrangement) {
        },
        6,
        {"1:0:60:01:1", "3:0:stop"},
-       PM_SONG, true},
+       PM_SONG,
+       true},
       {"KILL 02 with a table tick every second tick",
        [&] {
          SyncMaster::GetInstance()->SetTableRatio(2);
@@ -234,7 +239,8 @@ TEST_F(SequencerScenarioTest, PlaysTheArrangement) {
        },
        6,
        {"1:0:60:01:1", "5:0:stop"},
-       PM_SONG, true},
+       PM_SONG,
+       true},
       {"IRTG 0x0C and 0xF4 in a table restart the note an octave up, then down",
        [&] {
          PlaceChain(0, 0, 0, 0);
@@ -268,7 +274,9 @@ TEST_F(SequencerScenarioTest, PlaysTheArrangement) {
        },
        16,
        {"1:0:60:03:1", "1:0:VOLM:0000", "7:1:61:03:1", "7:1:VOLM:0001", "13:0:62:03:1", "13:0:VOLM:0002"},
-       PM_SONG, false, true},
+       PM_SONG,
+       false,
+       true},
       {"a table HOP onto a KILL row starts the countdown",
        [&] {
          PlaceChain(0, 0, 0, 0);
@@ -279,7 +287,8 @@ TEST_F(SequencerScenarioTest, PlaysTheArrangement) {
        },
        5,
        {"1:0:60:01:1", "2:0:stop"},
-       PM_SONG, true},
+       PM_SONG,
+       true},
       {"a table HOP 0x0200 repeats rows 0-2 twice, is passed once, and starts counting again",
        [&] {
          PlaceChain(0, 0, 0, 0);
@@ -292,9 +301,10 @@ TEST_F(SequencerScenarioTest, PlaysTheArrangement) {
        },
        12,
        {"1:0:60:01:1", "1:0:VOLM:0000", "2:0:VOLM:0001", "3:0:VOLM:0002", "4:0:VOLM:0000", "5:0:VOLM:0001",
-        "6:0:VOLM:0002", "7:0:VOLM:0000", "8:0:VOLM:0001", "9:0:VOLM:0002", "10:0:VOLM:0004",
-        "11:0:VOLM:0005"},
-       PM_SONG, false, true},
+        "6:0:VOLM:0002", "7:0:VOLM:0000", "8:0:VOLM:0001", "9:0:VOLM:0002", "10:0:VOLM:0004", "11:0:VOLM:0005"},
+       PM_SONG,
+       false,
+       true},
       {"GROV 02 in a table makes each of its rows last groove 2's three ticks",
        [&] {
          Groove::GetInstance()->GetGroove(2)[0] = 3;
@@ -310,7 +320,9 @@ TEST_F(SequencerScenarioTest, PlaysTheArrangement) {
        9,
        // The channel's own steps stay six ticks long.
        {"1:0:60:01:1", "1:0:GROV:0002", "4:0:VOLM:0001", "7:0:61:01:0", "7:0:VOLM:0002"},
-       PM_SONG, false, true},
+       PM_SONG,
+       false,
+       true},
       {"ARPG on a step with a note reaches the instrument after the note starts",
        [&] {
          PlaceChain(0, 0, 0, 0);
@@ -319,7 +331,9 @@ TEST_F(SequencerScenarioTest, PlaysTheArrangement) {
        },
        3,
        {"1:0:60:01:1", "1:0:ARPG:3700"},
-       PM_SONG, false, true},
+       PM_SONG,
+       false,
+       true},
       {"STOP in song mode ends playback after its step's note",
        [&] {
          PlaceChain(0, 0, 0, 0);
@@ -329,7 +343,8 @@ TEST_F(SequencerScenarioTest, PlaysTheArrangement) {
        },
        12,
        {"1:0:60:01:1", "7:0:stop", "7:0:61:01:1", "7:0:stop"},
-       PM_SONG, true},
+       PM_SONG,
+       true},
   };
   for (const Scenario &s : scenarios) Run(s);
 }
@@ -456,11 +471,13 @@ TEST_F(SequencerTest, StopInLiveModeSilencesOnlyItsChannel) {
     Lines expected;
   };
   const Case cases[] = {
-      {"the step's note plays, then the channel stops", 0,
+      {"the step's note plays, then the channel stops",
+       0,
        {"1:0:60:01:1", "1:1:70:01:1", "7:0:61:01:1", "7:1:71:01:1", "13:1:72:01:1"}},
       // The delayed note would start on a channel that nothing steps or
       // stops any more, and ring on for good.
-      {"a delayed note of the step never starts on the stopped channel", 2,
+      {"a delayed note of the step never starts on the stopped channel",
+       2,
        {"1:0:60:01:1", "1:1:70:01:1", "7:1:71:01:1", "13:1:72:01:1"}},
   };
   for (const Case &c : cases) {
@@ -496,12 +513,19 @@ TEST_F(SequencerTest, LiveQueueWaitsForTheChainOrThePhraseToEnd) {
   // Row 0: a chain of two steps of the same phrase (96 ticks each); row 5:
   // a chain of one step.
   const Case cases[] = {
-      {"one press starts the queued row when the chain ends", 1, false, QM_CHAIN_START,
-       {"1:0:50:01:1", "97:0:50:01:1", "193:0:55:01:1"}, true},
-      {"a second press on the same row waits only for the phrase", 2, false, QM_PHRASE_START,
-       {"1:0:50:01:1", "97:0:55:01:1", "193:0:55:01:1"}, true},
-      {"a stop request stops at the end of the chain", 1, true, QM_CHAIN_STOP,
-       {"1:0:50:01:1", "97:0:50:01:1"}, false},
+      {"one press starts the queued row when the chain ends",
+       1,
+       false,
+       QM_CHAIN_START,
+       {"1:0:50:01:1", "97:0:50:01:1", "193:0:55:01:1"},
+       true},
+      {"a second press on the same row waits only for the phrase",
+       2,
+       false,
+       QM_PHRASE_START,
+       {"1:0:50:01:1", "97:0:55:01:1", "193:0:55:01:1"},
+       true},
+      {"a stop request stops at the end of the chain", 1, true, QM_CHAIN_STOP, {"1:0:50:01:1", "97:0:50:01:1"}, false},
       {"a second stop request stops at the end of the phrase", 2, true, QM_PHRASE_STOP, {"1:0:50:01:1"}, false},
   };
   for (const Case &c : cases) {
@@ -592,4 +616,4 @@ TEST_F(SequencerTest, LiveIndicatorShowsTheQueueState) {
   EXPECT_STREQ("_", player_->GetLiveIndicator(0));
 }
 
-} // namespace
+}  // namespace

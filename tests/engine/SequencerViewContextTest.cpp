@@ -44,4 +44,4 @@ TEST(SequencerViewContextTest, CursorMovesScrollAndClamp) {
   EXPECT_EQ(VIEW_CONTEXT_NONE, context.playPhrase[4]);
 }
 
-} // namespace
+}  // namespace

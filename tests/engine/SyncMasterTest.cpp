@@ -58,4 +58,4 @@ TEST(SyncMasterTest, TicksGroupInSixesAndTableTicksFollowTheRatio) {
   EXPECT_EQ(0, sync->GetTickGroupCount());
 }
 
-} // namespace
+}  // namespace

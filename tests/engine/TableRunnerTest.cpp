@@ -51,8 +51,7 @@ TEST_F(TableRunnerTest, HopRepeatsItsCountThenIsPassedAndTheCountStartsOver) {
   Set(1, 0, 3, CMD_HOP, 0x0200);
   Set(1, 0, 4, CMD_VOLM, 4);
   runner_.SetTable(&instrument_, 1, false);
-  EXPECT_EQ("0,1,2,0,1,2,0,1,2,4,5,6,7,8,9,10,11,12,13,14,15,0,1,2,0",
-            SentRows(runner_, 25));
+  EXPECT_EQ("0,1,2,0,1,2,0,1,2,4,5,6,7,8,9,10,11,12,13,14,15,0,1,2,0", SentRows(runner_, 25));
 }
 
 TEST_F(TableRunnerTest, HopWithoutCountAlwaysJumpsAndSendsItsTargetInTheSameStep) {
@@ -70,7 +69,7 @@ TEST_F(TableRunnerTest, HopWithoutCountAlwaysJumpsAndSendsItsTargetInTheSameStep
 TEST_F(TableRunnerTest, KillRowsSetTheCountdownAndStillReachTheInstrument) {
   struct Case {
     const char *name;
-    int hopRow;          // -1: no hop, the kill row is row 0
+    int hopRow;  // -1: no hop, the kill row is row 0
     unsigned short kill;
     int expectedCount;
   };
@@ -156,4 +155,4 @@ TEST_F(TableRunnerTest, WithoutTableOrInstrumentNothingHappens) {
   EXPECT_TRUE(trace_.lines.empty());
 }
 
-} // namespace
+}  // namespace

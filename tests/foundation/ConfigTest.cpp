@@ -23,7 +23,7 @@ protected:
   TraceCapture log_;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ConfigTest, ReadsCONFIGAndGPCONFIGRootsAlike) {
   for (const char *root : {"CONFIG", "GPCONFIG"}) {
@@ -40,11 +40,12 @@ TEST_F(ConfigTest, ReadsCONFIGAndGPCONFIGRootsAlike) {
 }
 
 TEST_F(ConfigTest, AttributeAndElementRules) {
-  Config *c = Read("<CONFIG>"
-                   "<BOTH VALUE=\"upper\" value=\"lower\"/>"
-                   "<NONE other=\"x\"/>"
-                   "<TWICE value=\"first\"/><TWICE value=\"second\"/>"
-                   "</CONFIG>");
+  Config *c = Read(
+      "<CONFIG>"
+      "<BOTH VALUE=\"upper\" value=\"lower\"/>"
+      "<NONE other=\"x\"/>"
+      "<TWICE value=\"first\"/><TWICE value=\"second\"/>"
+      "</CONFIG>");
   EXPECT_STREQ(c->GetValue("BOTH"), "lower");
   EXPECT_EQ(c->GetValue("NONE"), nullptr);
   EXPECT_STREQ(c->GetValue("TWICE"), "first");
@@ -80,11 +81,11 @@ TEST_F(ConfigTest, ArgumentsOverrideAndAddWithAnyDashes) {
   char *argv[] = {a0, a1, a2, a3, a4, a5, a6};
   c->ProcessArguments(7, argv);
   EXPECT_STREQ(c->GetValue("KEYREPEAT"), "50");
-  EXPECT_STREQ(c->GetValue("NEW"), "a=b"); // split at the first '='
+  EXPECT_STREQ(c->GetValue("NEW"), "a=b");  // split at the first '='
   EXPECT_STREQ(c->GetValue("ROOTFOLDER"), "/songs");
   EXPECT_EQ(c->GetValue("NOEQUALS"), nullptr);
   EXPECT_STREQ(c->GetValue(""), "orphan");
-  EXPECT_STREQ(a1, "--KEYREPEAT=50"); // the process's arguments stay intact
+  EXPECT_STREQ(a1, "--KEYREPEAT=50");  // the process's arguments stay intact
   delete c;
 
   for (const char *arg : {"KEYREPEAT=50", "-KEYREPEAT=50", "--KEYREPEAT=50"}) {

@@ -31,7 +31,7 @@ std::vector<int> Walk(T_SimpleList<Item> &list, bool reverse) {
   return seen;
 }
 
-} // namespace
+}  // namespace
 
 TEST(SimpleListTest, KeepsInsertionOrderBothWays) {
   T_SimpleList<Item> list(false);
@@ -62,7 +62,7 @@ TEST(SimpleListTest, RemoveUnlinksFirstMatchAndIgnoresStrangers) {
   Item a(1, nullptr), b(2, nullptr), stranger(9, nullptr);
   list.Insert(a);
   list.Insert(b);
-  list.Insert(a); // a non-owning list may hold an item twice
+  list.Insert(a);  // a non-owning list may hold an item twice
   list.Remove(&stranger);
   EXPECT_EQ(Walk(list, false), (std::vector<int>{1, 2, 1}));
   list.Remove(&a);
@@ -83,18 +83,18 @@ TEST(SimpleListTest, OwnerDeletesWhatItRemovesInListOrder) {
     T_SimpleList<Item> list(true);
     for (int i = 1; i <= 3; i++) list.Insert(new Item(i, &deaths));
     Item *handedOut = list.GetFirst();
-    list.Remove(handedOut, false); // handed out: not deleted
+    list.Remove(handedOut, false);  // handed out: not deleted
     EXPECT_TRUE(deaths.empty());
     list.Remove(list.GetLast());
     EXPECT_EQ(deaths, (std::vector<int>{3}));
     list.Insert(new Item(4, &deaths));
     list.Insert(new Item(5, &deaths));
-    list.Empty(true); // from the back
+    list.Empty(true);  // from the back
     EXPECT_EQ(deaths, (std::vector<int>{3, 5, 4, 2}));
     list.Insert(new Item(6, &deaths));
     list.Insert(new Item(7, &deaths));
     delete handedOut;
-  } // destruction empties front to back
+  }  // destruction empties front to back
   EXPECT_EQ(deaths, (std::vector<int>{3, 5, 4, 2, 1, 6, 7}));
 }
 
@@ -118,8 +118,8 @@ TEST(StackTest, PopsFromEitherEndAndHandsOwnershipOver) {
   EXPECT_EQ(stack.Pop(true), nullptr);
   EXPECT_EQ(stack.Pop(false), nullptr);
   EXPECT_EQ(stack.Count(), 0);
-  stack.Insert(new Item(1, &deaths)); // A
-  stack.Insert(new Item(2, &deaths)); // B
+  stack.Insert(new Item(1, &deaths));  // A
+  stack.Insert(new Item(2, &deaths));  // B
   stack.Insert(new Item(3, &deaths));
   EXPECT_EQ(stack.Count(), 3);
   Item *front = stack.Pop(true);
@@ -130,7 +130,7 @@ TEST(StackTest, PopsFromEitherEndAndHandsOwnershipOver) {
   EXPECT_EQ(back->value, 3);
   EXPECT_EQ(stack.Count(), 1);
   EXPECT_EQ(stack.Size(), 1);
-  EXPECT_TRUE(deaths.empty()); // popping does not delete
+  EXPECT_TRUE(deaths.empty());  // popping does not delete
   delete front;
   delete back;
 }
@@ -145,14 +145,14 @@ class Counter : public T_Singleton<Counter> {
 public:
   int value = 0;
 };
-} // namespace
+}  // namespace
 
 TEST(FactoryTest, NullBeforeInstallAndReplacedWithoutDeleting) {
   EXPECT_EQ(WidgetFactory::GetInstance(), nullptr);
   WidgetFactory first, second;
   WidgetFactory::Install(&first);
   EXPECT_EQ(WidgetFactory::GetInstance(), &first);
-  WidgetFactory::Install(&second); // first is a stack object: deleting it would crash
+  WidgetFactory::Install(&second);  // first is a stack object: deleting it would crash
   EXPECT_EQ(WidgetFactory::GetInstance(), &second);
   WidgetFactory::Install(nullptr);
 }
@@ -177,7 +177,7 @@ struct Recorder : I_Observer {
   std::function<void()> onUpdate;
 };
 
-} // namespace
+}  // namespace
 
 TEST(ObservableTest, NotifiesOnlyAfterSetChangedInAdditionOrder) {
   std::vector<std::string> log;
@@ -192,7 +192,7 @@ TEST(ObservableTest, NotifiesOnlyAfterSetChangedInAdditionOrder) {
   char data[] = "tick";
   subject.SetChanged();
   subject.NotifyObservers(data);
-  subject.NotifyObservers(data); // the flag was cleared by the first call
+  subject.NotifyObservers(data);  // the flag was cleared by the first call
   EXPECT_EQ(log, (std::vector<std::string>{"first:tick", "second:tick"}));
   EXPECT_FALSE(subject.HasChanged());
 }

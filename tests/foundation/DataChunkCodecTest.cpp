@@ -31,11 +31,11 @@ size_t Decode(const std::string &xml, uint8_t *dst, size_t size) {
   return DataChunkCodec::Restore(doc.RootElement(), dst, size);
 }
 
-} // namespace
+}  // namespace
 
 TEST(DataChunkCodecTest, RunsAndHexChunksOf64) {
   std::vector<uint8_t> bytes(4080, 0xFF);
-  bytes[64 + 5] = 0x0A; // a single differing byte makes the chunk hexadecimal
+  bytes[64 + 5] = 0x0A;  // a single differing byte makes the chunk hexadecimal
   TiXmlElement root("SONG");
   DataChunkCodec::Save(&root, "CHAINS", bytes.data(), bytes.size());
   std::vector<std::string> chunks = Chunks(root, "CHAINS");
@@ -119,7 +119,7 @@ TEST(DataChunkCodecTest, ReadingIsBoundedByTheDestination) {
     const char *what;
     std::string xml;
     size_t written;
-    std::vector<uint8_t> bytes; // the 4-byte destination afterwards, from 0xEE
+    std::vector<uint8_t> bytes;  // the 4-byte destination afterwards, from 0xEE
   };
   const Case cases[] = {
       {"run longer than the array", "<N><DATA VALUE=\"7\" LENGTH=\"1000000\"/></N>", 4, {7, 7, 7, 7}},

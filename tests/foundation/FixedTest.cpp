@@ -5,11 +5,13 @@
 // The rounded and floored products differ only in how they treat the
 // discarded half; negative values show the arithmetic shift.
 TEST(FixedTest, RoundedAndFlooredProducts) {
-  struct Case { fixed a, b, rounded, floored; };
+  struct Case {
+    fixed a, b, rounded, floored;
+  };
   const Case cases[] = {
       {0x8000, 0x8000, 0x8000, 0x8000},
-      {3, 0x4000, 2, 1},          // 1.5 rounds up, floors down
-      {-3, 0x4000, -1, -2},       // -1.5 rounds towards +inf, floors towards -inf
+      {3, 0x4000, 2, 1},                             // 1.5 rounds up, floors down
+      {-3, 0x4000, -1, -2},                          // -1.5 rounds towards +inf, floors towards -inf
       {0x7FFF0000, 0x8000, 0x7FFF0000, 0x7FFF0000},  // no 32-bit overflow inside
       {-32768 * 32768, 128, -32768 * 128, -32768 * 128},
   };

@@ -14,8 +14,8 @@ TEST(FuzzRegressionTest, HexTextWithNonDigitsDecodesWithoutNegativeShift) {
     uint8_t byte;
   };
   const Case cases[] = {
-      {"(\xd8", 0xB1}, // the fuzzer's input: -15 * 16 + 161
-      {"!!", 0x8A},    // -22 * 16 - 22 = -374, 0x8A in eight bits
+      {"(\xd8", 0xB1},  // the fuzzer's input: -15 * 16 + 161
+      {"!!", 0x8A},     // -22 * 16 - 22 = -374, 0x8A in eight bits
       {"0A", 0x0A},
       {"FF", 0xFF},
   };

@@ -23,7 +23,7 @@ Lz77Decoder::Status DecodeGuarded(const Bytes &in, size_t declared, std::string 
   return s;
 }
 
-} // namespace
+}  // namespace
 
 // Hand-built streams, the marker being '#'.
 TEST(Lz77DecoderTest, DecodesLiteralsEscapesAndReferences) {
@@ -70,7 +70,9 @@ TEST(Lz77DecoderTest, RefusesStreamsThatWouldLeaveTheBuffers) {
       {"length cut short", {'#', 'a', '#', 0x81}, 4, Lz77Decoder::TRUNCATED},
       {"offset missing", {'#', 'a', '#', 2}, 4, Lz77Decoder::TRUNCATED},
       {"offset cut short", {'#', 'a', '#', 2, 0x80}, 4, Lz77Decoder::TRUNCATED},
-      {"number beyond 32 bits", {'#', 'a', '#', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 1}, 4,
+      {"number beyond 32 bits",
+       {'#', 'a', '#', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 1},
+       4,
        Lz77Decoder::NUMBER_TOO_LARGE},
   };
   for (const Case &c : cases) {
@@ -86,7 +88,7 @@ TEST(Lz77DecoderTest, EncoderRoundTripsText) {
   Bytes encoded(Lz77Decoder::MaxEncodedSize(text.size()));
   size_t n = Lz77Decoder::Encode(reinterpret_cast<const uint8_t *>(text.data()), text.size(), '#', encoded.data());
   encoded.resize(n);
-  EXPECT_LT(n, text.size() / 4); // it does compress
+  EXPECT_LT(n, text.size() / 4);  // it does compress
   std::string out;
   ASSERT_EQ(DecodeGuarded(encoded, text.size(), &out), Lz77Decoder::OK);
   EXPECT_EQ(out, text);

@@ -21,18 +21,17 @@ TEST(PathTest, ResolvesAliasChains) {
   const Case cases[] = {
       {"proj:zntrsav.dat", "/songs/zntr_demo/zntrsav.dat"},
       {"smp:kick.wav", "/songs/zntr_demo/samples/kick.wav"},
-      {"foo:bar", "foo:bar"},         // no such alias: unchanged
-      {"/plain/path", "/plain/path"}, // no ':' at all
-      {"Proj:x", "Proj:x"},           // names are case-sensitive
+      {"foo:bar", "foo:bar"},          // no such alias: unchanged
+      {"/plain/path", "/plain/path"},  // no ':' at all
+      {"Proj:x", "Proj:x"},            // names are case-sensitive
       {"proj:", "/songs/zntr_demo/"},
   };
   for (const Case &c : cases) EXPECT_EQ(Path(c.text).GetPath(), c.resolved) << c.text;
 
-  Path::SetAlias("proj", "/other"); // replaced, not added
+  Path::SetAlias("proj", "/other");  // replaced, not added
   EXPECT_EQ(Path("smp:a.wav").GetPath(), "/other/samples/a.wav");
   EXPECT_EQ(Path("smp:a\\b.wav").GetUnixPath(), "/other/samples/a/b.wav");
 }
-
 
 // An alias leading back to itself must not hang start-up.
 TEST(PathTest, SelfReferringAliasStopsAndIsLoggedOnce) {
@@ -57,9 +56,9 @@ TEST(PathTest, NameAndParent) {
   };
   const Case cases[] = {
       {"a/b/kick.wav", "kick.wav", "a/b"},
-      {"/kick.wav", "/kick.wav", ""}, // the leading slash stays in the name
+      {"/kick.wav", "/kick.wav", ""},  // the leading slash stays in the name
       {"kick.wav", "kick.wav", "kick.wav"},
-      {"/songs/zntr_a/", "", "/songs"}, // one trailing '/' is ignored
+      {"/songs/zntr_a/", "", "/songs"},  // one trailing '/' is ignored
       {"a\\b\\c.wav", "a\\b\\c.wav", "a/b"},
       {"", "", ""},
       {"/", "/", "/"},
@@ -76,8 +75,8 @@ TEST(PathTest, MatchesFoldsTheNameButNotThePattern) {
     bool matches;
   };
   const Case cases[] = {
-      {"x/LOOP.WAV", "*.wav", true},  {"x/loop.wave", "*.wav", false}, {"x/loop.wav", "*.WAV", false},
-      {"x/Kick.sf2", "*.sf2", true},  {"x/readme", "*.wav", false},    {"zntr_song", "zntr*", true},
+      {"x/LOOP.WAV", "*.wav", true}, {"x/loop.wave", "*.wav", false}, {"x/loop.wav", "*.WAV", false},
+      {"x/Kick.sf2", "*.sf2", true}, {"x/readme", "*.wav", false},    {"zntr_song", "zntr*", true},
   };
   for (const Case &c : cases) EXPECT_EQ(Path(c.text).Matches(c.pattern), c.matches) << c.text << " " << c.pattern;
   EXPECT_LT(Path("a").Compare(Path("b")), 0);
@@ -105,7 +104,7 @@ TEST(WildcardTest, Rules) {
       {"*??c", "bc", false},
       {"**x**", "abxcd", true},
       {"*.wav", "a.wav.wav", true},
-      {"*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false}, // no exponential backtracking
+      {"*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},  // no exponential backtracking
       {"[abc]x", "bx", true},
       {"[abc]x", "dx", false},
       {"[a-c]", "b", true},
@@ -113,7 +112,7 @@ TEST(WildcardTest, Rules) {
       {"[!a-c]", "z", true},
       {"[]]", "]", true},
       {"[a-]", "-", true},
-      {"[abc", "[abc", true}, // unterminated: taken literally
+      {"[abc", "[abc", true},  // unterminated: taken literally
       {"[abc", "a", false},
       {"k[0-9][0-9].wav", "k07.wav", true},
   };

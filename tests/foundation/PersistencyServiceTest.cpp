@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
-#include <functional>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -36,7 +36,7 @@ class PersistencyTest : public ::testing::Test {
 protected:
   void SetUp() override {
     InstallHeadlessPlatform();
-    service_ = PersistencyService::GetInstance(); // before any part, as start-up does
+    service_ = PersistencyService::GetInstance();  // before any part, as start-up does
     Path::SetAlias("project", dir_.Path().c_str());
     log_.lines.clear();  // only what the test itself logs
   }
@@ -50,8 +50,8 @@ protected:
   }
   static std::string Compress(const std::string &text, uint8_t marker) {
     std::vector<uint8_t> stream(Lz77Decoder::MaxEncodedSize(text.size()));
-    stream.resize(Lz77Decoder::Encode(reinterpret_cast<const uint8_t *>(text.data()), text.size(), marker,
-                                      stream.data()));
+    stream.resize(
+        Lz77Decoder::Encode(reinterpret_cast<const uint8_t *>(text.data()), text.size(), marker, stream.data()));
     return Compressed(static_cast<uint32_t>(text.size()), stream);
   }
 
@@ -60,7 +60,7 @@ protected:
   TraceCapture log_;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(PersistencyTest, SavesOneElementPerPartInAttachOrder) {
   Part project("PROJECT", "138"), song("SONG", "grid");
@@ -77,12 +77,13 @@ TEST_F(PersistencyTest, SavesOneElementPerPartInAttachOrder) {
 
 TEST_F(PersistencyTest, LoadDispatchesByNameWhateverTheOrder) {
   Part song("SONG", ""), grooves("GROOVES", ""), tables("TABLES", "");
-  dir_.Write("zntrsav.dat", "<ZINTOR><GROOVES v=\"g\"/><SONGS v=\"plural\"/><song v=\"small\"/>"
-                            "<SONG v=\"s\"/><EXTRA/></ZINTOR>");
+  dir_.Write("zntrsav.dat",
+             "<ZINTOR><GROOVES v=\"g\"/><SONGS v=\"plural\"/><song v=\"small\"/>"
+             "<SONG v=\"s\"/><EXTRA/></ZINTOR>");
   ASSERT_TRUE(service_->Load());
   EXPECT_EQ(song.restored, (std::vector<std::string>{"s"}));
   EXPECT_EQ(grooves.restored, (std::vector<std::string>{"g"}));
-  EXPECT_TRUE(tables.restored.empty()); // missing element: keeps its state
+  EXPECT_TRUE(tables.restored.empty());  // missing element: keeps its state
   EXPECT_TRUE(log_.lines.empty());
 }
 
@@ -96,7 +97,7 @@ TEST_F(PersistencyTest, SaveThenLoadRoundTrips) {
 
 TEST_F(PersistencyTest, WrongRootOrMissingFileRestoresNothing) {
   Part song("SONG", "");
-  EXPECT_FALSE(service_->Load()); // no file: silent
+  EXPECT_FALSE(service_->Load());  // no file: silent
   EXPECT_TRUE(log_.lines.empty());
 
   dir_.Write("zntrsav.dat", "<OTHER><SONG v=\"s\"/></OTHER>");
@@ -119,8 +120,10 @@ TEST_F(PersistencyTest, ASpecialFileAsTheSaveFileIsRefusedAtOnce) {
       {"FIFO", [&] { return mkfifo(save.c_str(), 0600); }, "zntrsav.dat is not a regular file"},
       {"folder", [&] { return mkdir(save.c_str(), 0700); }, "zntrsav.dat is a folder, not a save file"},
       {"device", [&] { return symlink("/dev/zero", save.c_str()); }, "zntrsav.dat is not a regular file"},
-      {"dangling link", [&] { return symlink("gone.dat", save.c_str()); }, "zntrsav.dat is a link that leads to no file"},
-      {"looping link", [&] { return symlink("zntrsav.dat", save.c_str()); }, "zntrsav.dat is a link that leads to no file"},
+      {"dangling link", [&] { return symlink("gone.dat", save.c_str()); },
+       "zntrsav.dat is a link that leads to no file"},
+      {"looping link", [&] { return symlink("zntrsav.dat", save.c_str()); },
+       "zntrsav.dat is a link that leads to no file"},
   };
   for (const Case &c : cases) {
     ASSERT_EQ(c.make(), 0) << c.what;
@@ -154,11 +157,11 @@ TEST_F(PersistencyTest, CompressedEscapeAndOverlappingReference) {
   std::vector<uint8_t> stream = {0xB7};
   const std::string head = "<ZINTOR><SONG v=\"";
   stream.insert(stream.end(), head.begin(), head.end());
-  stream.push_back(0xB7); // marker escape: the marker byte itself
+  stream.push_back(0xB7);  // marker escape: the marker byte itself
   stream.push_back(0);
   stream.push_back('a');
   stream.push_back('b');
-  stream.push_back(0xB7); // copy 6 bytes from 2 back
+  stream.push_back(0xB7);  // copy 6 bytes from 2 back
   stream.push_back(6);
   stream.push_back(2);
   const std::string tail = "\"/></ZINTOR>";
@@ -288,8 +291,8 @@ TEST_F(PersistencyTest, DeeplyNestedSaveFileIsRefused) {
   log_.lines.clear();
   dir_.Write("zntrsav.dat", Compress(nested(100000), '#'));
   EXPECT_FALSE(service_->Load());
-  EXPECT_EQ(log_.lines, (std::vector<std::string>{"[*ERROR*] zntrsav.dat is damaged: Error document empty at line 1",
-                                                  refused}));
+  EXPECT_EQ(log_.lines,
+            (std::vector<std::string>{"[*ERROR*] zntrsav.dat is damaged: Error document empty at line 1", refused}));
   EXPECT_TRUE(song.restored.empty());
 }
 
@@ -347,7 +350,7 @@ public:
   }
 };
 
-} // namespace
+}  // namespace
 
 // The new save is complete and on the device (Close flushes and syncs)
 // before it replaces the old one, and the replacement is one rename within
@@ -362,8 +365,7 @@ TEST_F(PersistencyTest, SaveWritesASideFileClosesItThenRenamesIt) {
   ASSERT_TRUE(saved);
   const std::string target = dir_.File("zntrsav.dat");
   EXPECT_EQ(recording.events, (std::vector<std::string>{"open w " + target + ".new", "write", "close",
-                                                         "rename " + target + ".new " + target,
-                                                         "sync " + dir_.Path()}));
+                                                        "rename " + target + ".new " + target, "sync " + dir_.Path()}));
   EXPECT_TRUE(log_.lines.empty());
 
   // The new save is in place, but not on the device until its folder is:
@@ -425,7 +427,8 @@ TEST_F(PersistencyTest, SaveKeepsTheModeAndRefusesAReadOnlySaveFile) {
     dir_.Write("zntrsav.dat", old);
     ASSERT_EQ(chmod(save.c_str(), mode), 0);
     EXPECT_FALSE(service_->Save()) << mode;
-    EXPECT_EQ(log_.lines, (std::vector<std::string>{"[*ERROR*] Could not save " + save + ": the save file is read-only"}));
+    EXPECT_EQ(log_.lines,
+              (std::vector<std::string>{"[*ERROR*] Could not save " + save + ": the save file is read-only"}));
     EXPECT_EQ(dir_.Read("zntrsav.dat"), old);
     ASSERT_EQ(stat(save.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, mode);

@@ -14,7 +14,7 @@ std::vector<SubService *> Members(Service &s) {
   return out;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ServiceTest, SubServicesAttachToEveryMatchingServiceInOrder) {
   Service audio(FourCC("TSAU"));
@@ -31,7 +31,7 @@ TEST(ServiceTest, SubServicesAttachToEveryMatchingServiceInOrder) {
   {
     SubService passing(FourCC("TSAU"));
     EXPECT_EQ(audio.Size(), 3);
-  } // detaches when destroyed
+  }  // detaches when destroyed
   EXPECT_EQ(Members(audio), (std::vector<SubService *>{&first, &second}));
   EXPECT_EQ(Members(audioToo), (std::vector<SubService *>{&first, &second}));
 }

@@ -11,7 +11,7 @@ TEST(TimeServiceTest, ElapsedSecondsTreatANegativeDifferenceAsAWrap) {
   const Case cases[] = {
       {0, 0, 0.0},
       {1000, 2500, 1.5},
-      {0xFFFFFC18u, 1000, 2.0}, // 1000 ms before the wrap to 1000 ms after
+      {0xFFFFFC18u, 1000, 2.0},  // 1000 ms before the wrap to 1000 ms after
       {0x7FFFFFFFu, 0x80000000u, 0.001},
   };
   for (const Case &c : cases) EXPECT_DOUBLE_EQ(TimeService::Elapsed(c.start, c.now), c.seconds);

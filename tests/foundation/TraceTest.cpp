@@ -25,7 +25,7 @@ protected:
   Trace::Logger *previous_ = nullptr;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(TraceTest, LinesCarryTheTagInBrackets) {
   Trace::Log("AUDIO", "Buffer size:%d", 1024);
@@ -70,7 +70,7 @@ TEST(FileLoggerTest, InitFailsWhereNoFileCanBeMade) {
   Result r = logger.Init();
   EXPECT_TRUE(r.Failed());
   EXPECT_EQ(r.GetDescription(), "Failed to open log file");
-  logger.AddLine("lost"); // nothing happens
+  logger.AddLine("lost");  // nothing happens
   EXPECT_FALSE(dir.Exists("missing"));
 }
 
@@ -79,11 +79,11 @@ struct StatusLine : Status {
   void Print(const std::string &text) override { shown.push_back(text); }
   std::vector<std::string> shown;
 };
-} // namespace
+}  // namespace
 
 TEST(StatusTest, FormatsIntoTheInstalledStatusOnly) {
   Status::Install(nullptr);
-  Status::Print("nobody listens %d", 1); // must not crash
+  Status::Print("nobody listens %d", 1);  // must not crash
   StatusLine line;
   Status::Install(&line);
   Status::Print("Loading %s", "kick.wav");

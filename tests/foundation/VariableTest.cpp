@@ -25,11 +25,8 @@ TEST(VariableTest, GettersConvertEachType) {
     const char *asString;
   };
   const Row rows[] = {
-      {&i, -7, -7.0f, true, "-7"},
-      {&f, -2, -2.75f, true, "-2.750000"},
-      {&b, 1, 1.0f, true, "true"},
-      {&s, 12, 12.0f, false, "12abc"},
-      {&l, 2, 2.0f, true, "ping pong"},
+      {&i, -7, -7.0f, true, "-7"},     {&f, -2, -2.75f, true, "-2.750000"}, {&b, 1, 1.0f, true, "true"},
+      {&s, 12, 12.0f, false, "12abc"}, {&l, 2, 2.0f, true, "ping pong"},
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(r.v->GetName());
@@ -50,7 +47,7 @@ TEST(VariableTest, SettersConvertIntoEachType) {
     const char *what;
     Variable v;
     void (*set)(Variable &);
-    const char *expected; // GetString afterwards
+    const char *expected;  // GetString afterwards
     int expectedInt;
   };
   Row rows[] = {
@@ -71,8 +68,7 @@ TEST(VariableTest, SettersConvertIntoEachType) {
       {"string from bool", Variable("x", 0, ""), [](Variable &v) { v.SetBool(false); }, "false", 0},
       {"list from text, any case", Variable("x", 0, kModes, 4, 0), [](Variable &v) { v.SetString("PING PONG"); },
        "ping pong", 2},
-      {"list from unknown text", Variable("x", 0, kModes, 4, 0), [](Variable &v) { v.SetString("loo"); }, "(null)",
-       -1},
+      {"list from unknown text", Variable("x", 0, kModes, 4, 0), [](Variable &v) { v.SetString("loo"); }, "(null)", -1},
       {"list from int past end", Variable("x", 0, kModes, 4, 0), [](Variable &v) { v.SetInt(5); }, "(null)", 5},
       {"list from bool", Variable("x", 0, kModes, 4, 3), [](Variable &v) { v.SetBool(true); }, "Loop", 1},
       {"list from float truncates", Variable("x", 0, kModes, 4, 0), [](Variable &v) { v.SetFloat(2.9f); }, "ping pong",
@@ -145,7 +141,7 @@ struct CountingObserver : I_Observer {
   void (*onUpdate)() = nullptr;
 };
 WatchedVariable *reentrant = nullptr;
-} // namespace
+}  // namespace
 
 TEST(WatchedVariableTest, NotifiesWithItselfAndNoData) {
   WatchedVariable v("volume", 0, 10);
@@ -155,8 +151,8 @@ TEST(WatchedVariableTest, NotifiesWithItselfAndNoData) {
   EXPECT_EQ(o.calls, 1);
   EXPECT_EQ(o.seen, &v);
   EXPECT_EQ(o.lastData, nullptr);
-  v.SetInt(12, false); // no notify
-  v.Reset();           // Reset never notifies
+  v.SetInt(12, false);  // no notify
+  v.Reset();            // Reset never notifies
   EXPECT_EQ(o.calls, 1);
   v.CopyFrom(Variable("other", 0, 3));
   EXPECT_EQ(o.calls, 2);
@@ -183,7 +179,7 @@ TEST(WatchedVariableTest, DisabledSwitchDropsNotificationsForGood) {
   EXPECT_EQ(v.GetInt(), 5);
   EXPECT_EQ(o.calls, 0);
   v.SetInt(6);
-  EXPECT_EQ(o.calls, 1); // the missed change is not replayed
+  EXPECT_EQ(o.calls, 1);  // the missed change is not replayed
 }
 
 TEST(VariableContainerTest, FindsFirstByExactNameOrId) {

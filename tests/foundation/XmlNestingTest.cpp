@@ -13,7 +13,7 @@ std::string Nested(int levels) {
   return text;
 }
 
-} // namespace
+}  // namespace
 
 // The scan must never see less nesting than the XML library would build:
 // markup the library skips is skipped the same way, and nothing more.

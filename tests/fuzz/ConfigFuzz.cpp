@@ -2,11 +2,11 @@
 #include "foundation/Config.h"
 #include "platform/HeadlessPlatform.h"
 
-#include <cstdio>
+#include <unistd.h>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static std::string path;

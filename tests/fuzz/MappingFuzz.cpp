@@ -46,11 +46,21 @@ struct Devices {
   HatControllerSource hats{"hatJoy0"};
 };
 
-const char *const kNodes[] = {"/mixer/volume/increase", "/mixer/volume/decrease", "/event/a", "/event/b",
-                              "/event/up", "/event/down", "/event/left", "/event/right", "/event/lshoulder",
-                              "/event/rshoulder", "/event/start", "/tempo/tap", "/sequencer/current/all/queue"};
+const char *const kNodes[] = {"/mixer/volume/increase",
+                              "/mixer/volume/decrease",
+                              "/event/a",
+                              "/event/b",
+                              "/event/up",
+                              "/event/down",
+                              "/event/left",
+                              "/event/right",
+                              "/event/lshoulder",
+                              "/event/rshoulder",
+                              "/event/start",
+                              "/tempo/tap",
+                              "/sequencer/current/all/queue"};
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static Devices *devices = nullptr;

@@ -29,7 +29,7 @@ void CheckRange(const std::vector<Channel *> &channels) {
   }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   InstallHeadlessPlatform();

@@ -76,7 +76,8 @@ std::string Compressed(const std::string &text, uint8_t marker) {
   out[1] = (n >> 8) & 0xFF;
   out[2] = (n >> 16) & 0xFF;
   out[3] = (n >> 24) & 0xFF;
-  size_t encoded = Lz77Decoder::Encode(reinterpret_cast<const uint8_t *>(text.data()), text.size(), marker, out.data() + 4);
+  size_t encoded =
+      Lz77Decoder::Encode(reinterpret_cast<const uint8_t *>(text.data()), text.size(), marker, out.data() + 4);
   return std::string(reinterpret_cast<const char *>(out.data()), encoded + 4);
 }
 
@@ -145,7 +146,7 @@ std::string SavedProject(bool extreme) {
   return text;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv) {
   if (argc < 2) {
@@ -171,19 +172,21 @@ int main(int argc, char **argv) {
   Seed("DataChunkFuzz", "hex", "<CHAINS><DATA>00FF10AB</DATA><DATA VALUE=\"7\" LENGTH=\"100\"/></CHAINS>");
   Seed("DataChunkFuzz", "runs", "<SONG><DATA VALUE=\"255\" LENGTH=\"64\"/><DATA VALUE=\"1\" LENGTH=\"-3\"/></SONG>");
 
-  Seed("ConfigFuzz", "config", "<CONFIG><ROOTFOLDER value=\"root:songs\"/><RENDER VALUE=\"FILE\"/>"
-                               "<AUDIOBUFFERSIZE value=\"x12\"/></CONFIG>");
+  Seed("ConfigFuzz", "config",
+       "<CONFIG><ROOTFOLDER value=\"root:songs\"/><RENDER VALUE=\"FILE\"/>"
+       "<AUDIOBUFFERSIZE value=\"x12\"/></CONFIG>");
   Seed("ConfigFuzz", "gpconfig", "<GPCONFIG><KEYREPEAT value=\"50\" VALUE=\"60\"/></GPCONFIG>");
 
   Seed("MappingFuzz", "gamepad", MappingFixture::GamePad().Text());
-  Seed("MappingFuzz", "keys-and-axes", MappingFixture()
-                                           .Map("key:0:x", "/event/a")
-                                           .Map("key:keyboard:return", "/event/start")
-                                           .Map("joy:0:0-", "/event/left")
-                                           .Map("but::16", "/mixer/volume/increase")
-                                           .Entry("src=\"but:0:1\"")
-                                           .Map("but:0:2", "/event")
-                                           .Text());
+  Seed("MappingFuzz", "keys-and-axes",
+       MappingFixture()
+           .Map("key:0:x", "/event/a")
+           .Map("key:keyboard:return", "/event/start")
+           .Map("joy:0:0-", "/event/left")
+           .Map("but::16", "/mixer/volume/increase")
+           .Entry("src=\"but:0:1\"")
+           .Map("but:0:2", "/event")
+           .Text());
   Seed("MappingFuzz", "wrong-root", MappingFixture().Root("MAPPING").Map("but:0:0", "/event/a").Text());
 
   // Specs, an empty line, then messages: a relative controller, a 14-bit

@@ -3,16 +3,16 @@
 // played from row 0 for a few ticks through the program's own engine path
 // (player, table runners, sample engine, mixer, WAV writer). A damaged song,
 // table, groove or instrument must play inside its arrays and buffers.
-#include "support/WavFixture.h"
 #include "platform/HeadlessPlatform.h"
 #include "session/ProjectSession.h"
+#include "support/WavFixture.h"
 #include "tools/OfflineRender.h"
 
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -32,7 +32,7 @@ bool SetUpOnce() {
   return true;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static bool ready = SetUpOnce();

@@ -68,4 +68,4 @@ TEST_F(ApplicationCommandTest, TempoTapSetsTheTempoFromThePresses) {
   EXPECT_EQ(project_->GetTempo(), 150);
 }
 
-} // namespace
+}  // namespace

@@ -21,10 +21,9 @@ TEST(BundledDefaultsTest, TheConfigurationMapsTheDesktopKeys) {
   const struct {
     const char *key;
     const char *value;
-  } keys[] = {{"KEY_UP", "up"},       {"KEY_DOWN", "down"},     {"KEY_LEFT", "left"},
-              {"KEY_RIGHT", "right"}, {"KEY_A", "x"},           {"KEY_B", "z"},
-              {"KEY_LSHOULDER", "a"}, {"KEY_RSHOULDER", "s"},   {"KEY_START", "return"},
-              {"SCREENMULT", "3"}};
+  } keys[] = {{"KEY_UP", "up"},        {"KEY_DOWN", "down"}, {"KEY_LEFT", "left"},   {"KEY_RIGHT", "right"},
+              {"KEY_A", "x"},          {"KEY_B", "z"},       {"KEY_LSHOULDER", "a"}, {"KEY_RSHOULDER", "s"},
+              {"KEY_START", "return"}, {"SCREENMULT", "3"}};
   for (const auto &k : keys) {
     const char *value = config.GetValue(k.key);
     ASSERT_NE(value, nullptr) << k.key;
@@ -39,7 +38,7 @@ TEST(BundledDefaultsTest, TheMappingPutsAGamePadOnTheFirstJoystick) {
   ButtonControllerSource buttons("buttonJoy0");
   HatControllerSource hats("hatJoy0");
   ControlRoom room;
-  const char *const paths[] = {"/event/a",     "/event/b",    "/event/up",        "/event/down",      "/event/left",
+  const char *const paths[] = {"/event/a",     "/event/b",     "/event/up",        "/event/down",     "/event/left",
                                "/event/right", "/event/start", "/event/lshoulder", "/event/rshoulder"};
   for (const char *p : paths) room.GetOrCreateNode(p);
   TraceCapture log;
@@ -48,9 +47,9 @@ TEST(BundledDefaultsTest, TheMappingPutsAGamePadOnTheFirstJoystick) {
   const struct {
     const char *node;
     Channel *channel;
-  } expected[] = {{"/event/up", hats.GetChannel("0:0")},     {"/event/right", hats.GetChannel("0:1")},
-                  {"/event/down", hats.GetChannel("0:2")},   {"/event/left", hats.GetChannel("0:3")},
-                  {"/event/a", buttons.GetChannel("0")},     {"/event/b", buttons.GetChannel("1")},
+  } expected[] = {{"/event/up", hats.GetChannel("0:0")},         {"/event/right", hats.GetChannel("0:1")},
+                  {"/event/down", hats.GetChannel("0:2")},       {"/event/left", hats.GetChannel("0:3")},
+                  {"/event/a", buttons.GetChannel("0")},         {"/event/b", buttons.GetChannel("1")},
                   {"/event/lshoulder", buttons.GetChannel("4")}, {"/event/rshoulder", buttons.GetChannel("5")},
                   {"/event/start", buttons.GetChannel("7")}};
   for (const auto &e : expected) {
@@ -61,4 +60,4 @@ TEST(BundledDefaultsTest, TheMappingPutsAGamePadOnTheFirstJoystick) {
   }
 }
 
-} // namespace
+}  // namespace

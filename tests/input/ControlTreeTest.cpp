@@ -53,13 +53,10 @@ TEST(ControlTreeTest, PathsFindAndMakeNodes) {
     const char *path;
     ControlNode *expected;
   } finds[] = {
-      {"/tree/b/c", c},
-      {"tree/b/c", c},  // one leading '/' is optional
-      {"/tree/b/c/", c},
-      {"//tree/b/c", nullptr},  // only one is dropped
-      {"/tree/B/c", nullptr},   // names are exact
-      {"/tree/b/d", nullptr},
-      {"/tree/b", c->GetParent()},
+      {"/tree/b/c", c},       {"tree/b/c", c},          // one leading '/' is optional
+      {"/tree/b/c/", c},      {"//tree/b/c", nullptr},  // only one is dropped
+      {"/tree/B/c", nullptr},                           // names are exact
+      {"/tree/b/d", nullptr}, {"/tree/b", c->GetParent()},
   };
   for (const auto &f : finds) EXPECT_EQ(Room()->FindNode(f.path, false), f.expected) << f.path;
   EXPECT_EQ(c->GetParent()->GetKind(), ControlNode::PLAIN);
@@ -174,9 +171,9 @@ TEST(ControlTreeTest, MappingFilesAreReadOrRefusedWithTheirMessages) {
   TempDir dir;
   const MappingFixture valid = MappingFixture()
                                    .Map("but:pad:7", goodPath)
-                                   .Entry("src=\"but:pad:8\"")        // no dst: skipped
-                                   .Entry("dst=\"" + goodPath + "\"")       // no src: skipped
-                                   .Map("but:pad:9", plainPath)  // a plain node
+                                   .Entry("src=\"but:pad:8\"")         // no dst: skipped
+                                   .Entry("dst=\"" + goodPath + "\"")  // no src: skipped
+                                   .Map("but:pad:9", plainPath)        // a plain node
                                    .Map("but:pad:10", goodPath);
   const struct {
     const char *name;
@@ -220,4 +217,4 @@ TEST(ControlTreeTest, MappingFilesAreReadOrRefusedWithTheirMessages) {
   EXPECT_TRUE(good->GetAdapter()->Contains(s.buttons.GetChannel("10")));
 }
 
-} // namespace
+}  // namespace

@@ -92,14 +92,12 @@ TEST(ControllerSourceTest, SpecsBeyondASourcesTablesGiveNoChannel) {
     const char *spec;
     bool found;
   } cases[] = {
-      {&buttons, "0", true},   {&buttons, "24", true}, {&buttons, "07", true},
-      {&buttons, "25", false}, {&buttons, "100", false}, {&buttons, "", false},
-      {&buttons, "-1", false}, {&buttons, "1a", false}, {&buttons, "012", false},
-      {&axes, "0+", true},     {&axes, "9-", true},     {&axes, "10+", false},
-      {&axes, "0*", false},    {&axes, "0", false},     {&axes, "a+", false},
-      {&axes, "0+ ", false},   {&hats, "0:0", true},    {&hats, "3x3", true},
-      {&hats, "4:0", false},   {&hats, "0:4", false},   {&hats, "0:", false},
-      {&hats, "0:0:", false},  {&hats, "a:0", false},   {&hats, "00", false},
+      {&buttons, "0", true},    {&buttons, "24", true}, {&buttons, "07", true},  {&buttons, "25", false},
+      {&buttons, "100", false}, {&buttons, "", false},  {&buttons, "-1", false}, {&buttons, "1a", false},
+      {&buttons, "012", false}, {&axes, "0+", true},    {&axes, "9-", true},     {&axes, "10+", false},
+      {&axes, "0*", false},     {&axes, "0", false},    {&axes, "a+", false},    {&axes, "0+ ", false},
+      {&hats, "0:0", true},     {&hats, "3x3", true},   {&hats, "4:0", false},   {&hats, "0:4", false},
+      {&hats, "0:", false},     {&hats, "0:0:", false}, {&hats, "a:0", false},   {&hats, "00", false},
   };
   for (const auto &c : cases)
     EXPECT_EQ(c.source->GetChannel(c.spec) != nullptr, c.found) << c.source->GetClass() << " " << c.spec;
@@ -167,4 +165,4 @@ TEST(ControllerSourceTest, ASourceLeavesTheServiceWithItsLifetime) {
   EXPECT_EQ(ControllerService::GetInstance()->GetChannel("but:temporary:1"), nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -77,9 +77,9 @@ protected:
     p.system.clock = 0;
   }
   void TearDown() override {
-    const uint32_t buttons[] = {CMD_EVENT_A,     CMD_EVENT_B,         CMD_EVENT_UP,         CMD_EVENT_DOWN,
-                                CMD_EVENT_LEFT,  CMD_EVENT_RIGHT,     CMD_EVENT_LSHOULDER,  CMD_EVENT_RSHOULDER,
-                                CMD_EVENT_START};
+    const uint32_t buttons[] = {CMD_EVENT_A,         CMD_EVENT_B,         CMD_EVENT_UP,
+                                CMD_EVENT_DOWN,      CMD_EVENT_LEFT,      CMD_EVENT_RIGHT,
+                                CMD_EVENT_LSHOULDER, CMD_EVENT_RSHOULDER, CMD_EVENT_START};
     for (uint32_t b : buttons) dispatcher->Execute(b, 0.0f);
   }
 };
@@ -101,9 +101,9 @@ TEST_F(EventDispatcherTest, EachCommandPressesItsButton) {
   const struct {
     uint32_t command;
     uint32_t bit;
-  } rows[] = {{CMD_EVENT_A, 6},    {CMD_EVENT_B, 5},     {CMD_EVENT_UP, 3},        {CMD_EVENT_DOWN, 1},
-              {CMD_EVENT_LEFT, 0}, {CMD_EVENT_RIGHT, 2}, {CMD_EVENT_LSHOULDER, 4}, {CMD_EVENT_RSHOULDER, 7},
-              {CMD_EVENT_START, 8}};
+  } rows[] = {{CMD_EVENT_A, 6},         {CMD_EVENT_B, 5},         {CMD_EVENT_UP, 3},
+              {CMD_EVENT_DOWN, 1},      {CMD_EVENT_LEFT, 0},      {CMD_EVENT_RIGHT, 2},
+              {CMD_EVENT_LSHOULDER, 4}, {CMD_EVENT_RSHOULDER, 7}, {CMD_EVENT_START, 8}};
   p.system.clock = 5;
   for (const auto &r : rows) {
     dispatcher->Execute(r.command, 1.0f);
@@ -175,7 +175,7 @@ TEST(EventDispatcherSettingsTest, DelayAndRepeatComeFromTheConfiguration) {
     int expectedRepeat;
     int errors;
   } rows[] = {
-      {nullptr, nullptr, 500, 30, 0}, {"250", "40", 250, 40, 0},    {"1", "60000", 1, 60000, 0},
+      {nullptr, nullptr, 500, 30, 0}, {"250", "40", 250, 40, 0},   {"1", "60000", 1, 60000, 0},
       {"0", "-5", 500, 30, 2},        {"abc", "30ms", 500, 30, 2}, {"99999999999999", "", 500, 30, 2},
   };
   for (const auto &r : rows) {
@@ -225,7 +225,7 @@ TEST_F(EventDispatcherTest, TheConfiguredKeysAndVolumeButtonsReachTheirCommands)
   pad0->SetButton(3, true);   // the first pad's button 3 is not B
   pad1->SetButton(3, true);
   pad1->SetButton(3, false);
-  pad0->SetButton(8, true);   // start stays on the pad
+  pad0->SetButton(8, true);  // start stays on the pad
   pad0->SetButton(8, false);
   EXPECT_EQ(Events(p.window), (std::vector<Event>{{9, 6, 0}, {8, 6, 0}, {9, 5, 0}, {8, 5, 0}, {9, 8, 0}, {8, 8, 0}}));
   pad0->SetButton(12, false);
@@ -243,4 +243,4 @@ TEST_F(EventDispatcherTest, TheConfiguredKeysAndVolumeButtonsReachTheirCommands)
   EXPECT_TRUE(Events(p.window).empty());
 }
 
-} // namespace
+}  // namespace

@@ -123,12 +123,12 @@ TEST(EventLoopTest, BundledKeysReachTheViewAndAHeldArrowRepeats) {
   EXPECT_EQ(periods[1], 30.0f);
   EXPECT_FALSE(timer->running);
   using P = RecordingView::Press;
-  EXPECT_EQ(view.presses, (std::vector<P>{{EPBM_A, true},     {0, false},          {EPBM_B, true},     {0, false},
-                                          {EPBM_L, true},     {0, false},          {EPBM_R, true},     {0, false},
-                                          {EPBM_START, true}, {0, false},          {EPBM_LEFT, true},  {0, false},
-                                          {EPBM_RIGHT, true}, {0, false},          {EPBM_DOWN, true},  {0, false},
-                                          {EPBM_UP, true},    {EPBM_UP, true},     {EPBM_UP, true},    {0, false}}));
+  EXPECT_EQ(view.presses, (std::vector<P>{{EPBM_A, true},     {0, false},      {EPBM_B, true},    {0, false},
+                                          {EPBM_L, true},     {0, false},      {EPBM_R, true},    {0, false},
+                                          {EPBM_START, true}, {0, false},      {EPBM_LEFT, true}, {0, false},
+                                          {EPBM_RIGHT, true}, {0, false},      {EPBM_DOWN, true}, {0, false},
+                                          {EPBM_UP, true},    {EPBM_UP, true}, {EPBM_UP, true},   {0, false}}));
   EXPECT_EQ(harness.Window().GetButtonMask(), 0);
 }
 
-} // namespace
+}  // namespace

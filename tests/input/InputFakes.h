@@ -2,8 +2,8 @@
 
 #include "platform/EventManager.h"
 
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 
 // An event manager that knows a handful of SDL key names, with SDL's codes.
 class FakeEventManager : public EventManager {
@@ -14,7 +14,7 @@ public:
     static const struct {
       const char *name;
       int code;
-    } keys[] = {{"return", 13}, {"a", 97}, {"s", 115}, {"x", 120}, {"z", 122},
+    } keys[] = {{"return", 13}, {"a", 97},     {"s", 115},     {"x", 120},   {"z", 122},
                 {"up", 273},    {"down", 274}, {"right", 275}, {"left", 276}};
     for (const auto &k : keys)
       if (std::strcmp(k.name, name) == 0) return k.code;

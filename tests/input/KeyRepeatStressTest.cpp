@@ -101,4 +101,4 @@ TEST(KeyRepeatStressTest, ReleasesRacingTicksNeverLeaveABitSet) {
   EXPECT_EQ(dispatcher.GetPressedMask(), 0u);
 }
 
-} // namespace
+}  // namespace

@@ -13,10 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <atomic>
 #include <chrono>
 #include <mutex>
-#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -80,7 +80,8 @@ private:
 };
 
 // Polls as the event loop would until `done`, for at most five seconds.
-template <class F> bool PollUntil(MidiService &service, F done) {
+template <class F>
+bool PollUntil(MidiService &service, F done) {
   for (int i = 0; i < 5000 && !done(); ++i) {
     service.PollInputDevices();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -176,4 +177,4 @@ TEST_F(AlsaMidiInTest, WithoutASequencerThereAreNoInputDevicesAndActivationOpens
   EXPECT_TRUE(log.lines.empty());
 }
 
-} // namespace
+}  // namespace

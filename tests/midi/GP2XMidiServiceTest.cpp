@@ -49,8 +49,7 @@ private:
 
 std::vector<std::string> DeviceNames(const MidiService &service) {
   std::vector<std::string> names;
-  for (int i = 0; i < service.GetOutputDeviceCount(); ++i)
-    names.push_back(service.GetOutputDeviceName(i));
+  for (int i = 0; i < service.GetOutputDeviceCount(); ++i) names.push_back(service.GetOutputDeviceName(i));
   return names;
 }
 
@@ -98,7 +97,7 @@ TEST_F(GP2XMidiServiceTest, SequencerPortsFollowTheSerialPortAndSendTheirMessage
   service.Trigger();
   service.Trigger();
   service.Stop();
-  const std::vector<std::string> expected = {"connect 130:2", "send 130:2 FA", "send 130:2 F8",
+  const std::vector<std::string> expected = {"connect 130:2",    "send 130:2 FA", "send 130:2 F8",
                                              "send 130:2 C1 05", "send 130:2 FC", "disconnect 130:2"};
   EXPECT_EQ(expected, sequencer->calls);
   EXPECT_EQ("", pty.ReadAll());  // the serial port was never opened

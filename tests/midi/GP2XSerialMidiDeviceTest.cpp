@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <dirent.h>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -142,8 +142,7 @@ TEST_F(GP2XSerialMidiDeviceTest, FailedSendsAreReportedOncePerPlaybackAndNeverHa
   bool full = false;
   for (int round = 0; round < 200 && !full; ++round) {
     bool took = false;
-    while (write(pty.Slave(), block.data(), block.size()) > 0)
-      took = true;
+    while (write(pty.Slave(), block.data(), block.size()) > 0) took = true;
     full = !took;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

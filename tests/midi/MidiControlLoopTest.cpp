@@ -175,8 +175,9 @@ TEST_F(MidiControlLoopTest, NotesStartAndStopPlaybackAControllerReleasesUpAndAFl
 
   EXPECT_TRUE(tapped[0]);
   EXPECT_TRUE(tapped[1]);
-  EXPECT_EQ(harness->Player().calls, (std::vector<std::string>{"OnSongStartButton(0,0,0,0)", "OnSongStartButton(0,0,0,0)",
-                                                              "OnSongStartButton(0,0,0,0)", "OnSongStartButton(0,0,0,0)"}));
+  EXPECT_EQ(harness->Player().calls,
+            (std::vector<std::string>{"OnSongStartButton(0,0,0,0)", "OnSongStartButton(0,0,0,0)",
+                                      "OnSongStartButton(0,0,0,0)", "OnSongStartButton(0,0,0,0)"}));
 
   EXPECT_TRUE(swept);
   // Nothing after the sweep moves the cursor.
@@ -192,4 +193,4 @@ TEST_F(MidiControlLoopTest, NotesStartAndStopPlaybackAControllerReleasesUpAndAFl
   EXPECT_EQ(harness->Window().GetButtonMask(), 0);
 }
 
-} // namespace
+}  // namespace

@@ -47,7 +47,9 @@ const float STEP = 1.0f / 127.0f;
 
 TEST_P(MidiInDeviceTest, EachMessageKindSetsItsChannel) {
   const ConversionCase cases[] = {
-      {"0:cc:7", 0.0f, {{{0xB0, 7, 127}, 1.0f}, {{0xB0, 7, 0}, 0.0f}, {{0xB0, 7, 63}, 0.5f}, {{0xB0, 7, 1}, 2 / 128.0f}}},
+      {"0:cc:7",
+       0.0f,
+       {{{0xB0, 7, 127}, 1.0f}, {{0xB0, 7, 0}, 0.0f}, {{0xB0, 7, 63}, 0.5f}, {{0xB0, 7, 1}, 2 / 128.0f}}},
       // Another MIDI channel, another controller: not this slot.
       {"0:cc:7", 0.25f, {{{0xB1, 7, 127}, 0.25f}, {{0xB0, 8, 127}, 0.25f}}},
       {"0:cc+:10", 0.5f, {{{0xB0, 10, 1}, 0.5f + STEP}, {{0xB0, 10, 127}, 0.5f}, {{0xB0, 10, 127}, 0.5f - STEP}}},
@@ -64,15 +66,24 @@ TEST_P(MidiInDeviceTest, EachMessageKindSetsItsChannel) {
       // (33) is the coarse channel's other half.
       {"0:cc|:1",
        0.0f,
-       {{{0xB0, 1, 64}, 8193 / 16384.0f}, {{0xB0, 33, 0}, 8193 / 16384.0f}, {{0xB0, 33, 127}, 8320 / 16384.0f},
-        {{0xB0, 1, 127}, 1.0f}, {{0xB0, 1, 0}, 128 / 16384.0f}}},
+       {{{0xB0, 1, 64}, 8193 / 16384.0f},
+        {{0xB0, 33, 0}, 8193 / 16384.0f},
+        {{0xB0, 33, 127}, 8320 / 16384.0f},
+        {{0xB0, 1, 127}, 1.0f},
+        {{0xB0, 1, 0}, 128 / 16384.0f}}},
       // Data bytes are read as seven bits.
       {"0:cc:7", 0.0f, {{{0xB0, 7 | 0x80, 127 | 0x80}, 1.0f}}},
       {"3:note+:60",
        0.0f,
-       {{{0x93, 60, 100}, 1.0f}, {{0x83, 60, 0}, 1.0f}, {{0x93, 60, 0}, 1.0f}, {{0x93, 60, 1}, 0.0f},
-        {{0x83, 60, 64}, 0.0f}, {{0x93, 61, 100}, 0.0f}}},
-      {"3:note:60", 0.0f, {{{0x93, 60, 100}, 1.0f}, {{0x93, 60, 0}, 0.0f}, {{0x93, 60, 1}, 1.0f}, {{0x83, 60, 0}, 0.0f}}},
+       {{{0x93, 60, 100}, 1.0f},
+        {{0x83, 60, 0}, 1.0f},
+        {{0x93, 60, 0}, 1.0f},
+        {{0x93, 60, 1}, 0.0f},
+        {{0x83, 60, 64}, 0.0f},
+        {{0x93, 61, 100}, 0.0f}}},
+      {"3:note:60",
+       0.0f,
+       {{{0x93, 60, 100}, 1.0f}, {{0x93, 60, 0}, 0.0f}, {{0x93, 60, 1}, 1.0f}, {{0x83, 60, 0}, 0.0f}}},
       {"0:pb:0", 0.0f, {{{0xE0, 0, 64}, 0.5f}, {{0xE0, 127, 127}, 1.0f}, {{0xE0, 0, 0}, 0.0f}}},
       {"1:at:5", 0.0f, {{{0xA1, 5, 127}, 1.0f}, {{0xA1, 6, 0}, 1.0f}, {{0xA1, 5, 64}, 64 / 127.0f}}},
       {"2:cat:0", 0.0f, {{{0xD2, 64}, 64 / 127.0f}}},
@@ -352,4 +363,4 @@ TEST(MidiInActivation, ADeviceThatFailsToOpenOrStartStaysOut) {
   EXPECT_EQ(ControllerService::GetInstance()->GetChannel("midi:0:0:cc:1"), fine->GetChannel("0:cc:1"));
 }
 
-} // namespace
+}  // namespace

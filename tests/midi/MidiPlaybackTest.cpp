@@ -41,15 +41,13 @@ std::vector<std::string> ByClock(const std::string &bytes) {
     pieces.back() += static_cast<char>(c);
   }
   std::vector<std::string> text;
-  for (const std::string &piece : pieces)
-    text.push_back(Hex(piece));
+  for (const std::string &piece : pieces) text.push_back(Hex(piece));
   return text;
 }
 
 size_t Count(const std::string &bytes, unsigned char byte) {
   size_t n = 0;
-  for (unsigned char c : bytes)
-    n += c == byte;
+  for (unsigned char c : bytes) n += c == byte;
   return n;
 }
 
@@ -74,7 +72,8 @@ protected:
   // from the sync setting given), plays the song until `enough` holds for
   // what the port received, stops, and returns everything received up to
   // the moment the mixer closed the port.
-  template <class F> std::string Play(const char *sync, F enough) {
+  template <class F>
+  std::string Play(const char *sync, F enough) {
     SetConfig(std::string("MIDISENDSYNC=") + sync);
     GP2XMidiService midi;
     MidiService::Install(&midi);
@@ -91,9 +90,9 @@ protected:
     I_Instrument *instrument = project->GetInstrumentBank()->GetInstrument(MIDI_INSTRUMENT);
     instrument->FindVariable("note length")->SetInt(3, true);
     Song *song = project->song;
-    song->data[0] = 0;                 // row 0, channel 0: chain 0
-    song->chains.data[0] = 0;          // chain 0, step 0: phrase 0
-    song->phrases.note[0] = 0x3C;      // phrase 0, step 0
+    song->data[0] = 0;             // row 0, channel 0: chain 0
+    song->chains.data[0] = 0;      // chain 0, step 0: phrase 0
+    song->phrases.note[0] = 0x3C;  // phrase 0, step 0
     song->phrases.instr[0] = MIDI_INSTRUMENT;
 
     Player *player = Player::GetInstance();

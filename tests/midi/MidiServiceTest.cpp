@@ -24,8 +24,7 @@ public:
   void Stop() override {}
   void SendQueue(const MidiMessage *messages, int count) override {
     std::string text;
-    for (int i = 0; i < count; ++i)
-      text += Format(messages[i]) + " ";
+    for (int i = 0; i < count; ++i) text += Format(messages[i]) + " ";
     sent.push_back(text + "|");
   }
   void SendMessage(const MidiMessage &) override {}
@@ -165,16 +164,14 @@ TEST_F(MidiServiceTest, DeviceNameIsConsumedByOneStartAndTheDeviceClosedByStop) 
 TEST_F(MidiServiceTest, ATickQueueIsBoundedTheRestIsDropped) {
   OpenService s;
   s.service.OnTick();
-  for (int i = 0; i < MIDI_QUEUE_CAPACITY + 10; ++i)
-    s.service.QueueMessage(MidiMessage(0xB0, 7, 1));
+  for (int i = 0; i < MIDI_QUEUE_CAPACITY + 10; ++i) s.service.QueueMessage(MidiMessage(0xB0, 7, 1));
   s.service.Trigger();
   s.service.Trigger();
   ASSERT_EQ(2u, s.out->sent.size());
   // The start, the clock and the capacity's worth of messages; the rest
   // dropped.
   size_t count = 0;
-  for (size_t at = s.out->sent[0].find("B0"); at != std::string::npos; at = s.out->sent[0].find("B0", at + 1))
-    count++;
+  for (size_t at = s.out->sent[0].find("B0"); at != std::string::npos; at = s.out->sent[0].find("B0", at + 1)) count++;
   EXPECT_EQ(static_cast<size_t>(MIDI_QUEUE_CAPACITY - 2), count);
 }
 
@@ -254,8 +251,7 @@ TEST_F(MidiServiceTest, SwitchingPortsWhileQueuesAreFlushedNeverSendsToAClosedPo
   service.OnPlayerStart();
   std::atomic<bool> stop(false);
   std::thread flusher([&] {
-    while (!stop.load())
-      service.Trigger();
+    while (!stop.load()) service.Trigger();
   });
   for (int i = 0; i < 2000; ++i) {
     service.SetDevice(i % 2 ? "A" : "B");

@@ -11,14 +11,14 @@
 #include <cerrno>
 #include <cstdio>
 
-#include <chrono>
-#include <cstring>
 #include <fcntl.h>
 #include <pty.h>
-#include <string>
 #include <termios.h>
-#include <thread>
 #include <unistd.h>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
 
 class PseudoTerminal {
 public:
@@ -59,7 +59,8 @@ public:
     return bytes;
   }
   // Reads until `done(bytes)` holds; false after the safety deadline.
-  template <class F> bool ReadUntil(std::string &bytes, F done, int seconds = 60) {
+  template <class F>
+  bool ReadUntil(std::string &bytes, F done, int seconds = 60) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     for (;;) {
       ReadInto(bytes);

@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <string>
 #include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -42,14 +42,12 @@ TEST(RenderLeavesMidiAloneTest, SongWithMidiNotesRendersWithoutOpeningThePort) {
   ASSERT_GE(watch, 0);
   ASSERT_GE(inotify_add_watch(watch, pty.SlaveName().c_str(), IN_OPEN), 0);
   const std::string command = Quote(ZINTOR_RENDER_PATH) + " --quiet --ticks 60 " +
-                              Quote("GP2X_SERIAL=" + pty.SlaveName()) + " MIDIDELAY=0 " + Quote(folder) +
-                              " 2>&1";
+                              Quote("GP2X_SERIAL=" + pty.SlaveName()) + " MIDIDELAY=0 " + Quote(folder) + " 2>&1";
   FILE *p = popen(command.c_str(), "r");
   ASSERT_NE(nullptr, p);
   std::string output;
   char buffer[512];
-  while (size_t n = fread(buffer, 1, sizeof(buffer), p))
-    output.append(buffer, n);
+  while (size_t n = fread(buffer, 1, sizeof(buffer), p)) output.append(buffer, n);
   const int status = pclose(p);
   ASSERT_TRUE(WIFEXITED(status)) << output;
   EXPECT_EQ(0, WEXITSTATUS(status)) << output;

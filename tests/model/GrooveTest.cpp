@@ -18,8 +18,7 @@ protected:
 
   void SetSteps(int g, std::vector<unsigned char> steps) {
     unsigned char *data = groove->GetGroove(g);
-    for (int i = 0; i < 16; ++i)
-      data[i] = i < static_cast<int>(steps.size()) ? steps[i] : GROOVE_EMPTY;
+    for (int i = 0; i < 16; ++i) data[i] = i < static_cast<int>(steps.size()) ? steps[i] : GROOVE_EMPTY;
   }
 
   // The ticks (counted from 1 after a start) on which channel 0 begins a
@@ -28,10 +27,8 @@ protected:
     std::vector<int> result;
     groove->ResetChannels();
     for (int t = 1; t <= ticks; ++t) {
-      if (t > 1)
-        groove->TickChannels();
-      if (groove->IsStepTick(0))
-        result.push_back(t);
+      if (t > 1) groove->TickChannels();
+      if (groove->IsStepTick(0)) result.push_back(t);
     }
     return result;
   }
@@ -65,15 +62,13 @@ TEST_F(GrooveTest, ChannelStepsLastTheirTickCount) {
 TEST_F(GrooveTest, TableModeTriggers) {
   // Without a groove every call triggers.
   GrooveState free = {NO_GROOVE, 0, 0};
-  for (int i = 0; i < 5; ++i)
-    EXPECT_TRUE(groove->Trigger(free, true));
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(groove->Trigger(free, true));
 
   // With groove 0 (6, 6) every sixth call triggers, and the position moves.
   GrooveState state = {0, 0, 0};
   std::vector<int> triggers;
   for (int call = 1; call <= 18; ++call)
-    if (groove->Trigger(state, true))
-      triggers.push_back(call);
+    if (groove->Trigger(state, true)) triggers.push_back(call);
   EXPECT_EQ((std::vector<int>{6, 12, 18}), triggers);
   EXPECT_EQ(1, state.position);
 

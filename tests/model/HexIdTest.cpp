@@ -10,9 +10,9 @@ TEST(HexIdTest, IdsFromAFileStayInsideTheirArray) {
     int index;
   };
   const Case cases[] = {
-      {"00", 144, true, 0},   {"7F", 144, true, 127}, {"8F", 144, true, 143}, {"90", 144, false, 0},
-      {"80", 128, false, 0},  {"7f", 144, false, 0},  {"5", 144, false, 0},   {"", 144, false, 0},
-      {" 1", 144, false, 0},  {"0G", 144, true, 16},  // 'G' reads as 71 - 55 = 16
+      {"00", 144, true, 0},  {"7F", 144, true, 127}, {"8F", 144, true, 143}, {"90", 144, false, 0},
+      {"80", 128, false, 0}, {"7f", 144, false, 0},  {"5", 144, false, 0},   {"", 144, false, 0},
+      {" 1", 144, false, 0}, {"0G", 144, true, 16},  // 'G' reads as 71 - 55 = 16
       {"05x", 144, true, 5},
   };
   for (const Case &c : cases) {

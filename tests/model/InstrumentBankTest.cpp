@@ -56,9 +56,7 @@ protected:
 
   void MakeBank() { bank.reset(new InstrumentBank()); }
 
-  Variable *Var(int instrument, const char *name) {
-    return bank->GetInstrument(instrument)->FindVariable(name);
-  }
+  Variable *Var(int instrument, const char *name) { return bank->GetInstrument(instrument)->FindVariable(name); }
 
   // Loads an INSTRUMENTBANK element as a document of the given version.
   void Load(int version, const std::string &body) {
@@ -167,14 +165,14 @@ TEST_F(InstrumentBankTest, OldFilesAreConverted) {
   };
   const Case cases[] = {
       {"0.37 with the crusher on swaps", 37,
-       "<PARAM NAME='crush' VALUE='8'/><PARAM NAME='volume' VALUE='64'/><PARAM NAME='crushdrive' VALUE='255'/>",
-       255, 64, "original"},
+       "<PARAM NAME='crush' VALUE='8'/><PARAM NAME='volume' VALUE='64'/><PARAM NAME='crushdrive' VALUE='255'/>", 255,
+       64, "original"},
       {"0.37 without the crusher keeps", 37,
-       "<PARAM NAME='crush' VALUE='16'/><PARAM NAME='volume' VALUE='64'/><PARAM NAME='crushdrive' VALUE='255'/>",
-       64, 255, "original"},
+       "<PARAM NAME='crush' VALUE='16'/><PARAM NAME='volume' VALUE='64'/><PARAM NAME='crushdrive' VALUE='255'/>", 64,
+       255, "original"},
       {"0.38 never swaps", 38,
-       "<PARAM NAME='crush' VALUE='8'/><PARAM NAME='volume' VALUE='64'/><PARAM NAME='crushdrive' VALUE='255'/>",
-       64, 255, "original"},
+       "<PARAM NAME='crush' VALUE='8'/><PARAM NAME='volume' VALUE='64'/><PARAM NAME='crushdrive' VALUE='255'/>", 64,
+       255, "original"},
       {"filter dist none", 130, "<PARAM NAME='filter dist' VALUE='none'/>", 128, 255, "original"},
       {"filter dist on", 130, "<PARAM NAME='filter dist' VALUE='on'/>", 128, 255, "scream"},
       {"filter mode as such", 130, "<PARAM NAME='filter mode' VALUE='bassy'/>", 128, 255, "bassy"},
@@ -205,16 +203,30 @@ TEST_F(InstrumentBankTest, SamplesAreStoredByNameAndComeBackWithTheirLoopPoints)
   // Every parameter in container order; those not set here keep their
   // defaults.
   const char *const texts[][2] = {
-      {"sample", "s02.wav"}, {"volume", "128"}, {"interpol", "linear"}, {"crush", "16"},
-      {"crushdrive", "255"}, {"downsample", "0"}, {"root note", "60"}, {"fine tune", "127"},
-      {"pan", "127"}, {"filter cut", "255"}, {"filter res", "0"}, {"filter type", "0"},
-      {"filter mode", "original"}, {"start", "3"}, {"loopmode", "oscillator"}, {"loopstart", "5"},
-      {"end", "9"}, {"table", "-1"}, {"table automation", "false"}, {"feedback tune", "176"},
+      {"sample", "s02.wav"},
+      {"volume", "128"},
+      {"interpol", "linear"},
+      {"crush", "16"},
+      {"crushdrive", "255"},
+      {"downsample", "0"},
+      {"root note", "60"},
+      {"fine tune", "127"},
+      {"pan", "127"},
+      {"filter cut", "255"},
+      {"filter res", "0"},
+      {"filter type", "0"},
+      {"filter mode", "original"},
+      {"start", "3"},
+      {"loopmode", "oscillator"},
+      {"loopstart", "5"},
+      {"end", "9"},
+      {"table", "-1"},
+      {"table automation", "false"},
+      {"feedback tune", "176"},
       {"feedback mix", "0"},
   };
   std::vector<Attributes> expected;
-  for (const auto &t : texts)
-    expected.push_back({{"NAME", t[0]}, {"VALUE", t[1]}});
+  for (const auto &t : texts) expected.push_back({{"NAME", t[0]}, {"VALUE", t[1]}});
   EXPECT_EQ(expected, Params(first));
 
   MakeBank();
@@ -236,8 +248,9 @@ TEST_F(InstrumentBankTest, SamplesAreStoredByNameAndComeBackWithTheirLoopPoints)
   SamplePool::GetInstance()->Load();
   ASSERT_STREQ("S02.wav", SamplePool::GetInstance()->GetNames()[0]);
   MakeBank();
-  Load(130, "<INSTRUMENT ID='04' TYPE='Sample'><PARAM NAME='sample' VALUE='s02.wav'/></INSTRUMENT>"
-            "<INSTRUMENT ID='05' TYPE='Sample'><PARAM NAME='sample' VALUE='S02.wav'/></INSTRUMENT>");
+  Load(130,
+       "<INSTRUMENT ID='04' TYPE='Sample'><PARAM NAME='sample' VALUE='s02.wav'/></INSTRUMENT>"
+       "<INSTRUMENT ID='05' TYPE='Sample'><PARAM NAME='sample' VALUE='S02.wav'/></INSTRUMENT>");
   EXPECT_STREQ("s02.wav", Var(4, "sample")->GetString());
   EXPECT_STREQ("S02.wav", Var(5, "sample")->GetString());
 
@@ -258,27 +271,42 @@ TEST_F(InstrumentBankTest, LoadedNumbersAreKeptInTheirRanges) {
     const char *name, *text;
     int expected;
   } cases[] = {
-      {4, "volume", "2147483647", 255}, {4, "volume", "-1", 0},       {4, "crush", "0", 1},
-      {4, "crush", "99", 16},           {4, "crushdrive", "256", 255}, {4, "downsample", "40", 8},
-      {4, "root note", "-2147483648", 0}, {4, "fine tune", "300", 255}, {4, "pan", "255", 254},
-      {4, "filter cut", "-5", 0},       {4, "filter res", "1000", 255}, {4, "filter type", "256", 255},
-      {4, "feedback tune", "-1", 0},    {4, "feedback mix", "99999", 255}, {4, "start", "2147483647", 12},
-      {4, "loopstart", "-7", 0},        {4, "end", "13", 12},          {4, "end", "11", 11},
-      {0x80, "channel", "16", 15},      {0x80, "channel", "-1", 0},    {0x80, "note length", "-3", 0},
+      {4, "volume", "2147483647", 255},
+      {4, "volume", "-1", 0},
+      {4, "crush", "0", 1},
+      {4, "crush", "99", 16},
+      {4, "crushdrive", "256", 255},
+      {4, "downsample", "40", 8},
+      {4, "root note", "-2147483648", 0},
+      {4, "fine tune", "300", 255},
+      {4, "pan", "255", 254},
+      {4, "filter cut", "-5", 0},
+      {4, "filter res", "1000", 255},
+      {4, "filter type", "256", 255},
+      {4, "feedback tune", "-1", 0},
+      {4, "feedback mix", "99999", 255},
+      {4, "start", "2147483647", 12},
+      {4, "loopstart", "-7", 0},
+      {4, "end", "13", 12},
+      {4, "end", "11", 11},
+      {0x80, "channel", "16", 15},
+      {0x80, "channel", "-1", 0},
+      {0x80, "note length", "-3", 0},
       {0x80, "volume", "2147483647", 255},
   };
   for (const auto &c : cases) {
     char id[3];
     snprintf(id, sizeof(id), "%02X", c.instrument);
-    Load(130, std::string("<INSTRUMENT ID='") + id + "'><PARAM NAME='sample' VALUE='s02.wav'/><PARAM NAME='" +
-                  c.name + "' VALUE='" + c.text + "'/></INSTRUMENT>");
+    Load(130, std::string("<INSTRUMENT ID='") + id + "'><PARAM NAME='sample' VALUE='s02.wav'/><PARAM NAME='" + c.name +
+                  "' VALUE='" + c.text + "'/></INSTRUMENT>");
     EXPECT_EQ(c.expected, Var(c.instrument, c.name)->GetInt()) << c.name << " " << c.text;
   }
 
   // Without a sample there is no length to hold the points to, only 0.
   MakeBank();
-  Load(130, "<INSTRUMENT ID='05'><PARAM NAME='loopstart' VALUE='2147483647'/><PARAM NAME='end' VALUE='-9'/>"
-            "</INSTRUMENT>");
+  Load(130,
+       "<INSTRUMENT ID='05'><PARAM NAME='loopstart' VALUE='2147483647'/><PARAM NAME='end' VALUE='-9'/>"
+       "</INSTRUMENT>");
   EXPECT_EQ(2147483647, Var(5, "loopstart")->GetInt());
   EXPECT_EQ(0, Var(5, "end")->GetInt());
 }
@@ -292,8 +320,7 @@ TEST_F(InstrumentBankTest, DefaultSamplesAndFreeInstruments) {
   EXPECT_EQ(2, Var(2, "sample")->GetInt());
   EXPECT_EQ(-1, Var(3, "sample")->GetInt());
   EXPECT_EQ(3, bank->GetNextFreeSampleInstrument());
-  for (int i = 3; i < 128; ++i)
-    Var(i, "sample")->SetInt(i % 3, true);
+  for (int i = 3; i < 128; ++i) Var(i, "sample")->SetInt(i % 3, true);
   EXPECT_EQ(NO_MORE_INSTRUMENT, bank->GetNextFreeSampleInstrument());
   EXPECT_EQ(NO_MORE_INSTRUMENT, bank->Clone(1));
 }
@@ -301,8 +328,7 @@ TEST_F(InstrumentBankTest, DefaultSamplesAndFreeInstruments) {
 TEST_F(InstrumentBankTest, CloneCopiesIntoTheLowestFreeSampleInstrument) {
   LoadPool(3);
   MakeBank();
-  for (int i = 0; i < 0x20; ++i)
-    Var(i, "sample")->SetInt(i % 3, true);
+  for (int i = 0; i < 0x20; ++i) Var(i, "sample")->SetInt(i % 3, true);
   Var(0x10, "volume")->SetInt(0x40, true);
   Var(0x10, "start")->SetInt(4, true);
   Var(0x10, "end")->SetInt(7, true);
@@ -357,8 +383,7 @@ TEST_F(InstrumentBankTest, CloneCopiesIntoTheLowestFreeSampleInstrument) {
 TEST_F(InstrumentBankTest, DestroyingTheBankReportsEveryInstrument) {
   MakeBank();
   std::vector<I_Instrument *> all;
-  for (int i = 0; i < INSTRUMENT_COUNT; ++i)
-    all.push_back(bank->GetInstrument(i));
+  for (int i = 0; i < INSTRUMENT_COUNT; ++i) all.push_back(bank->GetInstrument(i));
   bank.reset();
   EXPECT_EQ(all, listener.released);
 }

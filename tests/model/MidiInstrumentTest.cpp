@@ -25,8 +25,7 @@ public:
       ticks.push_back("");
       return;
     }
-    if (m.status >= 0xF0 || ticks.empty())
-      return;
+    if (m.status >= 0xF0 || ticks.empty()) return;
     char text[16];
     if (m.data2 == MidiMessage::UNUSED_BYTE)
       snprintf(text, sizeof(text), "%02X%02X ", m.status, m.data1);
@@ -58,15 +57,15 @@ protected:
   }
 
   // Runs one tick: the service's fresh queue, then what the test does.
-  template <class F> void Tick(F work) {
+  template <class F>
+  void Tick(F work) {
     service->OnTick();
     work();
     ++ticks;
   }
 
   std::vector<std::string> Sent() {
-    for (int i = 0; i < ticks + MIDI_QUEUE_COUNT; ++i)
-      service->Trigger();
+    for (int i = 0; i < ticks + MIDI_QUEUE_COUNT; ++i) service->Trigger();
     return port->ticks;
   }
 
@@ -108,8 +107,7 @@ TEST_F(MidiInstrumentTest, NoteLengthZeroNeverEndsTheNoteByItself) {
   const std::vector<std::string> sent = Sent();
   ASSERT_EQ(301u, sent.size());
   EXPECT_EQ("B0077F 90307F ", sent[0]);
-  for (size_t i = 1; i < sent.size(); ++i)
-    EXPECT_EQ("", sent[i]) << "tick " << i;
+  for (size_t i = 1; i < sent.size(); ++i) EXPECT_EQ("", sent[i]) << "tick " << i;
 }
 
 TEST_F(MidiInstrumentTest, RetriggerRepeatsTheNoteUntilStopped) {
@@ -128,8 +126,7 @@ TEST_F(MidiInstrumentTest, RetriggerRepeatsTheNoteUntilStopped) {
     midi.Render(1, nullptr, 0, true);
     midi.Stop(1);
   });
-  EXPECT_EQ((std::vector<std::string>{"B00700 90407F ", "804000 90407F ", "", "804000 90407F ", "804000 "}),
-            Sent());
+  EXPECT_EQ((std::vector<std::string>{"B00700 90407F ", "804000 90407F ", "", "804000 90407F ", "804000 "}), Sent());
 }
 
 TEST_F(MidiInstrumentTest, CommandsBecomeMessagesOnTheInstrumentsChannel) {

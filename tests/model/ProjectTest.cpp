@@ -119,11 +119,10 @@ TEST(ProjectVersionTest, VersionsAreReadFromTheirDigits) {
     int number;
   };
   const Case cases[] = {
-      {"0.29", 29}, {"0.37", 37}, {"0.38", 38}, {"1.3", 130}, {"1.30", 130}, {"0.30", 30},
-      {"0.305", 30}, {"2", 200}, {" 1.3", 130}, {"0.3x", 30}, {"abc", 0}, {"", 0},
+      {"0.29", 29},  {"0.37", 37}, {"0.38", 38},  {"1.3", 130}, {"1.30", 130}, {"0.30", 30},
+      {"0.305", 30}, {"2", 200},   {" 1.3", 130}, {"0.3x", 30}, {"abc", 0},    {"", 0},
   };
-  for (const Case &c : cases)
-    EXPECT_EQ(c.number, Project::ParseVersion(c.text)) << c.text;
+  for (const Case &c : cases) EXPECT_EQ(c.number, Project::ParseVersion(c.text)) << c.text;
 }
 
 TEST_F(ProjectTest, NewProjectSavesExactlyItsDefaults) {
@@ -136,8 +135,7 @@ TEST_F(ProjectTest, NewProjectSavesExactlyItsDefaults) {
   EXPECT_EQ(std::string("ZINTOR"), root->ValueStr());
 
   std::set<std::string> parts;
-  for (TiXmlElement *e = root->FirstChildElement(); e; e = e->NextSiblingElement())
-    parts.insert(e->ValueStr());
+  for (TiXmlElement *e = root->FirstChildElement(); e; e = e->NextSiblingElement()) parts.insert(e->ValueStr());
   parts.erase("MIXER");  // the audio side's, present once the mixer exists
   EXPECT_EQ((std::set<std::string>{"PROJECT", "SONG", "INSTRUMENTBANK", "TABLES", "GROOVES"}), parts);
 
@@ -165,8 +163,7 @@ TEST_F(ProjectTest, NewProjectSavesExactlyItsDefaults) {
 
   EXPECT_EQ(nullptr, root->FirstChildElement("TABLES")->FirstChild());
   int instruments = 0;
-  for (TiXmlElement *e = root->FirstChildElement("INSTRUMENTBANK")->FirstChildElement(); e;
-       e = e->NextSiblingElement())
+  for (TiXmlElement *e = root->FirstChildElement("INSTRUMENTBANK")->FirstChildElement(); e; e = e->NextSiblingElement())
     ++instruments;
   EXPECT_EQ(16, instruments);
 }
@@ -245,7 +242,7 @@ TEST_F(ProjectTest, SettingsAreLoadedByNameAndKeptPlayable) {
     const char *name, *text;
     int expected;
   } numbers[] = {
-      {"master", "2147483647", 200}, {"master", "-2147483648", 10}, {"master", "10", 10},
+      {"master", "2147483647", 200}, {"master", "-2147483648", 10},          {"master", "10", 10},
       {"master", "200", 200},        {"transpose", "2147483647", 255 - 128}, {"transpose", "-999999", -255},
       {"transpose", "-48", -48},
   };
@@ -263,16 +260,15 @@ TEST_F(ProjectTest, TempoTapsNudgesAndTranspose) {
     int tempo;
   };
   const Tap taps[] = {
-      {1000, 138},  // first tap: nothing yet
-      {1500, 120},  // 500 ms
-      {2000, 120},  // average of two 500 ms intervals
-      {2000, 120},  // same millisecond: ignored
-      {2300, 150},  // (500 + 300) / 2 = 400 ms
-      {4400, 150},  // 2100 ms is 28 bpm: the history restarts
-      {4410, 400},  // 10 ms would be 6000 bpm
-      {4420, 400},
-      {5900, 80},   // (10 + 1480) / 2 = 745 ms: 80.5 truncated
-      {7800, 60},   // 1900 ms is 31 bpm, kept inside the field
+      {1000, 138},              // first tap: nothing yet
+      {1500, 120},              // 500 ms
+      {2000, 120},              // average of two 500 ms intervals
+      {2000, 120},              // same millisecond: ignored
+      {2300, 150},              // (500 + 300) / 2 = 400 ms
+      {4400, 150},              // 2100 ms is 28 bpm: the history restarts
+      {4410, 400},              // 10 ms would be 6000 bpm
+      {4420, 400}, {5900, 80},  // (10 + 1480) / 2 = 745 ms: 80.5 truncated
+      {7800, 60},               // 1900 ms is 31 bpm, kept inside the field
   };
   for (const Tap &t : taps) {
     project->OnTempoTap(t.at);
@@ -282,8 +278,7 @@ TEST_F(ProjectTest, TempoTapsNudgesAndTranspose) {
   Setting("tempo")->SetInt(120, true);
   project->NudgeTempo(3);
   EXPECT_EQ(123, project->GetTempo());
-  for (int i = 0; i < 3; ++i)
-    project->TrimTempoNudge();
+  for (int i = 0; i < 3; ++i) project->TrimTempoNudge();
   EXPECT_EQ(120, project->GetTempo());
   project->TrimTempoNudge();
   EXPECT_EQ(120, project->GetTempo());
@@ -366,8 +361,7 @@ TEST_F(ProjectTest, SavedProjectLoadsBackIdentically) {
   LoadPool({"kick.wav", "snare.wav"});
   project.reset(new Project());
   Song *song = project->song;
-  for (int i = 0; i < 2048; i += 9)
-    song->data[i] = static_cast<unsigned char>(i % 255);
+  for (int i = 0; i < 2048; i += 9) song->data[i] = static_cast<unsigned char>(i % 255);
   for (int i = 0; i < 4080; i += 5) {
     song->chains.data[i] = static_cast<unsigned char>(i % 255);
     song->chains.transpose[i] = static_cast<unsigned char>(i);
@@ -426,8 +420,7 @@ TEST_F(ProjectTest, SavedProjectLoadsBackIdentically) {
   expectedSong->chains = song->chains;
   expectedSong->phrases = song->phrases;
   std::vector<Table> expectedTables;
-  for (int i = 0; i < TABLE_COUNT; ++i)
-    expectedTables.push_back(TableHolder::GetInstance()->GetTable(i));
+  for (int i = 0; i < TABLE_COUNT; ++i) expectedTables.push_back(TableHolder::GetInstance()->GetTable(i));
   std::vector<unsigned char> expectedGrooves(Groove::GetInstance()->GetGroove(0),
                                              Groove::GetInstance()->GetGroove(0) + 512);
   const std::map<std::string, std::string> expectedInstruments = InstrumentTexts(bank);
@@ -491,8 +484,7 @@ TEST_F(ProjectTest, MalformedSaveFileIsReadInsideTheArrays) {
 
   EXPECT_EQ(41, project->GetTempo());
   EXPECT_EQ(1, SyncMaster::GetInstance()->GetTableRatio());
-  for (int i = 0; i < SONG_ROW_COUNT * SONG_CHANNEL_COUNT; ++i)
-    ASSERT_EQ(0xFE, project->song->data[i]);
+  for (int i = 0; i < SONG_ROW_COUNT * SONG_CHANNEL_COUNT; ++i) ASSERT_EQ(0xFE, project->song->data[i]);
   EXPECT_TRUE(project->song->chains.isUsed[0xFE]);
   EXPECT_EQ(0x7F, project->song->phrases.param1[0]);
   EXPECT_TRUE(TableHolder::GetInstance()->IsUsed(0x7F));

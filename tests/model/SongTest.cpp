@@ -26,8 +26,7 @@ protected:
 
   static int CountChildren(const TiXmlElement *element) {
     int n = 0;
-    for (const TiXmlElement *c = element->FirstChildElement(); c; c = c->NextSiblingElement())
-      ++n;
+    for (const TiXmlElement *c = element->FirstChildElement(); c; c = c->NextSiblingElement()) ++n;
     return n;
   }
 
@@ -49,9 +48,9 @@ TEST_F(SongTest, NewSongSavesNineArraysOfRuns) {
     const char *lastLength;
   };
   const Expected expected[] = {
-      {"SONG", 32, "255", "64"},        {"CHAINS", 64, "255", "48"},   {"TRANSPOSES", 64, "0", "48"},
-      {"NOTES", 64, "255", "48"},       {"INSTRUMENTS", 64, "255", "48"}, {"COMMAND1", 255, "45", "64"},
-      {"PARAM1", 128, "0", "32"},       {"COMMAND2", 255, "45", "64"}, {"PARAM2", 128, "0", "32"},
+      {"SONG", 32, "255", "64"},  {"CHAINS", 64, "255", "48"},      {"TRANSPOSES", 64, "0", "48"},
+      {"NOTES", 64, "255", "48"}, {"INSTRUMENTS", 64, "255", "48"}, {"COMMAND1", 255, "45", "64"},
+      {"PARAM1", 128, "0", "32"}, {"COMMAND2", 255, "45", "64"},    {"PARAM2", 128, "0", "32"},
   };
   const TiXmlElement *child = element.FirstChildElement();
   for (const Expected &e : expected) {
@@ -72,8 +71,7 @@ TEST_F(SongTest, NewSongSavesNineArraysOfRuns) {
 
 TEST_F(SongTest, SavedArraysComeBackIdentical) {
   Song song;
-  for (int i = 0; i < 2048; ++i)
-    song.data[i] = static_cast<unsigned char>(i % 7 == 0 ? i % 255 : 0xFF);
+  for (int i = 0; i < 2048; ++i) song.data[i] = static_cast<unsigned char>(i % 7 == 0 ? i % 255 : 0xFF);
   for (int i = 0; i < 4080; ++i) {
     song.chains.data[i] = static_cast<unsigned char>((i * 13) % 256);
     song.chains.transpose[i] = static_cast<unsigned char>(i * 5);
@@ -101,8 +99,8 @@ TEST_F(SongTest, SavedArraysComeBackIdentical) {
 
 TEST_F(SongTest, LoadRebuildsChainPhraseAndTableFlags) {
   Song song;
-  song.data[5 * 8 + 2] = 0xC0;    // a chain whose steps are all empty
-  song.chains.data[3 * 16 + 4] = 0x10;  // chain 3, not in the grid, names phrase 0x10
+  song.data[5 * 8 + 2] = 0xC0;              // a chain whose steps are all empty
+  song.chains.data[3 * 16 + 4] = 0x10;      // chain 3, not in the grid, names phrase 0x10
   song.phrases.note[0x20 * 16 + 7] = 0x30;  // phrase 0x20 has a note
   SetStep(song, 0x40, 0, CMD_TABLE, 0x0085);
   song.phrases.cmd2[0x41 * 16 + 3] = CMD_TABLE;
@@ -203,8 +201,7 @@ TEST_F(SongTest, MalformedArraysStayInsideTheirBounds) {
   ASSERT_FALSE(doc.Error());
   Song song;
   song.RestoreContent(doc.RootElement());
-  for (int i = 0; i < 2048; ++i)
-    ASSERT_EQ(0xFE, song.data[i]);
+  for (int i = 0; i < 2048; ++i) ASSERT_EQ(0xFE, song.data[i]);
   EXPECT_EQ(1, song.chains.data[0]);
   EXPECT_EQ(2, song.chains.data[1]);
   EXPECT_EQ(0xFF, song.chains.data[2]);

@@ -29,8 +29,7 @@ TEST_F(TableHolderTest, GetNextTakesTheLowestFreeEmptyTable) {
   EXPECT_TRUE(tables->IsUsed(2));
   EXPECT_EQ(3, tables->GetNext());
 
-  for (int i = 0; i < TABLE_COUNT; ++i)
-    tables->SetUsed(i);
+  for (int i = 0; i < TABLE_COUNT; ++i) tables->SetUsed(i);
   EXPECT_EQ(NO_MORE_TABLE, tables->GetNext());
   EXPECT_EQ(138, NO_MORE_TABLE);
   EXPECT_EQ(NO_MORE_TABLE, tables->Clone(1));
@@ -111,8 +110,7 @@ TEST_F(TableHolderTest, LoadSkipsBadIdsAndFlagsWhatItReads) {
   // A table the file leaves empty is free again.
   EXPECT_FALSE(tables->IsUsed(6));
   for (int i = 0; i < TABLE_COUNT; ++i) {
-    if (i == 5)
-      continue;
+    if (i == 5) continue;
     EXPECT_TRUE(TableHolder::IsEmpty(tables->GetTable(i))) << i;
     EXPECT_FALSE(tables->IsUsed(i)) << i;
   }

@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -46,10 +46,10 @@ protected:
 const char *const HANDHELD_BUTTONS[EventManager::MAPPING_COUNT] = {
     "but:0:12", "but:0:13", "but:0:2", "but:0:6", "but:0:0", "but:0:4", "but:0:10", "but:0:11", "but:0:8", "", ""};
 
-} // namespace
+}  // namespace
 
 TEST_F(BootTest, InstallsThePlatformAndMapsTheHandheldButtons) {
-  ASSERT_TRUE(Boot("--INVERT=yes")); // only "YES" swaps A and B
+  ASSERT_TRUE(Boot("--INVERT=yes"));  // only "YES" swaps A and B
   EXPECT_NE(System::GetInstance(), nullptr);
   EXPECT_NE(FileSystem::GetInstance(), nullptr);
   EXPECT_NE(I_GUIWindowFactory::GetInstance(), nullptr);
@@ -62,7 +62,7 @@ TEST_F(BootTest, InstallsThePlatformAndMapsTheHandheldButtons) {
   for (int i = 0; i < EventManager::MAPPING_COUNT; i++) {
     EXPECT_EQ(manager->GetKeyMapping(i), HANDHELD_BUTTONS[i]) << i;
   }
-  EXPECT_GT(manager->GetKeyCode("return"), 0); // the key names are known
+  EXPECT_GT(manager->GetKeyCode("return"), 0);  // the key names are known
   EXPECT_TRUE(dir_.Exists("zntr.log"));
   // This machine has neither battery device.
   if (access("/dev/batt", R_OK) != 0 && access("/dev/mmsp2adc", R_OK) != 0) {
@@ -84,6 +84,6 @@ TEST_F(BootTest, InvertYesSwapsAAndB) {
 TEST_F(BootTest, ADriverThatDoesNotExistFailsTheBoot) {
   setenv("SDL_VIDEODRIVER", "nosuchdriver", 1);
   EXPECT_FALSE(Boot("X=1"));
-  EXPECT_EQ(EventManager::GetInstance(), nullptr); // nothing after SDL was made
+  EXPECT_EQ(EventManager::GetInstance(), nullptr);  // nothing after SDL was made
   setenv("SDL_VIDEODRIVER", "dummy", 1);
 }

@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -23,7 +23,7 @@ std::vector<std::string> Listing(I_Dir *dir) {
   return out;
 }
 
-} // namespace
+}  // namespace
 
 TEST(GP2XFileSystemTest, OpenModesAndRoundTrip) {
   TempDir dir;
@@ -32,9 +32,9 @@ TEST(GP2XFileSystemTest, OpenModesAndRoundTrip) {
   EXPECT_EQ(fs.Open(name.c_str(), "a"), nullptr);
   EXPECT_FALSE(dir.Exists("data.bin")) << "mode a must not touch the file";
   EXPECT_EQ(fs.Open(name.c_str(), "r"), nullptr);
-  EXPECT_EQ(fs.Open(dir.Path().c_str(), "r"), nullptr); // a folder is no file
+  EXPECT_EQ(fs.Open(dir.Path().c_str(), "r"), nullptr);  // a folder is no file
 
-  I_File *out = fs.Open(name.c_str(), "w+"); // only the first character counts
+  I_File *out = fs.Open(name.c_str(), "w+");  // only the first character counts
   ASSERT_NE(out, nullptr);
   const char bytes[] = "abc\0def";
   EXPECT_EQ(out->Write(bytes, 1, 7), 7);
@@ -56,7 +56,7 @@ TEST(GP2XFileSystemTest, OpenModesAndRoundTrip) {
   EXPECT_EQ(in->Tell(), 5);
   EXPECT_NE(in->Seek(0, 7), 0);
   char rest[32];
-  EXPECT_EQ(in->Read(rest, 4, 8), 1); // 6 bytes left: one whole element of 4
+  EXPECT_EQ(in->Read(rest, 4, 8), 1);  // 6 bytes left: one whole element of 4
   in->Close();
   delete in;
 
@@ -75,7 +75,7 @@ TEST(GP2XFileSystemTest, TypesDeleteAndMakeDir) {
   EXPECT_EQ(fs.GetFileType(dir.File("f.wav").c_str()), 1);
   EXPECT_EQ(fs.GetFileType(dir.Path().c_str()), 2);
   EXPECT_EQ(fs.GetFileType(dir.File("none").c_str()), 0);
-  EXPECT_EQ(fs.GetFileType("/dev/null"), 0); // neither file nor folder
+  EXPECT_EQ(fs.GetFileType("/dev/null"), 0);  // neither file nor folder
 
   const std::string sub = dir.File("zntr_song");
   EXPECT_TRUE(fs.MakeDir(sub.c_str()).Succeeded());
@@ -83,10 +83,10 @@ TEST(GP2XFileSystemTest, TypesDeleteAndMakeDir) {
   Result again = fs.MakeDir(sub.c_str());
   EXPECT_TRUE(again.Failed());
   EXPECT_EQ(again.GetDescription(), "Could not create path " + sub + " (errno:" + std::to_string(EEXIST) + ")");
-  EXPECT_TRUE(fs.MakeDir(dir.File("a/b").c_str()).Failed()); // parents are not made
+  EXPECT_TRUE(fs.MakeDir(dir.File("a/b").c_str()).Failed());  // parents are not made
 
   dir.Write("zntr_song/kick.wav", "x");
-  EXPECT_EQ(fs.Delete(sub.c_str()), -1); // not empty
+  EXPECT_EQ(fs.Delete(sub.c_str()), -1);  // not empty
   EXPECT_EQ(fs.Delete((sub + "/kick.wav").c_str()), 0);
   EXPECT_EQ(fs.Delete(sub.c_str()), 0);
   EXPECT_EQ(fs.GetFileType(sub.c_str()), 0);
@@ -143,13 +143,13 @@ TEST(GP2XFileSystemTest, LinksModesAndFolderSync) {
   dir.Write("file", "x");
   mkdir(dir.File("sub").c_str(), 0700);
   ASSERT_EQ(symlink("../file", dir.File("sub/one").c_str()), 0);
-  ASSERT_EQ(symlink(dir.File("sub/one").c_str(), dir.File("two").c_str()), 0); // a link to a link
+  ASSERT_EQ(symlink(dir.File("sub/one").c_str(), dir.File("two").c_str()), 0);  // a link to a link
   ASSERT_EQ(symlink("nothing", dir.File("dangling").c_str()), 0);
   char *real = realpath(dir.File("file").c_str(), nullptr);
   ASSERT_NE(real, nullptr);
   const std::string file = real;
   free(real);
-  EXPECT_EQ(fs.ResolveLinks(dir.File("file").c_str()), dir.File("file")); // no link: as given
+  EXPECT_EQ(fs.ResolveLinks(dir.File("file").c_str()), dir.File("file"));  // no link: as given
   EXPECT_EQ(fs.ResolveLinks(dir.File("none").c_str()), dir.File("none"));
   EXPECT_EQ(fs.ResolveLinks(dir.File("two").c_str()), file) << "a relative link is read from its own folder";
   EXPECT_EQ(fs.ResolveLinks(dir.File("dangling").c_str()), "");
@@ -161,7 +161,7 @@ TEST(GP2XFileSystemTest, LinksModesAndFolderSync) {
 
   EXPECT_TRUE(fs.SyncFolder(dir.Path().c_str()));
   EXPECT_FALSE(fs.SyncFolder(dir.File("none").c_str()));
-  EXPECT_FALSE(fs.SyncFolder(dir.File("file").c_str())); // no folder
+  EXPECT_FALSE(fs.SyncFolder(dir.File("file").c_str()));  // no folder
 }
 
 TEST(GP2XFileSystemTest, RenameReplacesTheTarget) {
@@ -186,14 +186,14 @@ TEST(GP2XFileSystemTest, ListingMatchesFoldedNamesAndKeepsTheirCase) {
   dir.Write(longName, "x");
 
   I_Dir *listing = fs.OpenDir(dir.Path().c_str());
-  EXPECT_EQ(listing->Size(), 0); // nothing read before GetContent
+  EXPECT_EQ(listing->Size(), 0);  // nothing read before GetContent
   listing->GetContent("*.wav");
   const std::string base = dir.Path() + "/";
   std::vector<std::string> expected = {base + longName, base + "KICK.WAV", base + "Snare.Wav", base + "folder.wav",
                                        base + "kick.wav"};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Listing(listing), expected);
-  listing->GetContent("*.txt"); // the previous content is replaced
+  listing->GetContent("*.txt");  // the previous content is replaced
   EXPECT_EQ(Listing(listing), (std::vector<std::string>{base + "notes.txt"}));
   delete listing;
 
@@ -202,7 +202,7 @@ TEST(GP2XFileSystemTest, ListingMatchesFoldedNamesAndKeepsTheirCase) {
   slashed->GetContent("*.txt");
   EXPECT_EQ(Listing(slashed), (std::vector<std::string>{base + "notes.txt"}));
   slashed->GetContent("*");
-  EXPECT_EQ(slashed->Size(), 9); // every entry, "." and ".." included
+  EXPECT_EQ(slashed->Size(), 9);  // every entry, "." and ".." included
   delete slashed;
 }
 

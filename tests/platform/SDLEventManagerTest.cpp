@@ -146,7 +146,7 @@ protected:
   }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(SDLEventManagerTest, TheLoopFeedsTheSourcesUntilAQuit) {
   FakeJoysticks manager(2);
@@ -158,20 +158,20 @@ TEST_F(SDLEventManagerTest, TheLoopFeedsTheSourcesUntilAQuit) {
   ASSERT_NE(ControllerService::GetInstance()->GetChannel("key:0:z"), nullptr);
 
   Push(Key(SDLK_x, true));
-  Push(Axis(0, 1, -32768)); // just below -1.0
-  Push(Axis(0, 2, -16384)); // -0.50002: past half way
-  Push(Axis(0, 3, 16383));  // 0.49998: not yet
+  Push(Axis(0, 1, -32768));  // just below -1.0
+  Push(Axis(0, 2, -16384));  // -0.50002: past half way
+  Push(Axis(0, 3, 16383));   // 0.49998: not yet
   Push(Hat(1, 0, SDL_HAT_RIGHTUP));
   Push(Button(0, 12, true));
   Push(Button(1, 3, true));
   Push(Button(1, 3, false));
   SDL_Event user = OfType(SDL_USEREVENT);
-  user.user.data1 = new WindowEvent(WINDOW_EVENT_BUTTON_PRESSED, 7); // freed by the loop
+  user.user.data1 = new WindowEvent(WINDOW_EVENT_BUTTON_PRESSED, 7);  // freed by the loop
   Push(user);
   Push(OfType(SDL_VIDEOEXPOSE));
-  Push(OfType(SDL_MOUSEMOTION)); // ignored
+  Push(OfType(SDL_MOUSEMOTION));  // ignored
   Push(OfType(SDL_QUIT));
-  Push(Key(SDLK_z, true)); // after the quit: never handled
+  Push(Key(SDLK_z, true));  // after the quit: never handled
 
   EXPECT_EQ(manager.MainLoop(), 0);
 
@@ -211,7 +211,7 @@ TEST_F(SDLEventManagerTest, AQuitPostedBeforeTheLoopEndsItAtOnce) {
   Push(Key(SDLK_x, true));
   EXPECT_EQ(manager.MainLoop(), 0);
   SDL_Event left;
-  EXPECT_EQ(SDL_PollEvent(&left), 1); // still queued
+  EXPECT_EQ(SDL_PollEvent(&left), 1);  // still queued
 }
 
 TEST_F(SDLEventManagerTest, JoysticksBeyondFourAndIndicesBeyondTheTablesAreIgnored) {
@@ -231,14 +231,14 @@ TEST_F(SDLEventManagerTest, JoysticksBeyondFourAndIndicesBeyondTheTablesAreIgnor
 
   // None of these has a table entry; each would have been written out of
   // bounds.
-  const SDL_Event ignored[] = {Button(4, 0, true), Button(5, 1, true), Button(0, 25, true), Button(0, 255, false),
+  const SDL_Event ignored[] = {Button(4, 0, true), Button(5, 1, true), Button(0, 25, true),   Button(0, 255, false),
                                Axis(4, 0, 32767),  Axis(0, 10, 32767), Hat(4, 0, SDL_HAT_UP), Hat(0, 4, SDL_HAT_UP)};
   for (const SDL_Event &e : ignored) manager.HandleEvent(e);
   for (int b = 0; b < ButtonControllerSource::BUTTON_COUNT; b++) {
     std::string name = "but:0:" + std::to_string(b);
     ASSERT_EQ(Value(name.c_str()), 0.0f) << name;
   }
-  manager.HandleEvent(Button(3, 24, true)); // the last of the table
+  manager.HandleEvent(Button(3, 24, true));  // the last of the table
   EXPECT_EQ(Value("but:3:24"), 1.0f);
 }
 
@@ -267,13 +267,16 @@ TEST_F(SDLEventManagerTest, DumpedEventsOnlyForYes) {
 
 TEST_F(SDLEventManagerTest, KeyCodesBySDLNameCaseSensitive) {
   FakeJoysticks manager(0);
-  EXPECT_EQ(manager.GetKeyCode("x"), -1); // no names before Init
+  EXPECT_EQ(manager.GetKeyCode("x"), -1);  // no names before Init
   Start(manager);
   const struct {
     const char *name;
     int code;
-  } cases[] = {{"x", SDLK_x}, {"return", SDLK_RETURN}, {"up", SDLK_UP},   {"left shift", SDLK_LSHIFT},
-               {"f12", SDLK_F12}, {"X", -1},          {"Return", -1},  {"nosuchkey", -1}, {"", -1}};
+  } cases[] = {{"x", SDLK_x},     {"return", SDLK_RETURN},
+               {"up", SDLK_UP},   {"left shift", SDLK_LSHIFT},
+               {"f12", SDLK_F12}, {"X", -1},
+               {"Return", -1},    {"nosuchkey", -1},
+               {"", -1}};
   for (const auto &c : cases) EXPECT_EQ(manager.GetKeyCode(c.name), c.code) << c.name;
   // Code 0 is SDL's unknown key: below 1, not a key.
   EXPECT_LT(manager.GetKeyCode("unknown key"), 1);
@@ -290,7 +293,7 @@ TEST_F(SDLEventManagerTest, F12SavesTheNextFreeScreenshotAndStillReachesTheKeybo
 
   manager.HandleEvent(Key(SDLK_F12, true));
   EXPECT_EQ(Value("key:0:f12"), 1.0f);
-  manager.HandleEvent(Key(SDLK_F12, false)); // a release takes nothing
+  manager.HandleEvent(Key(SDLK_F12, false));  // a release takes nothing
   manager.HandleEvent(Key(SDLK_F12, true));
 
   EXPECT_EQ(dir.Read("zntr_shot_000.bmp").substr(0, 2), "BM");

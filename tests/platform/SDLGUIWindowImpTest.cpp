@@ -93,7 +93,7 @@ protected:
   void TearDown() override { SDL_Quit(); }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(SDLGUIWindowImpTest, OpensAScaledWindowInTrueColour) {
   TraceCapture log;
@@ -138,7 +138,7 @@ TEST_F(SDLGUIWindowImpTest, CharactersAreSixteenPixelsInTheirColours) {
   // Cached, in the configured colours.
   imp.DrawChar('A', CellPoint(8, 8), TextStyle());
   EXPECT_EQ(CheckGlyph(s, 'A', 16, 16, 2, INK, PAPER), "");
-  EXPECT_TRUE(AllOf(s, 32, 16, 2, 16, PAPER)); // nothing past the 16x16 cell
+  EXPECT_TRUE(AllOf(s, 32, 16, 2, 16, PAPER));  // nothing past the 16x16 cell
 
   // Inverted: the same glyph with ink and paper swapped.
   imp.DrawChar('A', CellPoint(16, 8), TextStyle(true));
@@ -180,16 +180,16 @@ TEST_F(SDLGUIWindowImpTest, PixelsAtEveryTrueColourDepth) {
     // What the surface can hold of each colour.
     auto held = [s](const RGBColor &c) {
       Uint8 r, g, b;
-      SDL_GetRGB(SDL_MapRGB(s->format, static_cast<Uint8>(c.red), static_cast<Uint8>(c.green),
-                            static_cast<Uint8>(c.blue)),
-                 s->format, &r, &g, &b);
+      SDL_GetRGB(
+          SDL_MapRGB(s->format, static_cast<Uint8>(c.red), static_cast<Uint8>(c.green), static_cast<Uint8>(c.blue)),
+          s->format, &r, &g, &b);
       return RGBColor(r, g, b);
     };
     const RGBColor blue(10, 20, 250);
     imp.Clear(PAPER);
     imp.SetColor(INK);
-    imp.DrawChar('Q', CellPoint(0, 0), TextStyle());     // cached
-    imp.DrawChar('Q', CellPoint(8, 0), TextStyle(true)); // painted
+    imp.DrawChar('Q', CellPoint(0, 0), TextStyle());      // cached
+    imp.DrawChar('Q', CellPoint(8, 0), TextStyle(true));  // painted
     imp.SetColor(blue);
     imp.DrawChar('Q', CellPoint(16, 0), TextStyle());
     EXPECT_EQ(CheckGlyph(s, 'Q', 0, 0, 2, held(INK), held(PAPER)), "") << depth;
@@ -204,8 +204,8 @@ TEST_F(SDLGUIWindowImpTest, ACharacterPartlyOutsideTheWindowIsNotDrawn) {
   SDL_Surface *s = imp.GetSurface();
   imp.Clear(PAPER);
   imp.SetColor(INK);
-  imp.DrawChar('#', CellPoint(313, 0), TextStyle()); // one pixel beyond the right edge
-  imp.DrawChar('#', CellPoint(0, 233), TextStyle()); // one below the bottom
+  imp.DrawChar('#', CellPoint(313, 0), TextStyle());  // one pixel beyond the right edge
+  imp.DrawChar('#', CellPoint(0, 233), TextStyle());  // one below the bottom
   EXPECT_TRUE(AllOf(s, 0, 0, 640, 480, PAPER));
   imp.DrawChar('#', CellPoint(312, 232), TextStyle());
   EXPECT_EQ(CheckGlyph(s, '#', 624, 464, 2, INK, PAPER), "");
@@ -251,7 +251,7 @@ TEST_F(SDLGUIWindowImpTest, UpdatesStayInsideTheWindow) {
   RecordingImp imp(Desktop());
   imp.DrawString("0123456789", CellPoint(300, 232), TextStyle());
   imp.DrawString("ab", CellPoint(-8, 0), TextStyle());
-  imp.DrawString("off", CellPoint(400, 0), TextStyle()); // wholly outside: nothing to update
+  imp.DrawString("off", CellPoint(400, 0), TextStyle());  // wholly outside: nothing to update
   imp.Flush();
   ASSERT_EQ(imp.updates.size(), 1u);
   ASSERT_EQ(imp.updates[0].size(), 2u);
@@ -264,7 +264,7 @@ TEST_F(SDLGUIWindowImpTest, UpdatesStayInsideTheWindow) {
   EXPECT_EQ(head.x, 0);
   EXPECT_EQ(head.w, 16);
 
-  imp.Clear(BLACK); // the whole window, alone
+  imp.Clear(BLACK);  // the whole window, alone
   imp.Flush();
   ASSERT_EQ(imp.updates.size(), 2u);
   ASSERT_EQ(imp.updates[1].size(), 1u);
@@ -273,7 +273,7 @@ TEST_F(SDLGUIWindowImpTest, UpdatesStayInsideTheWindow) {
 }
 
 TEST_F(SDLGUIWindowImpTest, DirectScreenIsUnscaledAndKeepsNoRectangles) {
-  WindowCreateParams params; // the handheld's: direct drawing
+  WindowCreateParams params;  // the handheld's: direct drawing
   RecordingImp imp(params);
   ASSERT_TRUE(imp.IsOpen());
   EXPECT_TRUE(imp.IsDirectScreen());

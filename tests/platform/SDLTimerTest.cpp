@@ -38,13 +38,13 @@ protected:
   void TearDown() override { SDL_Quit(); }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(SDLTimerTest, PeriodKeepsWholeMillisecondsAndEveryTickHandsItBack) {
   std::unique_ptr<I_Timer> owned(SDLTimerService().CreateTimer());
   SDLTimer &timer = static_cast<SDLTimer &>(*owned);
   EXPECT_EQ(timer.GetPeriod(), -1.0f);
-  EXPECT_FALSE(timer.Start()); // no period yet: nothing starts
+  EXPECT_FALSE(timer.Start());  // no period yet: nothing starts
   EXPECT_EQ(timer.GetTimerId(), nullptr);
 
   TickCounter counter;
@@ -52,7 +52,7 @@ TEST_F(SDLTimerTest, PeriodKeepsWholeMillisecondsAndEveryTickHandsItBack) {
   timer.SetPeriod(20.7f);
   EXPECT_EQ(timer.GetPeriod(), 20.0f);
   ASSERT_TRUE(timer.Start());
-  for (int i = 0; i < 5; i++) EXPECT_EQ(timer.Tick(), 20u); // 20.7 ms ticks every 20 ms
+  for (int i = 0; i < 5; i++) EXPECT_EQ(timer.Tick(), 20u);  // 20.7 ms ticks every 20 ms
   EXPECT_EQ(counter.ticks.load(), 5);
 
   // A new period takes effect at the next tick, on the same SDL timer.
@@ -63,7 +63,7 @@ TEST_F(SDLTimerTest, PeriodKeepsWholeMillisecondsAndEveryTickHandsItBack) {
   EXPECT_TRUE(timer.IsRunning());
 
   timer.Stop();
-  EXPECT_EQ(timer.Tick(), 0u); // stopped: SDL drops it, observers hear nothing
+  EXPECT_EQ(timer.Tick(), 0u);  // stopped: SDL drops it, observers hear nothing
   EXPECT_FALSE(timer.IsRunning());
   EXPECT_EQ(timer.GetTimerId(), nullptr);
 }
@@ -76,7 +76,7 @@ TEST_F(SDLTimerTest, RunsOnSDLsThreadAndCanBeStartedAgain) {
   ASSERT_TRUE(timer.Start());
   ASSERT_TRUE(WaitFor([&] { return counter.ticks.load() >= 3; }));
   timer.Stop();
-  SDL_Delay(50); // a tick already under way may still finish
+  SDL_Delay(50);  // a tick already under way may still finish
   int stopped = counter.ticks.load();
   SDL_Delay(60);
   EXPECT_EQ(counter.ticks.load(), stopped);

@@ -1,14 +1,14 @@
+#include "platform/FileSystem.h"
 #include "platform/GPSDLSystem.h"
 #include "platform/HeadlessPlatform.h"
 #include "platform/SysProcessFactory.h"
-#include "platform/FileSystem.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <fcntl.h>
-#include <string>
 #include <unistd.h>
+#include <cstring>
+#include <string>
 #include <vector>
 
 TEST(GPSDLSystemTest, ClockCountsMillisecondsFromTheFirstReadingAndWraps) {
@@ -51,7 +51,7 @@ std::string WriteBatteryFile(const std::vector<unsigned short> &values) {
   return name;
 }
 
-} // namespace
+}  // namespace
 
 TEST(GPSDLSystemTest, BatteryLevelFromTheRawValue) {
   struct Case {
@@ -68,7 +68,7 @@ TEST(GPSDLSystemTest, BatteryDeviceIsReadOncePerSequencerStep) {
   batteryStep = 0;
   GPSDLSystem::SetStepCounter([] { return batteryStep; });
   GPSDLSystem::OpenBatteryDevice(device.c_str(), "/nonexistent/fallback");
-  EXPECT_EQ(system.GetBatteryLevel(), 100); // the count stands at 0: not read yet
+  EXPECT_EQ(system.GetBatteryLevel(), 100);  // the count stands at 0: not read yet
 
   const int expected[] = {0, 50, 100};
   for (int i = 0; i < 3; i++) {
@@ -77,7 +77,7 @@ TEST(GPSDLSystemTest, BatteryDeviceIsReadOncePerSequencerStep) {
     EXPECT_EQ(system.GetBatteryLevel(), expected[i]) << "same step, not read again";
   }
   batteryStep = 4;
-  EXPECT_EQ(system.GetBatteryLevel(), 0); // the read fails: 0 clamps to 0 %
+  EXPECT_EQ(system.GetBatteryLevel(), 0);  // the read fails: 0 clamps to 0 %
 
   GPSDLSystem::CloseBatteryDevice();
   GPSDLSystem::SetStepCounter(nullptr);

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <atomic>
 #include <functional>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -32,12 +32,12 @@ bool WaitFor(const std::function<bool()> &condition) {
   return condition();
 }
 
-} // namespace
+}  // namespace
 
 TEST(SysThreadTest, RunsUntilTerminationIsRequested) {
   InstallHeadlessPlatform();
   Worker worker;
-  worker.RequestTermination(); // cleared by Start
+  worker.RequestTermination();  // cleared by Start
   ASSERT_TRUE(worker.Start());
   EXPECT_TRUE(WaitFor([&] { return worker.loops.load() > 2; }));
   EXPECT_FALSE(worker.IsFinished());
@@ -65,7 +65,7 @@ public:
   std::vector<std::thread> threads;
 };
 
-} // namespace
+}  // namespace
 
 // A stop asked for right after Start, before the thread runs, still stops
 // it: the thread must not clear the request when it begins.
@@ -96,7 +96,7 @@ TEST(SysThreadTest, SemaphoreCounts) {
   InstallHeadlessPlatform();
   SysSemaphore *s = SysProcessFactory::GetInstance()->CreateNewSemaphore(1);
   ASSERT_NE(s, nullptr);
-  s->Wait(); // the initial count
+  s->Wait();  // the initial count
   std::atomic<bool> released{false};
   std::thread poster([&] {
     usleep(10000);
@@ -139,5 +139,5 @@ TEST(MutexTest, SysMutexIsRecursiveAndUnlockWithoutLockIsHarmless) {
   m.Unlock();
   m.Unlock();
   LazyMutex never;
-  never.Unlock(); // no mutex made yet: nothing happens
+  never.Unlock();  // no mutex made yet: nothing happens
 }

@@ -1,7 +1,7 @@
 #include "samples/AudioFileStreamer.h"
 #include "support/TempDir.h"
-#include "support/WavFixture.h"
 #include "support/TraceCapture.h"
+#include "support/WavFixture.h"
 
 #include "foundation/Config.h"
 #include "platform/HeadlessPlatform.h"
@@ -13,7 +13,7 @@
 
 namespace {
 
-const fixed kFill = 0x5A5A5A5A; // marks values that Render did not write
+const fixed kFill = 0x5A5A5A5A;  // marks values that Render did not write
 
 class AudioFileStreamerTest : public ::testing::Test {
 protected:
@@ -36,7 +36,7 @@ TEST_F(AudioFileStreamerTest, AThousandFramesInBuffersOf918) {
   // Mono ramp 0, 4, 8, ...: with the default shift of 1 each sample is
   // shifted right by 2 and carried as a fixed value, so frame k is k << 15.
   ASSERT_TRUE(WavFixture().Samples16(WavFixture::Ramp16(1000, 1, 4)).WriteTo(dir.File("pre.wav")));
-  EXPECT_FALSE(Render(918)); // idle
+  EXPECT_FALSE(Render(918));  // idle
   ASSERT_TRUE(streamer.StartStreaming(Path(dir.File("pre.wav").c_str())));
 
   ASSERT_TRUE(Render(918));
@@ -104,7 +104,7 @@ TEST_F(AudioFileStreamerTest, ANewStreamSwitchesFilesAtTheNextBuffer) {
   EXPECT_EQ(100 << 15, Left(9));
   streamer.StartStreaming(Path(dir.File("two.wav").c_str()));
   ASSERT_TRUE(Render(10));
-  EXPECT_EQ(-(200 << 15), Left(0)); // from the start of the new file
+  EXPECT_EQ(-(200 << 15), Left(0));  // from the start of the new file
   streamer.StopStreaming();
   EXPECT_FALSE(Render(10));
 }
@@ -118,9 +118,9 @@ TEST_F(AudioFileStreamerTest, AFileThatCannotBeOpenedStopsThePreListen) {
     EXPECT_FALSE(Render(16));
     EXPECT_EQ(kFill, Left(0));
     EXPECT_EQ(1, trace.Count("[*ERROR*] Failed to open streaming of " + dir.File(name)));
-    EXPECT_FALSE(Render(16)); // stopped: no second attempt
+    EXPECT_FALSE(Render(16));  // stopped: no second attempt
     EXPECT_EQ(1, trace.Count("[*ERROR*] Failed to open streaming of " + dir.File(name)));
   }
 }
 
-} // namespace
+}  // namespace

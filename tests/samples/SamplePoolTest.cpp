@@ -1,8 +1,8 @@
 #include "samples/SamplePool.h"
 #include "samples/SoundSource.h"
 #include "support/TempDir.h"
-#include "support/WavFixture.h"
 #include "support/TraceCapture.h"
+#include "support/WavFixture.h"
 
 #include "foundation/Config.h"
 #include "foundation/Path.h"
@@ -22,9 +22,7 @@ namespace {
 // step with it the way an instrument's sample variable does.
 class PoolWatcher : public I_Observer {
 public:
-  explicit PoolWatcher(int selected = -1) : selected(selected) {
-    SamplePool::GetInstance()->AddObserver(this);
-  }
+  explicit PoolWatcher(int selected = -1) : selected(selected) { SamplePool::GetInstance()->AddObserver(this); }
   ~PoolWatcher() override { SamplePool::GetInstance()->RemoveObserver(this); }
   void Update(Observable &, void *data) override {
     SamplePoolEvent *e = static_cast<SamplePoolEvent *>(data);
@@ -171,7 +169,7 @@ void SetMemoryLimit(const char *bytes) {
   Config::GetInstance()->ProcessArguments(2, argv);
 }
 
-} // namespace
+}  // namespace
 
 // The decoded data (two bytes a sample) is bounded: a sample that would
 // pass the bound is refused by name before anything of it is allocated,
@@ -288,7 +286,7 @@ TEST_F(SamplePoolTest, ImportFailures) {
 }
 
 TEST_F(SamplePoolTest, ACopyThatFailsPartWayIsRemoved) {
-  ASSERT_TRUE(WriteWav(Lib("long.wav"), 3000)); // 6044 bytes: several blocks
+  ASSERT_TRUE(WriteWav(Lib("long.wav"), 3000));  // 6044 bytes: several blocks
   FileSystem *real = FileSystem::GetInstance();
   FailingReads failing(real, 2500);
   FileSystem::Install(&failing);
@@ -314,7 +312,7 @@ TEST_F(SamplePoolTest, PurgeDeletesTheFileAndRenumbersTheRest) {
   ASSERT_EQ(1u, onD.events.size());
   EXPECT_EQ(SamplePoolEvent::DELETED, onD.events[0].type);
   EXPECT_EQ(1, onD.events[0].index);
-  EXPECT_EQ(2, onD.selected); // still d.wav
+  EXPECT_EQ(2, onD.selected);  // still d.wav
   EXPECT_EQ(0, onA.selected);
 
   pool()->PurgeSample(2);
@@ -345,7 +343,7 @@ TEST_F(SamplePoolTest, PurgeDeletesOnlyTheEntrysOwnFileInTheProject) {
 TEST_F(SamplePoolTest, ResetEmptiesThePool) {
   ASSERT_TRUE(WriteWav(Sample("a.wav"), 2));
   pool()->Load();
-  pool()->Load(); // a second load replaces, never appends
+  pool()->Load();  // a second load replaces, never appends
   EXPECT_EQ(1, pool()->GetNameListSize());
   pool()->Reset();
   EXPECT_EQ(0, pool()->GetNameListSize());
@@ -354,4 +352,4 @@ TEST_F(SamplePoolTest, ResetEmptiesThePool) {
   EXPECT_TRUE(Exists(Sample("a.wav")));
 }
 
-} // namespace
+}  // namespace

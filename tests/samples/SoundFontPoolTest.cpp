@@ -37,8 +37,8 @@ const int kPoolSize = SamplePool::MAX_SAMPLES;
 
 // One instrument over one sample (a ramp of step 100 at 44100 Hz, root 60)
 // on keys 36..72, under presets of the given names.
-std::string Bank(const std::vector<std::string> &presets, int frames = 16, uint32_t loopStart = 0,
-                 uint32_t loopEnd = 0, int modes = 0) {
+std::string Bank(const std::vector<std::string> &presets, int frames = 16, uint32_t loopStart = 0, uint32_t loopEnd = 0,
+                 int modes = 0) {
   Sf2Fixture f;
   int s = f.AddSample("ramp", F::Ramp(frames, 100), 44100, loopStart, loopEnd, 60);
   int inst = f.AddInstrument("ramp");
@@ -207,8 +207,8 @@ void SetMemoryLimit(const char *bytes) {
 // A bank's sample data counts against the pool's bound as a whole, checked
 // before any of it is read; headers only, its presets hold no data.
 TEST_F(SoundFontPoolTest, BankDataIsBoundedLikeAnySample) {
-  ASSERT_TRUE(Write("a.sf2", Bank({"A"}, 16)));   // 32 bytes
-  ASSERT_TRUE(Write("b.sf2", Bank({"B"}, 60)));   // 120 bytes
+  ASSERT_TRUE(Write("a.sf2", Bank({"A"}, 16)));  // 32 bytes
+  ASSERT_TRUE(Write("b.sf2", Bank({"B"}, 60)));  // 120 bytes
   ASSERT_TRUE(Write("c.sf2", Bank({"C"}, 16)));
   SetMemoryLimit("100");
   TraceCapture trace;
@@ -307,4 +307,4 @@ TEST_F(SoundFontPoolTest, AGeneralMidiBankLoadsInFullAndPlaysAcrossTheKeyboard) 
   }
 }
 
-} // namespace
+}  // namespace

@@ -222,16 +222,12 @@ TEST_F(SoundFontTest, ZonesFollowTheRangeAndGlobalZoneRules) {
   SoundFontZone zones[8];
   struct Case {
     int key, velocity;
-    std::vector<int> samples; // in the order found
+    std::vector<int> samples;  // in the order found
   } cases[] = {
-      {20, 127, {}},        // below the preset's global range
-      {30, 127, {b}},
-      {50, 10, {a}},
-      {50, 63, {a}},
-      {50, 64, {b}},
-      {85, 127, {b, b}},    // both preset zones
-      {85, 1, {}},          // a's keys end at 80
-      {95, 127, {b}},       // only the zone with its own range
+      {20, 127, {}},  // below the preset's global range
+      {30, 127, {b}}, {50, 10, {a}}, {50, 63, {a}}, {50, 64, {b}}, {85, 127, {b, b}},  // both preset zones
+      {85, 1, {}},                                                                     // a's keys end at 80
+      {95, 127, {b}},  // only the zone with its own range
       {101, 127, {}},
   };
   for (const Case &c : cases) {
@@ -244,8 +240,8 @@ TEST_F(SoundFontTest, ZonesFollowTheRangeAndGlobalZoneRules) {
   EXPECT_EQ(45, zones[0].rootKey);
   EXPECT_TRUE(zones[0].loop);
   ASSERT_EQ(1, bank->FindZones(0, 50, 100, zones, 8));
-  EXPECT_EQ(50, zones[0].rootKey); // the global zone's, over the header's 255
-  EXPECT_TRUE(zones[0].loop);      // the Modes(0) after the sample does not count
+  EXPECT_EQ(50, zones[0].rootKey);  // the global zone's, over the header's 255
+  EXPECT_TRUE(zones[0].loop);       // the Modes(0) after the sample does not count
   // The table holds the first zone at full velocity.
   ASSERT_NE(nullptr, bank->FirstZone(0, 50));
   EXPECT_EQ(b, bank->FirstZone(0, 50)->sample);
@@ -334,16 +330,20 @@ TEST_F(SoundFontTest, StructuralFaultsRefuseTheBank) {
        "bad preset generator index"},
       {"instrument generator indices falling", SplitBank().BagGenIndex(false, 1, 0).BagGenIndex(false, 0, 2).Bytes(),
        "bad instrument generator index"},
-      {"instrument index beyond inst", []() {
+      {"instrument index beyond inst",
+       []() {
          Sf2Fixture f = SplitBank();
          f.AddPresetZone(0, {F::Instrument(1)});
          return f.Bytes();
-       }(), "bad instrument index 1"},
-      {"sample index beyond shdr", []() {
+       }(),
+       "bad instrument index 1"},
+      {"sample index beyond shdr",
+       []() {
          Sf2Fixture f = SplitBank();
          f.AddInstrumentZone(0, {F::SampleId(2)});
          return f.Bytes();
-       }(), "bad sample index 2"},
+       }(),
+       "bad sample index 2"},
   };
   for (const Bad &b : bad) {
     SCOPED_TRACE(b.what);
@@ -381,10 +381,12 @@ TEST_F(SoundFontTest, ABadSampleIsLeftOutAndTheOthersPlay) {
       {"end beyond smpl", [](Sf2Fixture &f, int s) { f.SamplePositions(s, f.SampleStart(s), 100000, 0, 0); }},
       {"start after end",
        [](Sf2Fixture &f, int s) { f.SamplePositions(s, f.SampleStart(s) + 9, f.SampleStart(s) + 3, 0, 0); }},
-      {"loop after end", [](Sf2Fixture &f, int s) {
+      {"loop after end",
+       [](Sf2Fixture &f, int s) {
          f.SamplePositions(s, f.SampleStart(s), f.SampleStart(s) + 10, f.SampleStart(s) + 2, f.SampleStart(s) + 11);
        }},
-      {"loop before start", [](Sf2Fixture &f, int s) {
+      {"loop before start",
+       [](Sf2Fixture &f, int s) {
          f.SamplePositions(s, f.SampleStart(s), f.SampleStart(s) + 10, f.SampleStart(s) - 1, f.SampleStart(s) + 5);
        }},
       {"rate 0", [](Sf2Fixture &f, int s) { f.SampleRate(s, 0); }},
@@ -430,8 +432,7 @@ TEST_F(SoundFontTest, ABadSampleIsLeftOutAndTheOthersPlay) {
 // a bank whose file changed between its two reads would.
 class HoleReader : public I_ByteReader {
 public:
-  HoleReader(const std::string &bytes, std::vector<uint64_t> holes)
-      : in_(bytes.data(), bytes.size()), holes_(holes) {}
+  HoleReader(const std::string &bytes, std::vector<uint64_t> holes) : in_(bytes.data(), bytes.size()), holes_(holes) {}
   uint64_t Length() override { return in_.Length(); }
   bool ReadAt(uint64_t offset, void *dest, uint32_t n) override {
     for (uint64_t hole : holes_) {
@@ -490,4 +491,4 @@ TEST_F(SoundFontTest, ThreeBanksAtOnceAndResetFreesTheSlots) {
   EXPECT_EQ(0, Load(bytes));
 }
 
-} // namespace
+}  // namespace

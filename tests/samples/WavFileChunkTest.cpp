@@ -47,4 +47,4 @@ TEST(WavFileChunks, AConfiguredChunkSizeThatSplitsSamplesStillLoadsEveryValue) {
   }
 }
 
-} // namespace
+}  // namespace

@@ -1,8 +1,8 @@
 #include "samples/ByteReader.h"
 #include "samples/WavFile.h"
 #include "support/TempDir.h"
-#include "support/WavFixture.h"
 #include "support/TraceCapture.h"
+#include "support/WavFixture.h"
 
 #include "foundation/Path.h"
 #include "platform/HeadlessPlatform.h"
@@ -75,7 +75,9 @@ TEST_F(WavFileTest, LoadsARangeAndRefusesRangesOutsideTheFile) {
   ASSERT_TRUE(f.wav->Load(90, 10));
   EXPECT_EQ(std::vector<int16_t>(ramp.begin() + 180, ramp.end()), Buffer(*f.wav, 10));
   EXPECT_TRUE(f.wav->Load(100, 0));
-  struct Range { int start, count; } bad[] = {{-1, 2}, {0, 101}, {99, 2}, {101, 0}, {0, -1}};
+  struct Range {
+    int start, count;
+  } bad[] = {{-1, 2}, {0, 101}, {99, 2}, {101, 0}, {0, -1}};
   for (const Range &r : bad) EXPECT_FALSE(f.wav->Load(r.start, r.count)) << r.start << "+" << r.count;
   f.wav->Close();
   EXPECT_FALSE(f.wav->Load(0, 1));
@@ -146,7 +148,7 @@ TEST_F(WavFileTest, MutatedFilesAreReadOrRefusedWithinTheirBytes) {
     std::string bytes = base;
     int edits = 1 + static_cast<int>(next() >> 16) % 4;
     for (int e = 0; e < edits; e++) {
-      size_t at = (next() >> 8) % 72; // the header, the LIST chunk and the data header
+      size_t at = (next() >> 8) % 72;  // the header, the LIST chunk and the data header
       bytes[at] = static_cast<char>(next() >> 24);
     }
     if ((next() >> 20) % 4 == 0) bytes.resize((next() >> 8) % bytes.size());
@@ -162,4 +164,4 @@ TEST_F(WavFileTest, MutatedFilesAreReadOrRefusedWithinTheirBytes) {
   EXPECT_GT(accepted, 0);
 }
 
-} // namespace
+}  // namespace

@@ -115,4 +115,4 @@ TEST(WavHeader, PlausibleIdsArePrintableAscii) {
   EXPECT_FALSE(WavHeader::IsPlausibleId(high));
 }
 
-} // namespace
+}  // namespace

@@ -70,15 +70,14 @@ TEST_P(SaveFileStates, AreToldApart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Session, SaveFileStates,
-    ::testing::Values(
-        SaveFileCase{"Missing", nullptr, ProjectSession::SAVE_FILE_NONE, "", 0},
-        SaveFileCase{"Loaded",
-                     "<ZINTOR><INSTRUMENTBANK><INSTRUMENT ID=\"00\" TYPE=\"Sample\">"
-                     "<PARAM NAME=\"sample\" VALUE=\"b.wav\" /></INSTRUMENT></INSTRUMENTBANK></ZINTOR>",
-                     ProjectSession::SAVE_FILE_LOADED, "", 1},
-        SaveFileCase{"TooShort", "xyz", ProjectSession::SAVE_FILE_UNREADABLE, "damaged", 0},
-        SaveFileCase{"OtherRoot", "<SOMETHING/>", ProjectSession::SAVE_FILE_UNREADABLE,
-                     "master node", 0}),
+    ::testing::Values(SaveFileCase{"Missing", nullptr, ProjectSession::SAVE_FILE_NONE, "", 0},
+                      SaveFileCase{"Loaded",
+                                   "<ZINTOR><INSTRUMENTBANK><INSTRUMENT ID=\"00\" TYPE=\"Sample\">"
+                                   "<PARAM NAME=\"sample\" VALUE=\"b.wav\" /></INSTRUMENT></INSTRUMENTBANK></ZINTOR>",
+                                   ProjectSession::SAVE_FILE_LOADED, "", 1},
+                      SaveFileCase{"TooShort", "xyz", ProjectSession::SAVE_FILE_UNREADABLE, "damaged", 0},
+                      SaveFileCase{"OtherRoot", "<SOMETHING/>", ProjectSession::SAVE_FILE_UNREADABLE, "master node",
+                                   0}),
     [](const ::testing::TestParamInfo<SaveFileCase> &info) { return std::string(info.param.name); });
 
 TEST_F(ProjectSessionTest, RefusesWhatIsNotAFolder) {

@@ -17,9 +17,7 @@ public:
   void *Malloc(size_t size) override { return real_->Malloc(size); }
   void Free(void *block) override { real_->Free(block); }
   void Memset(void *block, int value, size_t size) override { real_->Memset(block, value, size); }
-  void Memcpy(void *destination, const void *source, size_t size) override {
-    real_->Memcpy(destination, source, size);
-  }
+  void Memcpy(void *destination, const void *source, size_t size) override { real_->Memcpy(destination, source, size); }
   void PostQuitMessage() override { real_->PostQuitMessage(); }
   size_t GetMemoryUsage() override { return real_->GetMemoryUsage(); }
 

@@ -29,7 +29,7 @@ void PutName(std::string &out, const std::string &name) {
   out += field;
 }
 
-} // namespace
+}  // namespace
 
 int Sf2Fixture::AddSample(const std::string &name, const std::vector<int16_t> &frames, uint32_t rate,
                           uint32_t loopStart, uint32_t loopEnd, uint8_t originalPitch, uint16_t type) {
@@ -136,20 +136,20 @@ Sf2Fixture::Hydra Sf2Fixture::BuildHydra() const {
       for (const auto &o : bagOverrides_) {
         if (o.first == preset && o.second.first == index) genIndex = o.second.second;
       }
-      Put16(bags, genIndex);              // wGenNdx
-      Put16(bags, static_cast<uint16_t>(mod)); // wModNdx
+      Put16(bags, genIndex);                    // wGenNdx
+      Put16(bags, static_cast<uint16_t>(mod));  // wModNdx
     };
     auto header = [&](const std::string &name, uint16_t program, uint16_t bank) {
       PutName(headers, name);
       if (preset) {
-        Put16(headers, program);                   // wPreset
-        Put16(headers, bank);                      // wBank
-        Put16(headers, static_cast<uint16_t>(bag)); // wPresetBagNdx
-        Put32(headers, 0);                         // dwLibrary
-        Put32(headers, 0);                         // dwGenre
-        Put32(headers, 0);                         // dwMorphology
+        Put16(headers, program);                     // wPreset
+        Put16(headers, bank);                        // wBank
+        Put16(headers, static_cast<uint16_t>(bag));  // wPresetBagNdx
+        Put32(headers, 0);                           // dwLibrary
+        Put32(headers, 0);                           // dwGenre
+        Put32(headers, 0);                           // dwMorphology
       } else {
-        Put16(headers, static_cast<uint16_t>(bag)); // wInstBagNdx
+        Put16(headers, static_cast<uint16_t>(bag));  // wInstBagNdx
       }
     };
     for (const Owner &owner : owners) {
@@ -158,8 +158,8 @@ Sf2Fixture::Hydra Sf2Fixture::BuildHydra() const {
         bagRecord(bag);
         bag++;
         for (const Gen &g : zone.gens) {
-          Put16(gens, g.oper);   // sfGenOper
-          Put16(gens, g.amount); // genAmount
+          Put16(gens, g.oper);    // sfGenOper
+          Put16(gens, g.amount);  // genAmount
           gen++;
         }
         for (int m = 0; m < zone.modulators; m++) {
@@ -185,15 +185,15 @@ Sf2Fixture::Hydra Sf2Fixture::BuildHydra() const {
   for (const Sample &s : samples_) {
     uint32_t frames = static_cast<uint32_t>(s.frames.size());
     PutName(h.shdr, s.name);
-    Put32(h.shdr, s.positionsSet ? s.start : start);                        // dwStart
-    Put32(h.shdr, s.positionsSet ? s.end : start + frames);                 // dwEnd
-    Put32(h.shdr, s.positionsSet ? s.absLoopStart : start + s.loopStart);   // dwStartloop
-    Put32(h.shdr, s.positionsSet ? s.absLoopEnd : start + s.loopEnd);       // dwEndloop
-    Put32(h.shdr, s.rate);                                                  // dwSampleRate
-    h.shdr.push_back(static_cast<char>(s.pitch));                           // byOriginalPitch
-    h.shdr.push_back('\0');                                                 // chPitchCorrection
-    Put16(h.shdr, 0);                                                       // wSampleLink
-    Put16(h.shdr, s.type);                                                  // sfSampleType
+    Put32(h.shdr, s.positionsSet ? s.start : start);                       // dwStart
+    Put32(h.shdr, s.positionsSet ? s.end : start + frames);                // dwEnd
+    Put32(h.shdr, s.positionsSet ? s.absLoopStart : start + s.loopStart);  // dwStartloop
+    Put32(h.shdr, s.positionsSet ? s.absLoopEnd : start + s.loopEnd);      // dwEndloop
+    Put32(h.shdr, s.rate);                                                 // dwSampleRate
+    h.shdr.push_back(static_cast<char>(s.pitch));                          // byOriginalPitch
+    h.shdr.push_back('\0');                                                // chPitchCorrection
+    Put16(h.shdr, 0);                                                      // wSampleLink
+    Put16(h.shdr, s.type);                                                 // sfSampleType
     start += frames + kPadFrames;
   }
   PutName(h.shdr, "EOS");
@@ -204,8 +204,8 @@ Sf2Fixture::Hydra Sf2Fixture::BuildHydra() const {
 std::string Sf2Fixture::Bytes() const {
   std::string info;
   std::string ifil;
-  Put16(ifil, 2); // major version
-  Put16(ifil, 1); // minor version
+  Put16(ifil, 2);  // major version
+  Put16(ifil, 1);  // minor version
   info += Chunk("ifil", ifil);
   info += Chunk("isng", std::string("EMU8000\0", 8));
   info += Chunk("INAM", std::string("Fixture\0", 8));

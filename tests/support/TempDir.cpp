@@ -1,17 +1,15 @@
 #include "support/TempDir.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
-int RemoveEntry(const char *path, const struct stat *, int, struct FTW *) {
-  return ::remove(path);
-}
-} // namespace
+int RemoveEntry(const char *path, const struct stat *, int, struct FTW *) { return ::remove(path); }
+}  // namespace
 
 TempDir::TempDir() {
   const char *base = getenv("TMPDIR");

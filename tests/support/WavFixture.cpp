@@ -20,13 +20,28 @@ void PutId(std::string &out, const std::string &id) {
   out += four;
 }
 
-} // namespace
+}  // namespace
 
-WavFixture &WavFixture::Format(uint16_t code) { format_ = code; return *this; }
-WavFixture &WavFixture::Channels(uint16_t count) { channels_ = count; return *this; }
-WavFixture &WavFixture::SampleRate(uint32_t hz) { rate_ = hz; return *this; }
-WavFixture &WavFixture::Bits(uint16_t bits) { bits_ = bits; return *this; }
-WavFixture &WavFixture::FmtExtra(const std::string &extra) { fmtExtra_ = extra; return *this; }
+WavFixture &WavFixture::Format(uint16_t code) {
+  format_ = code;
+  return *this;
+}
+WavFixture &WavFixture::Channels(uint16_t count) {
+  channels_ = count;
+  return *this;
+}
+WavFixture &WavFixture::SampleRate(uint32_t hz) {
+  rate_ = hz;
+  return *this;
+}
+WavFixture &WavFixture::Bits(uint16_t bits) {
+  bits_ = bits;
+  return *this;
+}
+WavFixture &WavFixture::FmtExtra(const std::string &extra) {
+  fmtExtra_ = extra;
+  return *this;
+}
 
 WavFixture &WavFixture::FmtSize(uint32_t declared) {
   fmtSizeSet_ = true;
@@ -45,7 +60,10 @@ WavFixture &WavFixture::Samples8(const std::vector<uint8_t> &interleaved) {
   return *this;
 }
 
-WavFixture &WavFixture::RawData(const std::string &bytes) { data_ = bytes; return *this; }
+WavFixture &WavFixture::RawData(const std::string &bytes) {
+  data_ = bytes;
+  return *this;
+}
 
 WavFixture &WavFixture::ChunkBefore(const std::string &id, const std::string &body, bool pad) {
   before_.push_back({id, body, pad});
@@ -63,7 +81,10 @@ WavFixture &WavFixture::DataSize(uint32_t declared) {
   return *this;
 }
 
-WavFixture &WavFixture::NoData() { noData_ = true; return *this; }
+WavFixture &WavFixture::NoData() {
+  noData_ = true;
+  return *this;
+}
 
 WavFixture &WavFixture::Ids(const std::string &riff, const std::string &wave, const std::string &fmt) {
   riffId_ = riff;
@@ -86,12 +107,12 @@ std::string WavFixture::Bytes() const {
   PutId(body, fmtId_);
   Put32(body, fmtSizeSet_ ? fmtSize_ : static_cast<uint32_t>(16 + fmtExtra_.size()));
   uint16_t blockAlign = static_cast<uint16_t>(channels_ * (bits_ / 8));
-  Put16(body, format_);                 // compression code
-  Put16(body, channels_);               // channel count
-  Put32(body, rate_);                   // sample rate
-  Put32(body, rate_ * blockAlign);      // byte rate
-  Put16(body, blockAlign);              // block align
-  Put16(body, bits_);                   // bits per sample
+  Put16(body, format_);             // compression code
+  Put16(body, channels_);           // channel count
+  Put32(body, rate_);               // sample rate
+  Put32(body, rate_ * blockAlign);  // byte rate
+  Put16(body, blockAlign);          // block align
+  Put16(body, bits_);               // bits per sample
   body += fmtExtra_;
 
   for (const Chunk &c : before_) putChunk(body, c);

@@ -20,8 +20,8 @@ namespace {
 TEST(DemoProject, RendersWithinItsPromises) {
   TempDir dir;
   std::string folder = dir.File("zntr_demo");
-  std::string command = std::string("python3 '") + ZINTOR_SOURCE_DIR + "/scripts/make_demo.py' '" + folder +
-                        "' > /dev/null";
+  std::string command =
+      std::string("python3 '") + ZINTOR_SOURCE_DIR + "/scripts/make_demo.py' '" + folder + "' > /dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
   ToolRun mix = RunTool({folder});
@@ -55,8 +55,8 @@ TEST(DemoProject, RendersWithinItsPromises) {
   }
 
   // Generated again, it is the same project.
-  std::string again = std::string("python3 '") + ZINTOR_SOURCE_DIR + "/scripts/make_demo.py' '" + dir.File("again") +
-                      "' > /dev/null";
+  std::string again =
+      std::string("python3 '") + ZINTOR_SOURCE_DIR + "/scripts/make_demo.py' '" + dir.File("again") + "' > /dev/null";
   ASSERT_EQ(std::system(again.c_str()), 0);
   for (const char *file : {"zntrsav.dat", "samples/pad.wav", "samples/texture.wav"})
     EXPECT_TRUE(ReadFile(folder + "/" + file) == ReadFile(dir.File("again/") + file)) << file;

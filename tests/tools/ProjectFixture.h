@@ -14,11 +14,11 @@
 
 #include "support/WavFixture.h"
 
+#include <sys/stat.h>
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
-#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -86,11 +86,10 @@ public:
     x += Data("NOTES", notes_) + Data("INSTRUMENTS", instrs_) + Data("COMMAND1", cmd1_);
     x += Data("PARAM1", param1_) + Data("COMMAND2", cmd2_) + Data("PARAM2", param2_);
     x += "</SONG>\n<INSTRUMENTBANK>\n";
-    static const char *const order[] = {"volume",     "interpol",   "crush",       "crushdrive", "downsample",
-                                        "root note",  "fine tune",  "pan",         "filter cut", "filter res",
-                                        "filter type", "filter mode", "start",     "loopmode",   "loopstart",
-                                        "end",        "table",      "table automation", "feedback tune",
-                                        "feedback mix"};
+    static const char *const order[] = {
+        "volume",    "interpol",   "crush",      "crushdrive",       "downsample",    "root note",   "fine tune",
+        "pan",       "filter cut", "filter res", "filter type",      "filter mode",   "start",       "loopmode",
+        "loopstart", "end",        "table",      "table automation", "feedback tune", "feedback mix"};
     for (const auto &entry : instruments_) {
       char id[8];
       std::snprintf(id, sizeof(id), "%02X", entry.first);
@@ -143,8 +142,7 @@ private:
       bool same = true;
       for (size_t i = start; i < end; i++) same = same && bytes[i] == bytes[start];
       if (same) {
-        x += "<DATA VALUE=\"" + std::to_string(bytes[start]) + "\" LENGTH=\"" + std::to_string(end - start) +
-             "\" />\n";
+        x += "<DATA VALUE=\"" + std::to_string(bytes[start]) + "\" LENGTH=\"" + std::to_string(end - start) + "\" />\n";
       } else {
         x += "<DATA>";
         for (size_t i = start; i < end; i++) {

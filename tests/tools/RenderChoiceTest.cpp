@@ -44,9 +44,9 @@ struct RowCase {
 };
 
 TEST(RenderChoice, SongRowsAndChannelListsAreRead) {
-  const RowCase rows[] = {{"0", true, 0},     {"04", true, 4},   {"1F", true, 31}, {"1f", true, 31},
+  const RowCase rows[] = {{"0", true, 0},     {"04", true, 4},   {"1F", true, 31},    {"1f", true, 31},
                           {"FF", true, 255},  {"#31", true, 31}, {"#255", true, 255}, {"100", false, 0},
-                          {"#256", false, 0}, {"", false, 0},    {"#", false, 0},  {"-1", false, 0},
+                          {"#256", false, 0}, {"", false, 0},    {"#", false, 0},     {"-1", false, 0},
                           {"G", false, 0},    {"0x1", false, 0}, {"#1F", false, 0}};
   for (const RowCase &c : rows) {
     int row = -1;
@@ -59,9 +59,9 @@ TEST(RenderChoice, SongRowsAndChannelListsAreRead) {
     const char *text;
     bool ok;
     unsigned mask;
-  } lists[] = {{"0", true, 0x01},      {"0,3,5-7", true, 0xE9}, {"7", true, 0x80}, {"2-2", true, 0x04},
-               {"0-7", true, 0xFF},    {"8", false, 0},         {"3-1", false, 0}, {"1,", false, 0},
-               {",1", false, 0},       {"1 2", false, 0},       {"", false, 0},    {"1-", false, 0}};
+  } lists[] = {{"0", true, 0x01},   {"0,3,5-7", true, 0xE9}, {"7", true, 0x80}, {"2-2", true, 0x04},
+               {"0-7", true, 0xFF}, {"8", false, 0},         {"3-1", false, 0}, {"1,", false, 0},
+               {",1", false, 0},    {"1 2", false, 0},       {"", false, 0},    {"1-", false, 0}};
   for (const auto &c : lists) {
     unsigned mask = 0;
     EXPECT_EQ(ParseChannelList(c.text, mask), c.ok) << c.text;
@@ -230,11 +230,10 @@ TEST(RenderReport, SaysWhatDidNotLoad) {
   ToolRun run = RunTool({"--quiet", "--ticks", "2", dir.Path()});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string samples = dir.Path() + "/samples/";
-  for (const std::string &line :
-       {"sample file not loaded: " + samples + "cut.wav: Truncated WAV file",
-        std::string("instrument 03 wants kick.wav, which is not in samples/"),
-        std::string("instrument 04 wants cut.wav, which did not load"),
-        "SoundFont bank not read: " + samples + "bank.sf2: "})
+  for (const std::string &line : {"sample file not loaded: " + samples + "cut.wav: Truncated WAV file",
+                                  std::string("instrument 03 wants kick.wav, which is not in samples/"),
+                                  std::string("instrument 04 wants cut.wav, which did not load"),
+                                  "SoundFont bank not read: " + samples + "bank.sf2: "})
     EXPECT_NE(run.err.find("zintor-render: " + line), std::string::npos) << line << "\n" << run.err;
   EXPECT_NE(run.err.find(".wav: not read: the pool holds 128 samples at most\n"), std::string::npos) << run.err;
 
@@ -384,8 +383,8 @@ TEST(RenderHelp, ReadmeSaysWhatTheHelpSays) {
     if (p.find("usage:") != std::string::npos) continue;
     EXPECT_NE(readme.find(Words(p)), std::string::npos) << Words(p);
   }
-  for (const char *option : {"-o FILE", "--split", "--row R", "--mute LIST", "--solo LIST", "--loops N",
-                             "--seconds S", "--ticks N", "--picture FILE", "--info", "--quiet", "--version", "--help"})
+  for (const char *option : {"-o FILE", "--split", "--row R", "--mute LIST", "--solo LIST", "--loops N", "--seconds S",
+                             "--ticks N", "--picture FILE", "--info", "--quiet", "--version", "--help"})
     EXPECT_NE(readme.find(std::string("`") + option + "`"), std::string::npos) << option;
 }
 

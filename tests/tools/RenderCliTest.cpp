@@ -8,18 +8,18 @@
 #include "engine/Player.h"
 #include "engine/SyncMaster.h"
 #include "platform/HeadlessPlatform.h"
+#include "session/ProjectSession.h"
 #include "support/TempDir.h"
 #include "support/WavFixture.h"
-#include "session/ProjectSession.h"
 #include "tools/LogCapture.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -125,8 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitCase{"BadSaveFile", 4, "could not find master node"},
                       ExitCase{"DamagedSaveFile", 4, "zntrsav.dat is damaged: Error reading end tag at line 3"},
                       ExitCase{"SaveFileIsADanglingLink", 4, "zntrsav.dat is a link that leads to no file"},
-                      ExitCase{"EmptySong", 5, "the song is empty"},
-                      ExitCase{"UnwritableOutput", 1, "cannot write"},
+                      ExitCase{"EmptySong", 5, "the song is empty"}, ExitCase{"UnwritableOutput", 1, "cannot write"},
                       ExitCase{"NoFolderGiven", 2, "no project folder given"},
                       ExitCase{"UnknownOption", 2, "unknown option --frobnicate"},
                       ExitCase{"BadTicks", 2, "--ticks wants a whole number from 1 to 3895661"},
@@ -267,7 +266,10 @@ ProjectFixture StateSong() {
   ProjectFixture p(125);
   p.Sample("saw.wav", WavFixture().Samples16(WavFixture::Ramp16(1500, 1, 31)).Bytes());
   p.Instrument(0, "saw.wav",
-               {{"loopmode", "loop"}, {"filter cut", "90"}, {"filter res", "120"}, {"feedback tune", "30"},
+               {{"loopmode", "loop"},
+                {"filter cut", "90"},
+                {"filter res", "120"},
+                {"feedback tune", "30"},
                 {"feedback mix", "60"}});
   p.Note(0, 0, 55, 0).Command(0, 0, 1, "LEGA", 0x0810).Command(0, 0, 2, "VOLM", 0x1040);
   p.Note(0, 8, 62, 0).Command(0, 12, 1, "STOP", 0);

@@ -12,11 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <csignal>
+#include <thread>
 
 namespace {
 
@@ -114,13 +114,14 @@ TEST_P(LimitTest, SaidBeforeTheWork) {
 
 INSTANTIATE_TEST_SUITE_P(
     Render, LimitTest,
-    ::testing::Values(
-        LimitCase{"SecondsPastAWavFile", {"--seconds", "24348"}, 2, "at most 24347 (6 h 45 min"},
-        LimitCase{"SecondsOfADay", {"--seconds", "86400"}, 2, "at most 24347"},
-        LimitCase{"TicksPastAWavFile", {"--ticks", "3895662"}, 2, "from 1 to 3895661"},
-        // 1 220 000 ticks of 882 frames: 24 400 s at the song's 125 BPM.
-        LimitCase{"TicksTooLongAtTheSongsTempo", {"--ticks", "1220000"}, 2,
-                  "--ticks 1220000 at 125 BPM is 24400 s; a WAV file holds 24347 s at most"}),
+    ::testing::Values(LimitCase{"SecondsPastAWavFile", {"--seconds", "24348"}, 2, "at most 24347 (6 h 45 min"},
+                      LimitCase{"SecondsOfADay", {"--seconds", "86400"}, 2, "at most 24347"},
+                      LimitCase{"TicksPastAWavFile", {"--ticks", "3895662"}, 2, "from 1 to 3895661"},
+                      // 1 220 000 ticks of 882 frames: 24 400 s at the song's 125 BPM.
+                      LimitCase{"TicksTooLongAtTheSongsTempo",
+                                {"--ticks", "1220000"},
+                                2,
+                                "--ticks 1220000 at 125 BPM is 24400 s; a WAV file holds 24347 s at most"}),
     [](const ::testing::TestParamInfo<LimitCase> &info) { return std::string(info.param.name); });
 
 TEST(RenderGuard, LimitsMatchWhatTheWriterHolds) {

@@ -70,8 +70,7 @@ struct RenderedWav {
 inline RenderedWav ReadRendered(const std::string &path) {
   RenderedWav wav;
   std::string b = ReadFile(path);
-  if (b.size() < 44 || b.compare(0, 4, "RIFF") || b.compare(8, 8, "WAVEfmt ") || b.compare(36, 4, "data"))
-    return wav;
+  if (b.size() < 44 || b.compare(0, 4, "RIFF") || b.compare(8, 8, "WAVEfmt ") || b.compare(36, 4, "data")) return wav;
   uint32_t data = Le32(b, 40);
   if (Le32(b, 4) != b.size() - 8 || data != b.size() - 44 || data % 4) return wav;
   wav.samples.resize(data / 2);

@@ -5,11 +5,11 @@
 #include "RenderHarness.h"
 
 #include "platform/HeadlessPlatform.h"
-#include "support/TempDir.h"
 #include "session/ProjectSession.h"
+#include "support/TempDir.h"
+#include "support/WavFixture.h"
 #include "tools/LogCapture.h"
 #include "tools/OfflineRender.h"
-#include "support/WavFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -80,20 +80,19 @@ TEST_P(StopRuleTest, FileEndsOnTheExpectedTick) {
   EXPECT_TRUE(run.err.empty()) << run.err;  // --quiet
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Render, StopRuleTest,
-    ::testing::Values(StopCase{"OnePassIsTheLongestChannel", PassSong, {}, 192},
-                      StopCase{"OnePassOfASingleStep", OneStepSong, {}, 6},
-                      StopCase{"StopCommand", StopSong, {}, 144},
-                      StopCase{"StopOnTheFirstStep", StopAtOnceSong, {}, 0},
-                      StopCase{"SecondsOnATickBoundary", PassSong, {"--seconds", "1"}, 50},
-                      StopCase{"SecondsRoundUpToTheTick", PassSong, {"--seconds", "1.01"}, 51},
-                      StopCase{"SecondsGoPastOnePass", PassSong, {"--seconds", "5"}, 250},
-                      StopCase{"Ticks", PassSong, {"--ticks", "7"}, 7},
-                      StopCase{"TicksGoPastOnePass", PassSong, {"--ticks", "300"}, 300},
-                      StopCase{"StopEndsSecondsEarly", StopSong, {"--seconds", "10"}, 144},
-                      StopCase{"StopEndsTicksEarly", StopSong, {"--ticks", "1000"}, 144}),
-    [](const ::testing::TestParamInfo<StopCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Render, StopRuleTest,
+                         ::testing::Values(StopCase{"OnePassIsTheLongestChannel", PassSong, {}, 192},
+                                           StopCase{"OnePassOfASingleStep", OneStepSong, {}, 6},
+                                           StopCase{"StopCommand", StopSong, {}, 144},
+                                           StopCase{"StopOnTheFirstStep", StopAtOnceSong, {}, 0},
+                                           StopCase{"SecondsOnATickBoundary", PassSong, {"--seconds", "1"}, 50},
+                                           StopCase{"SecondsRoundUpToTheTick", PassSong, {"--seconds", "1.01"}, 51},
+                                           StopCase{"SecondsGoPastOnePass", PassSong, {"--seconds", "5"}, 250},
+                                           StopCase{"Ticks", PassSong, {"--ticks", "7"}, 7},
+                                           StopCase{"TicksGoPastOnePass", PassSong, {"--ticks", "300"}, 300},
+                                           StopCase{"StopEndsSecondsEarly", StopSong, {"--seconds", "10"}, 144},
+                                           StopCase{"StopEndsTicksEarly", StopSong, {"--ticks", "1000"}, 144}),
+                         [](const ::testing::TestParamInfo<StopCase> &info) { return std::string(info.param.name); });
 
 // The 600-second cap of a one-pass render, with a cap of one second: a song
 // whose pass is four minutes long (rows 0-9, sixteen bars each).
@@ -187,8 +186,12 @@ TEST(RenderOutput, RepeatedRendersAreByteIdentical) {
   ProjectFixture p(138);
   p.Sample("ramp.wav", WavFixture().Samples16(WavFixture::Ramp16(3000, 1, 37)).Bytes());
   p.Instrument(0, "ramp.wav",
-               {{"loopmode", "loop"}, {"filter cut", "96"}, {"filter res", "160"}, {"feedback mix", "60"},
-                {"crush", "9"}, {"filter mode", "scream"}});
+               {{"loopmode", "loop"},
+                {"filter cut", "96"},
+                {"filter res", "160"},
+                {"feedback mix", "60"},
+                {"crush", "9"},
+                {"filter mode", "scream"}});
   p.Note(0, 0, 60, 0).Note(0, 4, 67, 0).Command(0, 4, 1, "LEGA", 0x0400).Note(0, 8, 55, 0);
   p.Command(0, 8, 2, "FCUT", 0x08F0).ChainStep(0, 0, 0).Cell(0, 0, 0).Cell(0, 3, 0);
   ASSERT_TRUE(p.WriteTo(dir.Path()));

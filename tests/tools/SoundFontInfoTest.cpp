@@ -60,4 +60,4 @@ TEST(SoundFontInfo, ListsEveryBankWithItsPresetsAndPlaysOne) {
   EXPECT_GT(loud, wav.samples.size() / 2);
 }
 
-} // namespace
+}  // namespace

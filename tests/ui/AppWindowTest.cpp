@@ -265,7 +265,8 @@ TEST(AppWindowTextDump, MirrorsTheScreenAfterAFlush) {
   h.Window().Print("Hi");
   std::string dump = dir.Read("screen.txt");
   std::vector<std::string> lines;
-  for (size_t at = 0, end; (end = dump.find('\n', at)) != std::string::npos; at = end + 1) lines.push_back(dump.substr(at, end - at));
+  for (size_t at = 0, end; (end = dump.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(dump.substr(at, end - at));
   ASSERT_EQ(lines.size(), 61u);
   for (int y = 0; y < 30; ++y) EXPECT_EQ(lines[y], h.Cells(0, y, 40)) << y;
   EXPECT_EQ(lines[30], "");
@@ -293,8 +294,10 @@ TEST(AppWindowTextDump, AReaderNeverSeesHalfAScreen) {
     while (!done) {
       std::string text = dir.Read("screen.txt");
       if (text.empty()) continue;
-      if (text.size() == fullSize) complete++;
-      else partial++;
+      if (text.size() == fullSize)
+        complete++;
+      else
+        partial++;
     }
   });
   for (int i = 0; i < 300; ++i) {

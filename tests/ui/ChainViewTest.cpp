@@ -192,9 +192,7 @@ TEST_F(ChainViewTest, BAndDirectionMovesToTheNeighbouringChain) {
   } cases[] = {
       {BUTTON_UP, 0x0A, 3, 10, 20},    // row 29 is empty: nothing moves
       {BUTTON_LEFT, 0x0A, 3, 10, 20},  // channel 2 is empty
-      {BUTTON_DOWN, 0x0B, 3, 11, 20},
-      {BUTTON_UP, 0x0A, 3, 10, 20},
-      {BUTTON_RIGHT, 0x0C, 4, 10, 20},
+      {BUTTON_DOWN, 0x0B, 3, 11, 20}, {BUTTON_UP, 0x0A, 3, 10, 20}, {BUTTON_RIGHT, 0x0C, 4, 10, 20},
   };
   for (const Case &c : cases) {
     h.Chord(EPBM_B, c.button);

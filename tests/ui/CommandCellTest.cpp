@@ -26,9 +26,9 @@ TEST(CommandCell, DirectionsStepThroughTheList) {
     unsigned short direction;
     uint32_t to;
   } cases[] = {
-      {CMD_ARPG, EPBM_UP, CMD_CRSH},      {CMD_FBMX, EPBM_UP, CMD_GROV},     {CMD_TABLE, EPBM_DOWN, CMD_STOP},
-      {CMD_ARPG, EPBM_LEFT, CMD_ARPG},    {CMD_NONE, EPBM_RIGHT, CMD_ARPG},  {CMD_VOLM, EPBM_RIGHT, CMD_VOLM},
-      {unknown, EPBM_RIGHT, unknown},     {unknown, EPBM_UP, unknown},       {CMD_CRSH, EPBM_A, CMD_CRSH},
+      {CMD_ARPG, EPBM_UP, CMD_CRSH},   {CMD_FBMX, EPBM_UP, CMD_GROV},    {CMD_TABLE, EPBM_DOWN, CMD_STOP},
+      {CMD_ARPG, EPBM_LEFT, CMD_ARPG}, {CMD_NONE, EPBM_RIGHT, CMD_ARPG}, {CMD_VOLM, EPBM_RIGHT, CMD_VOLM},
+      {unknown, EPBM_RIGHT, unknown},  {unknown, EPBM_UP, unknown},      {CMD_CRSH, EPBM_A, CMD_CRSH},
   };
   for (const Case &c : cases)
     EXPECT_EQ(Text(CommandCell::Step(c.from, c.direction)), Text(c.to)) << Text(c.from) << " " << c.direction;

@@ -1,17 +1,17 @@
 #include "foundation/Variable.h"
 #include "foundation/WatchedVariable.h"
+#include "model/Project.h"
 #include "support/FakeSystem.h"
 #include "support/ui/WindowHarness.h"
 #include "ui/FieldView.h"
 #include "ui/UIActionField.h"
 #include "ui/UIBigHexVarField.h"
+#include "ui/UIController.h"
 #include "ui/UIIntVarField.h"
 #include "ui/UIIntVarOffField.h"
 #include "ui/UINoteVarField.h"
 #include "ui/UIStaticField.h"
 #include "ui/UITempoField.h"
-#include "ui/UIController.h"
-#include "model/Project.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,8 @@ public:
   void ProcessButtonMask(unsigned short mask, bool pressed) override {
     if (pressed) ProcessFieldButtons(mask);
   }
-  template <class T> T *Add(T *field) {
+  template <class T>
+  T *Add(T *field) {
     Insert(field);
     return field;
   }
@@ -61,7 +62,7 @@ TEST_F(FieldFixture, IntFieldStepsAndClampsAndDrawsWithTheOffset) {
   struct Step {
     int button;
     int expected;
-  } steps[] = {{BUTTON_RIGHT, 6}, {BUTTON_UP, 16}, {BUTTON_UP, 20}, {BUTTON_LEFT, 19},
+  } steps[] = {{BUTTON_RIGHT, 6}, {BUTTON_UP, 16},  {BUTTON_UP, 20}, {BUTTON_LEFT, 19},
                {BUTTON_DOWN, 9},  {BUTTON_DOWN, 0}, {BUTTON_DOWN, 0}};
   for (const Step &s : steps) {
     h.Chord(EPBM_A, s.button);
@@ -104,8 +105,8 @@ TEST_F(FieldFixture, OffFieldSwitchesOffBelowTheMinimum) {
     int expected;
     const char *shown;
   } steps[] = {
-      {0, BUTTON_LEFT, -1, "len --!"},   {-1, BUTTON_RIGHT, 0, "len 00!"}, {-1, BUTTON_UP, 0x10, "len 10!"},
-      {-1, BUTTON_LEFT, -1, "len --!"},  {-1, BUTTON_DOWN, -1, "len --!"}, {5, BUTTON_DOWN, -1, "len --!"},
+      {0, BUTTON_LEFT, -1, "len --!"},    {-1, BUTTON_RIGHT, 0, "len 00!"},      {-1, BUTTON_UP, 0x10, "len 10!"},
+      {-1, BUTTON_LEFT, -1, "len --!"},   {-1, BUTTON_DOWN, -1, "len --!"},      {5, BUTTON_DOWN, -1, "len --!"},
       {0x1F, BUTTON_UP, 0x20, "len 20!"}, {0x1F, BUTTON_RIGHT, 0x20, "len 20!"},
   };
   for (const Step &s : steps) {
@@ -187,9 +188,8 @@ TEST_F(FieldFixture, FocusMovesBetweenRowsAndColumnsAndWraps) {
   struct Move {
     int button;
     int expectedIndex;
-  } moves[] = {{BUTTON_UP, 3},   {BUTTON_DOWN, 0}, {BUTTON_DOWN, 1},  {BUTTON_DOWN, 3},
-               {BUTTON_RIGHT, 4}, {BUTTON_RIGHT, 3}, {BUTTON_LEFT, 4}, {BUTTON_DOWN, 0},
-               {BUTTON_LEFT, 0}};
+  } moves[] = {{BUTTON_UP, 3},    {BUTTON_DOWN, 0}, {BUTTON_DOWN, 1}, {BUTTON_DOWN, 3}, {BUTTON_RIGHT, 4},
+               {BUTTON_RIGHT, 3}, {BUTTON_LEFT, 4}, {BUTTON_DOWN, 0}, {BUTTON_LEFT, 0}};
   for (const Move &m : moves) {
     h.Tap(m.button);
     EXPECT_EQ(form.GetFocusIndex(), m.expectedIndex) << "button " << m.button;
@@ -225,7 +225,8 @@ TEST_F(FieldFixture, ActionFieldNotifiesItsIdOnAAlone) {
 TEST_F(FieldFixture, TempoFieldTellsWhenItsVariableChanges) {
   WatchedVariable tempo("tempo", 0, 120);
   IdObserver observer;
-  UITempoField *field = form.Add(new UITempoField(0x54454D50, CellPoint(10, 4), tempo, "tempo: %d [%2.2x]  ", 60, 400, 1, 10));
+  UITempoField *field =
+      form.Add(new UITempoField(0x54454D50, CellPoint(10, 4), tempo, "tempo: %d [%2.2x]  ", 60, 400, 1, 10));
   field->AddObserver(observer);
   h.Show(form);
   EXPECT_EQ(h.Row(4), "          tempo: 120 [78]");

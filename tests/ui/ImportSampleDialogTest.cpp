@@ -18,9 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -140,7 +140,8 @@ TEST_F(ImportSampleDialogTest, ListsFoldersThenWavFilesInAnyCase) {
   WindowHarness h;
   OpenProject(h, 0);
   Open(h);
-  EXPECT_EQ(ListRows(h, 7), (std::vector<std::string>{"[..]", "[Bass]", "[drums]", "KICK.WAV", "b.Wav", "kick.wav", ""}))
+  EXPECT_EQ(ListRows(h, 7),
+            (std::vector<std::string>{"[..]", "[Bass]", "[drums]", "KICK.WAV", "b.Wav", "kick.wav", ""}))
       << h.Dump();
   EXPECT_EQ(h.Row(BUTTON_ROW), "          Listen Import  Exit");
   EXPECT_TRUE(h.Inverted(10, BUTTON_ROW));

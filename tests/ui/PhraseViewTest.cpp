@@ -57,7 +57,9 @@ protected:
   int Index(int step) { return PHRASE * STEPS_PER_PHRASE + step; }
   unsigned char &Note(int step) { return phrases.note[Index(step)]; }
   unsigned char &Instrument(int step) { return phrases.instr[Index(step)]; }
-  uint32_t &Command(int column, int step) { return column == 2 ? phrases.cmd1[Index(step)] : phrases.cmd2[Index(step)]; }
+  uint32_t &Command(int column, int step) {
+    return column == 2 ? phrases.cmd1[Index(step)] : phrases.cmd2[Index(step)];
+  }
   unsigned short &Parameter(int column, int step) {
     return column == 3 ? phrases.param1[Index(step)] : phrases.param2[Index(step)];
   }
@@ -148,11 +150,11 @@ TEST_F(PhraseViewTest, AAndDirectionEditRules) {
     int column, before, button;
     const char *shown;
   } cases[] = {
-      {0, 0x00, BUTTON_LEFT, "B  7"},  {0, 0x77, BUTTON_RIGHT, "C -2"}, {0, 0x05, BUTTON_DOWN, "F  7"},
-      {0, 60, BUTTON_UP, "C  4"},      {0, 0x90, BUTTON_RIGHT, "C# 0"},  // 0x91 wraps to 0x19
-      {0, 0xFE, BUTTON_UP, "D  0"},                                      // 0x10A wraps to 0x1A
-      {1, 0x85, BUTTON_UP, "I05"},     {1, 0x00, BUTTON_LEFT, "I8F"},    {1, 0x8F, BUTTON_RIGHT, "I00"},
-      {1, 0x10, BUTTON_DOWN, "I00"},   {1, 0xF0, BUTTON_UP, "I70"},
+      {0, 0x00, BUTTON_LEFT, "B  7"}, {0, 0x77, BUTTON_RIGHT, "C -2"}, {0, 0x05, BUTTON_DOWN, "F  7"},
+      {0, 60, BUTTON_UP, "C  4"},     {0, 0x90, BUTTON_RIGHT, "C# 0"},  // 0x91 wraps to 0x19
+      {0, 0xFE, BUTTON_UP, "D  0"},                                     // 0x10A wraps to 0x1A
+      {1, 0x85, BUTTON_UP, "I05"},    {1, 0x00, BUTTON_LEFT, "I8F"},   {1, 0x8F, BUTTON_RIGHT, "I00"},
+      {1, 0x10, BUTTON_DOWN, "I00"},  {1, 0xF0, BUTTON_UP, "I70"},
   };
   for (const Case &c : cases) {
     GoTo(c.column, 2);
@@ -169,9 +171,9 @@ TEST_F(PhraseViewTest, CommandsStepThroughTheListAndItsLetterGroups) {
     int button;
     const char *shown;
   } cases[] = {
-      {CMD_ARPG, BUTTON_LEFT, "ARPG"}, {CMD_CRSH, BUTTON_LEFT, "ARPG"},  {CMD_NONE, BUTTON_RIGHT, "ARPG"},
-      {CMD_VOLM, BUTTON_RIGHT, "VOLM"}, {CMD_FBMX, BUTTON_UP, "GROV"},   {CMD_NONE, BUTTON_UP, "ARPG"},
-      {CMD_TABLE, BUTTON_DOWN, "STOP"}, {CMD_ARPG, BUTTON_DOWN, "ARPG"}, {CMD_FRES, BUTTON_DOWN, "DLAY"},
+      {CMD_ARPG, BUTTON_LEFT, "ARPG"},     {CMD_CRSH, BUTTON_LEFT, "ARPG"}, {CMD_NONE, BUTTON_RIGHT, "ARPG"},
+      {CMD_VOLM, BUTTON_RIGHT, "VOLM"},    {CMD_FBMX, BUTTON_UP, "GROV"},   {CMD_NONE, BUTTON_UP, "ARPG"},
+      {CMD_TABLE, BUTTON_DOWN, "STOP"},    {CMD_ARPG, BUTTON_DOWN, "ARPG"}, {CMD_FRES, BUTTON_DOWN, "DLAY"},
       {FourCC("Q??Q"), BUTTON_UP, "Q??Q"},  // not a command: left alone
   };
   // A fresh view each time: the press of A alone before the direction
@@ -207,9 +209,9 @@ TEST_F(PhraseViewTest, ParameterFieldMovesItsDigitAndWraps) {
     int digit;
   } steps[] = {
       {BUTTON_DOWN, 0xFFFF, 0},  // below 0 wraps to the top
-      {BUTTON_UP, 0x0000, 0},   {BUTTON_LEFT, 0x0000, 1}, {BUTTON_UP, 0x0010, 1},
-      {BUTTON_LEFT, 0x0010, 2}, {BUTTON_LEFT, 0x0010, 3}, {BUTTON_LEFT, 0x0010, 3},  // stops at the top digit
-      {BUTTON_DOWN, 0xF010, 3},                                                    // 0x10 - 0x1000 wraps
+      {BUTTON_UP, 0x0000, 0},   {BUTTON_LEFT, 0x0000, 1},  {BUTTON_UP, 0x0010, 1},
+      {BUTTON_LEFT, 0x0010, 2}, {BUTTON_LEFT, 0x0010, 3},  {BUTTON_LEFT, 0x0010, 3},  // stops at the top digit
+      {BUTTON_DOWN, 0xF010, 3},                                                       // 0x10 - 0x1000 wraps
       {BUTTON_UP, 0x0010, 3},   {BUTTON_RIGHT, 0x0010, 2},
   };
   for (const Step &s : steps) {
@@ -408,7 +410,7 @@ TEST_F(PhraseViewTest, BAndDirectionMovesToNeighbouringPhrases) {
   } cases[] = {
       {EPBM_B, BUTTON_DOWN, PHRASE, CHAIN, 5, 3},  // chain row 6 is empty
       {EPBM_B, BUTTON_UP, 0x11, CHAIN, 4, 3},     {EPBM_B, BUTTON_DOWN, PHRASE, CHAIN, 5, 3},
-      {EPBM_B, BUTTON_LEFT, PHRASE, CHAIN, 5, 3},  {EPBM_B, BUTTON_RIGHT, 0x12, 0x07, 5, 4},
+      {EPBM_B, BUTTON_LEFT, PHRASE, CHAIN, 5, 3}, {EPBM_B, BUTTON_RIGHT, 0x12, 0x07, 5, 4},
   };
   for (const Case &c : cases) {
     h.Chord(c.held, c.button);

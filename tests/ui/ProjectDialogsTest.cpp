@@ -15,10 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -129,7 +129,7 @@ TEST_F(ProjectDialogsTest, MovesWrapAndPagesScrollWithTheSelection) {
       {24, 3, EPBM_DOWN, 23, 20},  // 25 entries: 3 -> 23, first row scrolled by 20
       {4, 2, EPBM_DOWN, 2, 0},     // 5 entries: 22 modulo 5
       {24, 0, EPBM_UP, 5, 5},      // -20 from 0 wraps to 5
-      {4, 0, 0, 4, 0},            // UP on the first entry selects the last
+      {4, 0, 0, 4, 0},             // UP on the first entry selects the last
   };
   for (const Case &c : cases) {
     TempDir folder;
@@ -368,7 +368,8 @@ TEST(NameCharacters, StepThroughAFixedPrintableSetAndWrap) {
     EXPECT_EQ(sorted, expected);
   }
   for (int c = 0; c < 256; ++c)
-    EXPECT_EQ(NewProjectDialog::IsNameCharacter(static_cast<char>(c)), c != 0 && set.find(static_cast<char>(c)) != std::string::npos);
+    EXPECT_EQ(NewProjectDialog::IsNameCharacter(static_cast<char>(c)),
+              c != 0 && set.find(static_cast<char>(c)) != std::string::npos);
 }
 
 TEST_F(ProjectDialogsTest, NameEditingFollowsTheFocusRules) {

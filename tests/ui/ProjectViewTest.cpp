@@ -25,9 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <set>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -118,7 +118,7 @@ TEST_F(ProjectViewTest, ShowsTheFormWithTheTempoFocused) {
   midi.SetInt(midi.GetListSize());
   h.Window().Redraw();
   EXPECT_EQ(h.Row(14), "          midi: (null)");
-  EXPECT_EQ(h.Slot(0, 4), CI_HILITE2);  // the map's P
+  EXPECT_EQ(h.Slot(0, 4), CI_HILITE2);                         // the map's P
   for (int y = 27; y < 30; ++y) EXPECT_EQ(h.Row(y), "") << y;  // no channel strip
 }
 
@@ -311,8 +311,8 @@ TEST_F(ProjectViewTest, TheFirstSaveOfAnUnreadableFileKeepsItAside) {
     EXPECT_FALSE(root.Exists(c.olderBackup ? "zntr_p/zntrsav.dat.bak2" : "zntr_p/zntrsav.dat.bak1"));
     EXPECT_EQ(root.Read("zntr_p/zntrsav.dat"), saved);
     h.Window().CloseProject();
-    for (const char *name : {"zntrsav.dat", "zntrsav.dat.bak", "zntrsav.dat.bak1", "samples/a.wav", "samples/b.wav",
-                             "samples", ""})
+    for (const char *name :
+         {"zntrsav.dat", "zntrsav.dat.bak", "zntrsav.dat.bak1", "samples/a.wav", "samples/b.wav", "samples", ""})
       remove(root.File(std::string("zntr_p/") + name).c_str());
   }
 }
@@ -352,9 +352,9 @@ TEST_F(ProjectViewTest, CompactSequencerClearsWhatTheSongDoesNotReach) {
   WindowHarness h;
   Open(h);
   Song &song = *TheProject(h).song;
-  song.data[0] = 0x00;               // chain 00 on the first row
-  song.chains.data[0] = 0x00;        // which plays phrase 00
-  song.chains.data[16 * 5] = 0x03;   // chain 05 is not in the song
+  song.data[0] = 0x00;              // chain 00 on the first row
+  song.chains.data[0] = 0x00;       // which plays phrase 00
+  song.chains.data[16 * 5] = 0x03;  // chain 05 is not in the song
   FocusUp(h, 6);
   h.Tap(BUTTON_A);
   EXPECT_EQ(h.Window().GetCurrentView()->GetModal(), nullptr);  // no question

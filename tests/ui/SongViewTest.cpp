@@ -13,8 +13,8 @@
 
 namespace {
 
-const int TOP = 4;        // screen row of the first song row
-const int ROWS = 22;      // song rows on the screen
+const int TOP = 4;    // screen row of the first song row
+const int ROWS = 22;  // song rows on the screen
 const int LAST_TOP = 232;
 
 // The installed system with a battery reading the test chooses (-1: none).
@@ -251,9 +251,9 @@ TEST_F(SongViewTest, BlockJumpsWrapAndStayOnTheScreen) {
     int button;
     int to;
   } cases[] = {
-      {2, 3, BUTTON_DOWN, 10},   {2, 7, BUTTON_DOWN, 10}, {2, 11, BUTTON_DOWN, 0xF0},
+      {2, 3, BUTTON_DOWN, 10},   {2, 7, BUTTON_DOWN, 10},      {2, 11, BUTTON_DOWN, 0xF0},
       {2, 0xF1, BUTTON_DOWN, 2},  // from inside the last block to the first
-      {2, 11, BUTTON_UP, 2},     {2, 7, BUTTON_UP, 2},    {2, 3, BUTTON_UP, 0xF0},
+      {2, 11, BUTTON_UP, 2},     {2, 7, BUTTON_UP, 2},         {2, 3, BUTTON_UP, 0xF0},
       {2, 0x80, BUTTON_UP, 10},  {3, 0x80, BUTTON_DOWN, 0xFD}, {3, 0x10, BUTTON_UP, 0xFD},
   };
   for (const Case &c : cases) {
@@ -333,10 +333,10 @@ TEST_F(SongViewTest, CutMovesTheRowsBelowUp) {
 TEST_F(SongViewTest, PasteInsertsWithinTheGrid) {
   struct Case {
     const char *name;
-    int width, height;   // block copied from channels 0.., rows 0..
-    int column, row;     // where it is pasted
+    int width, height;         // block copied from channels 0.., rows 0..
+    int column, row;           // where it is pasted
     std::vector<int> written;  // rows of `column` that then hold the block's first column
-    int shiftedTo;       // where the row under the cursor went, -1 when overwritten
+    int shiftedTo;             // where the row under the cursor went, -1 when overwritten
   } cases[] = {
       {"2x3 at channel 7", 2, 3, 7, 0x20, {0x20, 0x21, 0x22}, 0x23},
       {"1x3 at FD", 1, 3, 0, 0xFD, {0xFD, 0xFE, 0xFF}, -1},
@@ -385,13 +385,17 @@ TEST_F(SongViewTest, MuteAndSoloFollowTheReleaseRules) {
     std::vector<Step> steps;
     bool mutedAfter[8];
   } cases[] = {
-      {"B+R, release R, release B", {{true, BUTTON_B}, {true, BUTTON_R}, {false, BUTTON_R}, {false, BUTTON_B}},
+      {"B+R, release R, release B",
+       {{true, BUTTON_B}, {true, BUTTON_R}, {false, BUTTON_R}, {false, BUTTON_B}},
        {false, false, true, false, false, false, false, false}},
-      {"B+R, release B first", {{true, BUTTON_B}, {true, BUTTON_R}, {false, BUTTON_B}, {false, BUTTON_R}},
+      {"B+R, release B first",
+       {{true, BUTTON_B}, {true, BUTTON_R}, {false, BUTTON_B}, {false, BUTTON_R}},
        {false, false, false, false, false, false, false, false}},
-      {"A+R, release A first", {{true, BUTTON_A}, {true, BUTTON_R}, {false, BUTTON_A}, {false, BUTTON_R}},
+      {"A+R, release A first",
+       {{true, BUTTON_A}, {true, BUTTON_R}, {false, BUTTON_A}, {false, BUTTON_R}},
        {false, true, false, false, false, false, false, true}},
-      {"A+R, release R first", {{true, BUTTON_A}, {true, BUTTON_R}, {false, BUTTON_R}, {false, BUTTON_A}},
+      {"A+R, release R first",
+       {{true, BUTTON_A}, {true, BUTTON_R}, {false, BUTTON_R}, {false, BUTTON_A}},
        {true, true, false, true, true, true, true, true}},
   };
   for (const Case &c : cases) {
@@ -458,8 +462,7 @@ TEST_F(SongViewTest, StartButtonsAskThePlayer) {
   h.Player().calls.clear();
   h.Tap(BUTTON_START);
   h.Chord(EPBM_R, BUTTON_START);
-  EXPECT_EQ(h.Player().calls,
-            (std::vector<std::string>{"OnSongStartButton(1,3,0,0)", "OnSongStartButton(1,3,1,0)"}));
+  EXPECT_EQ(h.Player().calls, (std::vector<std::string>{"OnSongStartButton(1,3,0,0)", "OnSongStartButton(1,3,1,0)"}));
 }
 
 TEST_F(SongViewTest, RSwitchesScreens) {

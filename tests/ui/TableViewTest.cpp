@@ -146,7 +146,8 @@ TEST_F(TableViewTest, ParametersEditDigitByDigitAndWrap) {
 TEST_F(TableViewTest, BAndDirectionChangesTheTableWrapping) {
   struct Case {
     int from, button, to;
-  } cases[] = {{0x7F, BUTTON_RIGHT, 0x00}, {0x00, BUTTON_LEFT, 0x7F}, {0x05, BUTTON_UP, 0x15}, {0x05, BUTTON_DOWN, 0x75}};
+  } cases[] = {
+      {0x7F, BUTTON_RIGHT, 0x00}, {0x00, BUTTON_LEFT, 0x7F}, {0x05, BUTTON_UP, 0x15}, {0x05, BUTTON_DOWN, 0x75}};
   for (const Case &c : cases) {
     context.currentTable = c.from;
     h.Chord(EPBM_B, c.button);
@@ -357,9 +358,9 @@ TEST_F(GrooveViewTest, StepsStayWithinOneToFifteen) {
     int held, button;
     const char *shown;
   } cases[] = {
-      {0x0F, BUTTON_A, BUTTON_UP, "0F"},    {0x01, BUTTON_A, BUTTON_DOWN, "01"},   {0x01, BUTTON_A, BUTTON_LEFT, "01"},
-      {0x06, BUTTON_A, BUTTON_RIGHT, "07"}, {0x06, BUTTON_A, BUTTON_DOWN, "05"},   {0xFF, BUTTON_A, BUTTON_RIGHT, "0F"},
-      {0xFF, BUTTON_A, BUTTON_DOWN, "0F"},  {0x00, BUTTON_A, BUTTON_LEFT, "01"},   {0x30, BUTTON_A, BUTTON_UP, "0F"},
+      {0x0F, BUTTON_A, BUTTON_UP, "0F"},    {0x01, BUTTON_A, BUTTON_DOWN, "01"}, {0x01, BUTTON_A, BUTTON_LEFT, "01"},
+      {0x06, BUTTON_A, BUTTON_RIGHT, "07"}, {0x06, BUTTON_A, BUTTON_DOWN, "05"}, {0xFF, BUTTON_A, BUTTON_RIGHT, "0F"},
+      {0xFF, BUTTON_A, BUTTON_DOWN, "0F"},  {0x00, BUTTON_A, BUTTON_LEFT, "01"}, {0x30, BUTTON_A, BUTTON_UP, "0F"},
       {0x06, BUTTON_B, BUTTON_A, "--"},
   };
   GoTo(5);

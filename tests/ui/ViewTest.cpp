@@ -16,8 +16,7 @@ namespace {
 // A screen that draws its name, the map and the channel strip.
 class PlainView : public View {
 public:
-  PlainView(AppWindow &window, ViewContext *context, const char *name = "plain")
-      : View(window, context), name_(name) {}
+  PlainView(AppWindow &window, ViewContext *context, const char *name = "plain") : View(window, context), name_(name) {}
   void DrawView() override {
     ClearTextBuffer();
     SetColorIndex(CI_NORMAL);
@@ -172,7 +171,7 @@ TEST_F(ViewFixture, TheMapMarksTheCurrentScreen) {
     ViewType type;
     int x, y;
     char letter;
-  } cases[] = {{VT_SONG, 0, 5, 'S'},       {VT_CHAIN, 1, 5, 'C'},  {VT_PHRASE, 2, 5, 'P'},
+  } cases[] = {{VT_SONG, 0, 5, 'S'},       {VT_CHAIN, 1, 5, 'C'},   {VT_PHRASE, 2, 5, 'P'},
                {VT_INSTRUMENT, 3, 5, 'I'}, {VT_PROJECT, 0, 4, 'P'}, {VT_GROOVE, 2, 4, 'G'},
                {VT_TABLE, 2, 6, 'T'},      {VT_TABLE2, 3, 6, 'T'},  {VT_MIXER, 0, 5, 'S'}};
   for (const Case &c : cases) {
@@ -182,7 +181,8 @@ TEST_F(ViewFixture, TheMapMarksTheCurrentScreen) {
     EXPECT_EQ(h.Cells(0, 6, 4), "  TT");
     for (int y = 4; y <= 6; ++y)
       for (int x = 0; x < 4; ++x)
-        EXPECT_EQ(h.Slot(x, y), x == c.x && y == c.y ? CI_HILITE2 : CI_HILITE1) << "type " << c.type << " at " << x << "," << y;
+        EXPECT_EQ(h.Slot(x, y), x == c.x && y == c.y ? CI_HILITE2 : CI_HILITE1)
+            << "type " << c.type << " at " << x << "," << y;
   }
 }
 

@@ -58,13 +58,15 @@ public:
   QueueMode queueMode[CHANNELS];
   int queuedRow[CHANNELS];
   int queuedChainPos[CHANNELS];
-  int playedTable[CHANNELS];                // -1 until set
+  int playedTable[CHANNELS];  // -1 until set
   int playedTableRow[CHANNELS][TABLE_COLUMNS];
-  int grooveNumber[CHANNELS];               // 0 until set
+  int grooveNumber[CHANNELS];  // 0 until set
   int grooveStep[CHANNELS];
   std::vector<std::string> calls;
 
 private:
   static bool Valid(int channel) { return channel >= 0 && channel < CHANNELS; }
-  static const char *Text(const std::string *texts, int channel) { return Valid(channel) ? texts[channel].c_str() : ""; }
+  static const char *Text(const std::string *texts, int channel) {
+    return Valid(channel) ? texts[channel].c_str() : "";
+  }
 };

@@ -28,8 +28,7 @@ public:
   void Clear(const RGBColor &color, bool overlay = false) override;
   void SetColor(const RGBColor &color) override;
   void ClearRect(const CellRect &rect) override;
-  void DrawString(const char *text, const CellPoint &position, const TextStyle &style,
-                  bool overlay = false) override;
+  void DrawString(const char *text, const CellPoint &position, const TextStyle &style, bool overlay = false) override;
   void DrawChar(char c, const CellPoint &position, const TextStyle &style) override;
   CellRect GetRect() override { return rect_; }
   void Invalidate() override { invalidates++; }
@@ -46,10 +45,10 @@ public:
   // Forgets the counters and the colour history (not the screen).
   void ResetCounts();
 
-  int drawChars = 0;               // DrawChar calls
-  int clears = 0;                  // Clear calls
-  RGBColor clearColor;             // colour of the last Clear
-  std::vector<RGBColor> setColors; // every SetColor, in order
+  int drawChars = 0;                // DrawChar calls
+  int clears = 0;                   // Clear calls
+  RGBColor clearColor;              // colour of the last Clear
+  std::vector<RGBColor> setColors;  // every SetColor, in order
   std::atomic<int> invalidates{0};
   std::atomic<int> locks{0};
   std::atomic<int> unlocks{0};
