@@ -41,7 +41,7 @@ test-sanitize: deps
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest $(CTEST_FLAGS)
 
-# Seconds per fuzz target inside `make test` (six targets: about a minute).
+# Seconds per fuzz target inside `make test` (nine targets: about a minute and a half).
 TEST_FUZZ_SECONDS ?= 10
 
 test: deps test-normal test-sanitize tsan
