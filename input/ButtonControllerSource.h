@@ -3,7 +3,7 @@
 #include "input/Channel.h"
 #include "input/ControllerSource.h"
 
-// The buttons of one joystick, class "but". The spec is the button's
+// The buttons of one joystick, class "but". The last part of a channel name is the button's
 // decimal index.
 class ButtonControllerSource : public ControllerSource {
 public:

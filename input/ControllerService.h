@@ -7,7 +7,7 @@
 class Channel;
 
 // The registered controller sources, in registration order (not owned),
-// and the lookup of a channel by its full name class:device:spec. Used on
+// and the lookup of a channel by its full name class:device:channel. Used on
 // the main thread while mappings are made.
 class ControllerService : public T_Singleton<ControllerService> {
 public:

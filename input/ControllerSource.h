@@ -12,7 +12,8 @@ public:
   ControllerSource(const char *sourceClass, const char *name);
   virtual ~ControllerSource();
 
-  // The channel a spec names, or null when the spec names none.
+  // The channel the last part of a channel name picks ("12" of
+  // "but:0:12"), or null when it picks none.
   virtual Channel *GetChannel(const char *spec) = 0;
   virtual bool IsRunning() = 0;
 

@@ -4,7 +4,7 @@
 #include "input/ControllerSource.h"
 
 // The hats of one joystick, class "hat": four direction channels per hat,
-// 0 up, 1 right, 2 down, 3 left. The spec is the hat digit, one separator
+// 0 up, 1 right, 2 down, 3 left. The last part of a channel name is the hat digit, one separator
 // character and the direction digit ("0:2").
 class HatControllerSource : public ControllerSource {
 public:

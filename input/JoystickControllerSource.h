@@ -4,7 +4,8 @@
 #include "input/ControllerSource.h"
 
 // The axes of one joystick, class "joy": two channels per axis, one per
-// direction. The spec is the axis digit followed by '-' or '+' ("0+").
+// direction. The last part of a channel name is the axis digit followed by
+// '-' or '+' ("0+").
 class JoystickControllerSource : public ControllerSource {
 public:
   static const int AXIS_COUNT = 10;

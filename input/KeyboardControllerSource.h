@@ -3,7 +3,7 @@
 #include "input/Channel.h"
 #include "input/ControllerSource.h"
 
-// The keyboard, class "key". The spec is a key name the event manager
+// The keyboard, class "key". The last part of a channel name is a key name the event manager
 // knows; a key's channel is made on its first request and named by the key
 // name, and only keys that someone asked for send anything.
 class KeyboardControllerSource : public ControllerSource {

@@ -2,7 +2,7 @@
 
 #include "input/Channel.h"
 
-// A channel fed by MIDI messages, named after the spec it was made for
+// A channel fed by MIDI messages, named after the channel text it was made for
 // ("0:cc+:10"). Its settings say how a received controller value becomes
 // the channel's value in 0..1:
 //   mode 0  absolute: (v + 1) / 128, 0 for 0;

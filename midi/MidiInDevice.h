@@ -21,7 +21,7 @@ class I_MidiInputWake;
 // input/ instead, it would tie the input library (which depends on audio
 // and the engine, and so on midi) and the MIDI service into a cycle.
 //
-// Channel specs are midi-channel:type:number, with midi-channel 0..15 and
+// The channel part of a name is midi-channel:type:number, with midi-channel 0..15 and
 // number 0..127 (read but not used by the per-channel types pb, cat, pc):
 //   cc[m[c]]  controller; m one of | + * - _ = picks the conversion
 //             (MidiChannel), any fourth character c makes it wrap;

@@ -1,5 +1,5 @@
 // Any bytes as MIDI input: the lines before the first empty line are
-// channel specs (as a mapping file names them), the rest is a stream of
+// channel names (as a mapping file gives them), the rest is a stream of
 // three-byte messages delivered to the device both directly and through its
 // queue. Every channel must stay between 0 and 1 whatever arrives.
 #include "midi/MidiInDevice.h"

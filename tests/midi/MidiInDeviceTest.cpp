@@ -1,4 +1,4 @@
-// MIDI input devices as controller sources: channel specs, the conversion
+// MIDI input devices as controller sources: channel names, the conversion
 // of every message kind, the two ways a driver delivers messages, the
 // bounded queue, the merger "all" and the start-up activation.
 #include "MidiInFakes.h"
