@@ -120,22 +120,8 @@ void ImportSampleDialog::ProcessButtonMask(unsigned short mask, bool pressed) {
     Act();
     return;
   }
-  if (mask & EPBM_R) return;
-  switch (mask) {
-    case EPBM_UP:
-      MoveSelection(-1);
-      break;
-    case EPBM_DOWN:
-      MoveSelection(1);
-      break;
-    case EPBM_LEFT:
-    case EPBM_RIGHT:
-      button_ = WrapIndex(button_, mask == EPBM_LEFT ? -1 : 1, BUTTON_COUNT);
-      isDirty_ = true;
-      break;
-    default:
-      break;
-  }
+  const int step = ListMove(mask, button_, BUTTON_COUNT);
+  if (step != 0) MoveSelection(step);
 }
 
 void ImportSampleDialog::Act() {

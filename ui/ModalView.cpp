@@ -89,3 +89,20 @@ int ModalView::WrapIndex(int index, int by, int count) {
   int wrapped = (index + by) % count;
   return wrapped < 0 ? wrapped + count : wrapped;
 }
+
+int ModalView::ListMove(unsigned short mask, int &button, int buttonCount) {
+  if (mask & EPBM_R) return 0;
+  switch (mask) {
+    case EPBM_UP:
+      return -1;
+    case EPBM_DOWN:
+      return 1;
+    case EPBM_LEFT:
+    case EPBM_RIGHT:
+      button = WrapIndex(button, mask == EPBM_LEFT ? -1 : 1, buttonCount);
+      isDirty_ = true;
+      return 0;
+    default:
+      return 0;
+  }
+}

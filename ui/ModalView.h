@@ -43,6 +43,11 @@ protected:
   static Path *EntryAt(T_SimpleList<Path> &entries, int index);
   // index + by, round the ends of a list of `count` (at least 1).
   static int WrapIndex(int index, int by, int count);
+  // The plain moves of a browsing dialog, for a press without A or B:
+  // nothing with R held; exactly LEFT or RIGHT steps `button` round the
+  // `buttonCount` buttons (and marks the dialog dirty); exactly UP or DOWN
+  // is returned as the step of the selection, -1 or 1. Anything else: 0.
+  int ListMove(unsigned short mask, int &button, int buttonCount);
 
   bool finished_;
   int returnCode_;
