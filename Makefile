@@ -16,9 +16,9 @@ demo:
 	sh scripts/demo.sh
 
 # Builds the program and opens it on a copy of the demo project, with the
-# bundled keys (see the README).
+# bundled keys (see the README). ARGS="KEY=VALUE ..." go to the program.
 play:
-	sh scripts/play.sh
+	sh scripts/play.sh $(ARGS)
 
 # Renders the generated dense benchmark project and prints the real-time
 # factor and peak memory, then the sample engine's Render benchmark.
