@@ -5,7 +5,7 @@
 #include "foundation/Trace.h"
 #include "foundation/XmlNesting.h"
 #include "input/AssignableControlNode.h"
-#include "input/ControllerService.h"
+#include "input/core/ControllerService.h"
 
 #include <tinyxml.h>
 

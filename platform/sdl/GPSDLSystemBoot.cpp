@@ -13,9 +13,9 @@
 #include "midi/GP2XMidiService.h"
 #include "platform/EventManager.h"
 #include "platform/GP2XFileSystem.h"
-#include "platform/GUIFactory.h"
-#include "platform/SDLTimerService.h"
 #include "platform/UnixProcessFactory.h"
+#include "platform/sdl/GUIFactory.h"
+#include "platform/sdl/SDLTimerService.h"
 
 #include <SDL/SDL.h>
 
