@@ -1,9 +1,9 @@
 #include "session/ProjectSession.h"
 
-#include "audio/MixerLock.h"
-#include "engine/Player.h"
 #include "engine/SampleEngineState.h"
 #include "engine/SyncMaster.h"
+#include "engine/player/Player.h"
+#include "foundation/FileSystem.h"
 #include "foundation/Path.h"
 #include "foundation/PersistencyService.h"
 #include "foundation/Trace.h"
@@ -12,9 +12,8 @@
 #include "model/InstrumentBank.h"
 #include "model/Project.h"
 #include "model/TableHolder.h"
-#include "platform/FileSystem.h"
 #include "samples/SamplePool.h"
-#include "ui/ViewContext.h"
+#include "session/ViewContext.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -140,11 +139,9 @@ void ProjectSession::Close() {
   if (!viewContext_ && !project_) return;
   if (hooks_) hooks_->OnClosing();
   ResetProcessState();
-  // The instruments go with the project: the audio cycle must not be
-  // inside one of them meanwhile.
-  MixerLock mixerLock;
   if (hooks_) hooks_->OnReleasing();
   DestroyViewContext();
+  if (hooks_) hooks_->OnReleased();
 }
 
 bool ProjectSession::Save() {

@@ -49,9 +49,11 @@ public:
     virtual void OnProjectCreated(Project &project) { (void)project; }
     // Closing begins: everything is still there (the player is stopped here).
     virtual void OnClosing() {}
-    // Right before the project is deleted, with the mixer lock held: what
-    // shows the project goes first.
+    // Right before and right after the project is deleted. What shows the
+    // project goes first; a caller whose audio may still run holds its lock
+    // from the one to the other.
     virtual void OnReleasing() {}
+    virtual void OnReleased() {}
   };
 
   // A sample file of the project's "samples" folder that is not in the pool
@@ -74,8 +76,8 @@ public:
   // file still opens; so does an unreadable recovery copy, which is left in
   // place (GetRecoveryError) while the save file opens instead.
   bool Open(const std::string &folder, Recovery recovery = RECOVERY_IGNORE);
-  // Every step of closing: OnClosing, ReleaseProcessState, then with the
-  // mixer lock held OnReleasing and DestroyViewContext.
+  // Every step of closing: OnClosing, ResetProcessState, OnReleasing, the
+  // project deleted, OnReleased.
   void Close();
 
   // Writes the save file. The first save of a project whose save file was

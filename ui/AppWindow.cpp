@@ -2,10 +2,11 @@
 
 #include "audio/Mixer.h"
 #include "audio/MixerLock.h"
-#include "engine/Player.h"
+#include "engine/player/Player.h"
 #include "foundation/BuildInfo.h"
 #include "foundation/Config.h"
 #include "foundation/PersistencyService.h"
+#include "foundation/System.h"
 #include "foundation/Trace.h"
 #include "input/ApplicationCommandDispatcher.h"
 #include "input/EventDispatcher.h"
@@ -15,7 +16,7 @@
 #include "platform/ConfigColor.h"
 #include "platform/I_GUIWindowFactory.h"
 #include "platform/ScopedLock.h"
-#include "platform/System.h"
+#include "session/ViewContext.h"
 #include "ui/ChainView.h"
 #include "ui/GrooveView.h"
 #include "ui/InstrumentView.h"
@@ -29,7 +30,6 @@
 #include "ui/TableView.h"
 #include "ui/UIController.h"
 #include "ui/View.h"
-#include "ui/ViewContext.h"
 
 #include <cstdio>
 #include <cstring>
@@ -528,8 +528,9 @@ void AppWindow::OnClosing() {
 }
 
 void AppWindow::OnReleasing() {
-  // The mixer lock is held: the lock order is the mixer's first, then the
-  // window's.
+  // The instruments go with the project under the mixer lock, held until
+  // OnReleased; the lock order is the mixer's first, then the window's.
+  closingLock_.reset(new MixerLock());
   ScopedLock guard(lock_);
   currentView_ = nullView_;
   nullView_->SetViewType(VT_SONG);
@@ -538,6 +539,8 @@ void AppWindow::OnReleasing() {
   UIController::GetInstance()->Reset();
   viewContext_ = nullptr;
 }
+
+void AppWindow::OnReleased() { closingLock_.reset(); }
 
 void AppWindow::DeleteProjectViews() {
   View **views[] = {&songView_,       &chainView_, &phraseView_, &projectView_,

@@ -11,8 +11,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+class MixerLock;
 class ModalView;
 class View;
 class ViewContext;
@@ -101,6 +103,7 @@ private:
   void OnProjectCreated(Project &project) override;
   void OnClosing() override;
   void OnReleasing() override;
+  void OnReleased() override;
   void SwitchView(ViewType type);
   void AskBeforeQuit();
   void Quit();
@@ -124,6 +127,8 @@ private:
   Path projectPath_;
   // Opens and closes the project's data; owns the view context.
   ProjectSession session_;
+  // Held while the session deletes the project.
+  std::unique_ptr<MixerLock> closingLock_;
 
   // Set during an event under the mixer lock, read after it; atomics so
   // that the two threads that deliver events never race on them.
