@@ -8,6 +8,7 @@
 #include "platform/HeadlessPlatform.h"
 #include "samples/SamplePool.h"
 #include "session/ProjectSession.h"
+#include "session/ViewContext.h"
 #include "tools/InterruptGuard.h"
 #include "tools/LoadReport.h"
 #include "tools/LogCapture.h"
@@ -17,7 +18,6 @@
 #include "tools/RenderOptions.h"
 #include "tools/WaveOverview.h"
 #include "tools/WavePicture.h"
-#include "ui/ViewContext.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
