@@ -17,7 +17,7 @@ I_File *GP2XFileSystem::Open(const char *path, const char *mode) {
   if (!path || !mode) return nullptr;
   if (mode[0] == 'w') {
     FILE *file = fopen(path, "wb");
-    return file ? new GP2XFile(file) : nullptr;
+    return file ? new GP2XFile(file, true) : nullptr;
   }
   if (mode[0] != 'r') return nullptr;
   // Opened without blocking and checked before the first read: a FIFO
@@ -40,7 +40,7 @@ I_File *GP2XFileSystem::Open(const char *path, const char *mode) {
     close(fd);
     return nullptr;
   }
-  return new GP2XFile(file);
+  return new GP2XFile(file, false);
 }
 
 I_Dir *GP2XFileSystem::OpenDir(const char *path) { return new GP2XDir(path); }
@@ -131,7 +131,7 @@ bool GP2XFileSystem::SetMode(const char *path, int mode) {
   return path && mode >= 0 && chmod(path, static_cast<mode_t>(mode & 07777)) == 0;
 }
 
-GP2XFile::GP2XFile(FILE *file) : file_(file), error_(false) {}
+GP2XFile::GP2XFile(FILE *file, bool writing) : file_(file), writing_(writing), error_(false) {}
 
 GP2XFile::~GP2XFile() {}
 
@@ -169,7 +169,9 @@ long GP2XFile::Tell() { return file_ ? ftell(file_) : -1; }
 void GP2XFile::Close() {
   if (!file_) return;
   if (fflush(file_) != 0) error_ = true;
-  if (fsync(fileno(file_)) != 0 && errno != EINVAL && errno != EROFS) error_ = true;
+  // A file read has nothing to force to the device, and fsync would still
+  // wait for the journal: each sample and the save file paid for it.
+  if (writing_ && fsync(fileno(file_)) != 0 && errno != EINVAL && errno != EROFS) error_ = true;
   if (fclose(file_) != 0) error_ = true;
   file_ = nullptr;
 }

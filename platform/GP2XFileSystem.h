@@ -26,7 +26,8 @@ public:
 
 class GP2XFile : public I_File {
 public:
-  explicit GP2XFile(FILE *file);
+  // `writing`: opened to write, so Close forces the data to the device.
+  GP2XFile(FILE *file, bool writing);
   ~GP2XFile() override;
   int Read(void *buffer, int elementSize, int count) override;
   int Write(const void *buffer, int elementSize, int count) override;
@@ -41,6 +42,7 @@ private:
   GP2XFile &operator=(const GP2XFile &) = delete;
 
   FILE *file_;
+  bool writing_;
   bool error_;
 };
 
