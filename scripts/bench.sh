@@ -5,8 +5,9 @@
 # pitches) and prints the real-time factor (audio seconds per CPU second,
 # start-up and loading included) and the peak memory of the render, once for
 # one pass of the song and once for ten minutes of it (memory must not grow
-# with the length), then the sample engine's Render benchmark and a flood
-# of MIDI input.
+# with the length), then its start-up next to a peer renderer's (xmp,
+# installed when missing, skipped with a note when that fails), the sample
+# engine's Render benchmark and a flood of MIDI input.
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -32,6 +33,13 @@ python3 "$ROOT/scripts/measure_render.py" "$BUILD/tools/zintor-render" "$PROJECT
 echo
 echo "== zintor-render, 600 seconds of the same song (memory must stay flat) =="
 python3 "$ROOT/scripts/measure_render.py" "$BUILD/tools/zintor-render" "$PROJECT" 1 600
+
+echo
+echo "== start-up: a six-tick song, zintor-render and xmp in pairs =="
+if ! command -v xmp >/dev/null 2>&1; then
+  sh "$ROOT/scripts/install-deps.sh" xmp || echo "(xmp could not be installed)"
+fi
+python3 "$ROOT/scripts/measure_startup.py" "$BUILD/tools/zintor-render" 20
 
 if [ -x "$BUILD/bench/bench_SampleInstrumentBench" ]; then
   echo

@@ -2,13 +2,14 @@
 # Installs the Debian packages that building, testing and running the
 # program need, when some are missing: as root, or through sudo. Both
 # `make demo` and `make test` start with it, so each works on its own from
-# a fresh clone.
+# a fresh clone. Packages named as arguments are wanted too (the benchmark
+# asks for its peer renderer this way).
 set -eu
 
 PACKAGES="build-essential cmake ninja-build pkg-config python3 libsdl1.2-dev libtinyxml-dev \
 libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev sox \
 xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick \
-libasound2-dev libpng-dev timgm6mb-soundfont"
+libasound2-dev libpng-dev timgm6mb-soundfont $*"
 
 missing=
 if command -v dpkg-query >/dev/null 2>&1; then
