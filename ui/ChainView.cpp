@@ -1,9 +1,9 @@
 #include "ui/ChainView.h"
 
 #include "model/Song.h"
+#include "session/ViewContext.h"
 #include "ui/KeyPage.h"
 #include "ui/PlayerState.h"
-#include "ui/ViewContext.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,9 +1,9 @@
 #include "ui/SongView.h"
 
 #include "engine/SyncMaster.h"
+#include "session/ViewContext.h"
 #include "ui/KeyPage.h"
 #include "ui/PlayerState.h"
-#include "ui/ViewContext.h"
 
 #include <cstdio>
 #include <cstring>
