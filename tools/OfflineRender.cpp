@@ -4,6 +4,7 @@
 #include "audio/MixerService.h"
 #include "audio/PlayerMixer.h"
 #include "audio/WavFileWriter.h"
+#include "engine/CommandList.h"
 #include "engine/Player.h"
 #include "engine/PlayerEvent.h"
 #include "model/Groove.h"
@@ -56,7 +57,7 @@ OfflineRender::OfflineRender()
     : project_(nullptr), mode_(ONE_PASS), loops_(1), passEnded_(false), stopSeen_(false), returned_(false),
       stopRow_(-1) {
   for (int c = 0; c < SONG_CHANNEL_COUNT; c++) {
-    played_[c] = done_[c] = false;
+    played_[c] = done_[c] = ranOut_[c] = false;
     startRow_[c] = 0;
     returns_[c] = 0;
   }
@@ -94,8 +95,16 @@ void OfflineRender::Update(Observable &, void *data) {
   if (!event) return;
   if (event->kind == PET_STOP && !stopSeen_) {
     stopSeen_ = true;
-    // The row of the first channel still in its pass: where the STOP was.
+    // The row of the channel whose phrase step holds the STOP.
     ViewContext *context = project_->GetViewContext();
+    const PhraseBank &phrases = project_->GetProject()->song->phrases;
+    for (int c = 0; c < SONG_CHANNEL_COUNT && stopRow_ < 0; c++) {
+      const int phrase = context->playPhrase[c];
+      const int step = context->phrasePlayRow[c];
+      if (phrase >= PHRASE_COUNT || step < 0 || step >= STEPS_PER_PHRASE) continue;
+      const int at = phrase * STEPS_PER_PHRASE + step;
+      if (phrases.cmd1[at] == CMD_STOP || phrases.cmd2[at] == CMD_STOP) stopRow_ = context->songPlayRow[c];
+    }
     for (int c = 0; c < SONG_CHANNEL_COUNT && stopRow_ < 0; c++)
       if (played_[c] && !done_[c]) stopRow_ = context->songPlayRow[c];
     for (int c = 0; c < SONG_CHANNEL_COUNT && stopRow_ < 0; c++) stopRow_ = context->songPlayRow[c];
@@ -113,6 +122,7 @@ void OfflineRender::CheckPass(unsigned int tickCount) {
     if (!played_[c] || done_[c]) continue;
     if (!mixer->IsChannelActive(c)) {
       done_[c] = true;
+      ranOut_[c] = true;
       continue;
     }
     // Positions move on the first tick of a step, never on the first tick
@@ -212,14 +222,14 @@ bool OfflineRender::Run(ProjectSession &project, const Request &request, Result 
   stopSeen_ = false;
   stopRow_ = -1;
   returned_ = false;
-  for (int c = 0; c < SONG_CHANNEL_COUNT; c++) played_[c] = done_[c] = false;
+  for (int c = 0; c < SONG_CHANNEL_COUNT; c++) played_[c] = done_[c] = ranOut_[c] = false;
   player->AddObserver(this);
   player->OnSongStartButton(0, SONG_CHANNEL_COUNT - 1, false, false);
 
   PlayerMixer *mixer = PlayerMixer::GetInstance();
   for (int c = 0; c < SONG_CHANNEL_COUNT; c++) {
     played_[c] = mixer->IsChannelActive(c);
-    done_[c] = false;
+    done_[c] = ranOut_[c] = false;
     returns_[c] = 0;
     startRow_[c] = context->songPlayRow[c];
   }
@@ -307,9 +317,10 @@ bool OfflineRender::Run(ProjectSession &project, const Request &request, Result 
   }
   result.stopRow = result.end == END_STOP ? stopRow_ : -1;
   result.returned = returned_;
-  int passes = 0;
+  // The pass the slowest channel still playing was in.
+  int passes = loops_;
   for (int c = 0; c < SONG_CHANNEL_COUNT; c++)
-    if (played_[c] && returns_[c] > passes) passes = returns_[c];
+    if (played_[c] && !ranOut_[c] && returns_[c] < passes) passes = returns_[c];
   result.passes = result.end == END_PASS ? loops_ : (passes < loops_ ? passes : loops_);
   project_ = nullptr;
   if (result.end == END_FAILED) return false;

@@ -91,8 +91,8 @@ public:
     // END_PASS: some channel came back to the row it started from (else
     // every channel ran out of song).
     bool returned = false;
-    // The passes completed at the end (the furthest channel's count; all
-    // of them after END_PASS).
+    // The passes completed at the end by the slowest channel still
+    // playing (all of them after END_PASS).
     int passes = 0;
     std::string error;
     // The file that came out short, when one did.
@@ -134,6 +134,7 @@ private:
   Mode mode_;
   bool played_[SONG_CHANNEL_COUNT];
   bool done_[SONG_CHANNEL_COUNT];
+  bool ranOut_[SONG_CHANNEL_COUNT];  // done by going silent
   int startRow_[SONG_CHANNEL_COUNT];
   int returns_[SONG_CHANNEL_COUNT];
   int loops_;
