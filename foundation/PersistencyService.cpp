@@ -1,10 +1,10 @@
 #include "foundation/PersistencyService.h"
 
+#include "foundation/FileSystem.h"
 #include "foundation/Lz77Decoder.h"
 #include "foundation/Path.h"
 #include "foundation/Trace.h"
 #include "foundation/XmlNesting.h"
-#include "platform/FileSystem.h"
 
 #include <cstdlib>
 #include <cstring>

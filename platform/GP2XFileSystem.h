@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FileSystem.h"
+#include "foundation/FileSystem.h"
 
 #include <cstdio>
 #include <string>

@@ -1,8 +1,9 @@
 #include "session/ProjectSession.h"
 
-#include "engine/Player.h"
 #include "engine/SampleEngineState.h"
 #include "engine/SyncMaster.h"
+#include "engine/player/Player.h"
+#include "foundation/FileSystem.h"
 #include "foundation/Path.h"
 #include "foundation/PersistencyService.h"
 #include "foundation/Trace.h"
@@ -11,9 +12,8 @@
 #include "model/InstrumentBank.h"
 #include "model/Project.h"
 #include "model/TableHolder.h"
-#include "platform/FileSystem.h"
 #include "samples/SamplePool.h"
-#include "ui/ViewContext.h"
+#include "session/ViewContext.h"
 
 #include <algorithm>
 #include <cstdio>

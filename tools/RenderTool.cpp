@@ -9,6 +9,7 @@
 #include "platform/HeadlessPlatform.h"
 #include "samples/SamplePool.h"
 #include "session/ProjectSession.h"
+#include "session/ViewContext.h"
 #include "tools/InterruptGuard.h"
 #include "tools/LoadReport.h"
 #include "tools/LogCapture.h"
@@ -18,7 +19,6 @@
 #include "tools/RenderOptions.h"
 #include "tools/WaveOverview.h"
 #include "tools/WavePicture.h"
-#include "ui/ViewContext.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

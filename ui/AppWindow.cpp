@@ -2,10 +2,11 @@
 
 #include "audio/Mixer.h"
 #include "audio/MixerLock.h"
-#include "engine/Player.h"
+#include "engine/player/Player.h"
 #include "foundation/BuildInfo.h"
 #include "foundation/Config.h"
 #include "foundation/PersistencyService.h"
+#include "foundation/System.h"
 #include "foundation/Trace.h"
 #include "input/ApplicationCommandDispatcher.h"
 #include "input/EventDispatcher.h"
@@ -15,7 +16,7 @@
 #include "platform/ConfigColor.h"
 #include "platform/I_GUIWindowFactory.h"
 #include "platform/ScopedLock.h"
-#include "platform/System.h"
+#include "session/ViewContext.h"
 #include "ui/ChainView.h"
 #include "ui/GrooveView.h"
 #include "ui/InstrumentView.h"
@@ -29,7 +30,6 @@
 #include "ui/TableView.h"
 #include "ui/UIController.h"
 #include "ui/View.h"
-#include "ui/ViewContext.h"
 
 #include <cstdio>
 #include <cstring>

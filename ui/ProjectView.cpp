@@ -1,12 +1,13 @@
 #include "ui/ProjectView.h"
 
 #include "foundation/BuildInfo.h"
+#include "foundation/FileSystem.h"
 #include "foundation/FourCC.h"
 #include "foundation/PersistencyService.h"
 #include "foundation/Trace.h"
 #include "foundation/WatchedVariable.h"
 #include "model/Project.h"
-#include "platform/FileSystem.h"
+#include "session/ViewContext.h"
 #include "ui/AppWindow.h"
 #include "ui/MessageBox.h"
 #include "ui/PlayerState.h"
@@ -14,7 +15,6 @@
 #include "ui/UIController.h"
 #include "ui/UIIntVarField.h"
 #include "ui/UITempoField.h"
-#include "ui/ViewContext.h"
 
 #include <cstdio>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Player.h"
+#include "engine/player/Player.h"
 #include "foundation/T_Singleton.h"
 
 class Project;

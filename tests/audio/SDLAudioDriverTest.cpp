@@ -2,7 +2,7 @@
 
 #include "audio/AudioEvent.h"
 #include "audio/AudioOutDriver.h"
-#include "audio/SDLAudioDriver.h"
+#include "audio/sdl/SDLAudioDriver.h"
 #include "engine/SyncMaster.h"
 #include "foundation/Config.h"
 #include "midi/MidiService.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FileSystem.h"
+#include "foundation/FileSystem.h"
 
 // Hands every call to the file system that was installed when it was made;
 // a test overrides the one call it wants to fail and installs it for as

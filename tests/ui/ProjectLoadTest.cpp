@@ -1,6 +1,6 @@
 // Opening and closing generated project folders through the window, with
 // the selection dialog the musician sees first.
-#include "audio/SDLAudio.h"
+#include "audio/sdl/SDLAudio.h"
 #include "foundation/Path.h"
 #include "foundation/PersistencyService.h"
 #include "model/I_Instrument.h"
@@ -8,6 +8,7 @@
 #include "model/Project.h"
 #include "platform/GPSDLSystem.h"
 #include "platform/HeadlessPlatform.h"
+#include "session/ViewContext.h"
 #include "support/TempDir.h"
 #include "support/WavFixture.h"
 #include "support/ui/WindowHarness.h"
@@ -17,7 +18,6 @@
 #include "ui/SelectProjectDialog.h"
 #include "ui/UIController.h"
 #include "ui/View.h"
-#include "ui/ViewContext.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 #include "platform/GPSDLSystem.h"
 #include "platform/HeadlessPlatform.h"
 #include "samples/SamplePool.h"
+#include "session/ViewContext.h"
 #include "support/FakeSystem.h"
 #include "support/TempDir.h"
 #include "support/TraceCapture.h"
@@ -20,7 +21,6 @@
 #include "ui/ProjectView.h"
 #include "ui/SelectProjectDialog.h"
 #include "ui/UIController.h"
-#include "ui/ViewContext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/ScreenShot.h"
+#include "platform/sdl/ScreenShot.h"
 
 #include "foundation/Path.h"
 #include "foundation/Trace.h"

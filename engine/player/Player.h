@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/PlayerEvent.h"
-#include "engine/TableRunner.h"
+#include "engine/player/PlayerEvent.h"
+#include "engine/player/TableRunner.h"
 #include "foundation/ChannelCount.h"
 #include "foundation/Observable.h"
 #include "foundation/T_Singleton.h"

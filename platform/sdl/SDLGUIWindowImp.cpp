@@ -1,4 +1,4 @@
-#include "platform/SDLGUIWindowImp.h"
+#include "platform/sdl/SDLGUIWindowImp.h"
 
 #include "foundation/Config.h"
 #include "foundation/Trace.h"

@@ -1,4 +1,4 @@
-#include "platform/LazyMutex.h"
+#include "platform/sdl/LazyMutex.h"
 
 #include <SDL.h>
 

@@ -1,4 +1,4 @@
-#include "engine/TableRunner.h"
+#include "engine/player/TableRunner.h"
 
 #include "engine/CommandList.h"
 #include "model/I_Instrument.h"

@@ -1,4 +1,4 @@
-#include "samples/AudioFileStreamer.h"
+#include "samples/stream/AudioFileStreamer.h"
 
 #include "foundation/Config.h"
 #include "foundation/Trace.h"

@@ -1,4 +1,4 @@
-#include "input/MultiChannelAdapter.h"
+#include "input/core/MultiChannelAdapter.h"
 
 MultiChannelAdapter::MultiChannelAdapter(const char *name) : T_SimpleList<Channel>(false), Channel(name) {}
 

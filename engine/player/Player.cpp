@@ -1,11 +1,11 @@
-#include "engine/Player.h"
+#include "engine/player/Player.h"
 
 #include "audio/AudioOut.h"
 #include "audio/MixerLock.h"
-#include "audio/PlayerMixer.h"
+#include "audio/player/PlayerMixer.h"
 #include "engine/CommandList.h"
-#include "engine/PlayerEvent.h"
 #include "engine/SyncMaster.h"
+#include "engine/player/PlayerEvent.h"
 #include "foundation/TimeService.h"
 #include "foundation/Variable.h"
 #include "midi/MidiService.h"
@@ -14,7 +14,7 @@
 #include "model/InstrumentBank.h"
 #include "model/Project.h"
 #include "model/Song.h"
-#include "ui/ViewContext.h"
+#include "session/ViewContext.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
-#include "platform/SDLTimer.h"
+#include "platform/sdl/SDLTimer.h"
 
-#include "platform/System.h"
+#include "foundation/System.h"
 
 SDLTimer::SDLTimer()
     : period_(-1.0f), carry_(0.0f), timerId_(nullptr), startTime_(0), running_(false), ticking_(0), tickThread_(0) {}

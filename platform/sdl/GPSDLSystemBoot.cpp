@@ -13,14 +13,15 @@
 #include "midi/GP2XMidiService.h"
 #include "platform/EventManager.h"
 #include "platform/GP2XFileSystem.h"
-#include "platform/GUIFactory.h"
-#include "platform/SDLTimerService.h"
 #include "platform/UnixProcessFactory.h"
+#include "platform/sdl/GUIFactory.h"
+#include "platform/sdl/SDLTimerService.h"
 
 #include <SDL/SDL.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -34,6 +35,33 @@ void QuitEventLoop() {
 bool ConfigIs(const char *key, const char *value) {
   const char *text = Config::GetInstance()->GetValue(key);
   return text && strcmp(text, value) == 0;
+}
+
+// SDL left to itself tries its drivers in its own order, down to drawing
+// the screen as text art in the terminal. Unless the user names a driver,
+// only a real screen is taken: the X display when DISPLAY names one (a
+// console frame buffer then would draw over the desktop), otherwise a
+// console frame buffer. Without either the start fails with the reason.
+bool InitSdl() {
+  const Uint32 flags = SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_EVENTTHREAD;
+  if (getenv("SDL_VIDEODRIVER")) return SDL_Init(flags) == 0;
+  static const char *const DESKTOP[] = {"x11", nullptr};
+  static const char *const CONSOLE[] = {"fbcon", "directfb", nullptr};
+  const char *display = getenv("DISPLAY");
+  const bool desktop = display && *display;
+  for (const char *const *driver = desktop ? DESKTOP : CONSOLE; *driver; driver++) {
+    setenv("SDL_VIDEODRIVER", *driver, 1);
+    if (SDL_Init(flags) == 0) return true;
+    SDL_Quit();
+  }
+  unsetenv("SDL_VIDEODRIVER");
+  if (desktop)
+    SDL_SetError("no display: the X display %s cannot be opened", display);
+  else
+    SDL_SetError(
+        "no display: DISPLAY is not set and no console frame buffer works (SDL_VIDEODRIVER=dummy runs without "
+        "a screen)");
+  return false;
 }
 
 }  // namespace
@@ -53,6 +81,10 @@ bool GPSDLSystem::Boot(int argc, char **argv) {
   } else {
     delete logger;
   }
+  // The configuration was read before the log opened: a refusal of it
+  // must reach the log too.
+  const std::string &refusal = Config::GetInstance()->GetRefusal();
+  if (!refusal.empty()) Trace::Error("%s", refusal.c_str());
 
   I_GUIWindowFactory::Install(new GUIFactory());
   TimerService::Install(new SDLTimerService());
@@ -63,10 +95,7 @@ bool GPSDLSystem::Boot(int argc, char **argv) {
   MidiService::Install(new GP2XMidiService());
   SysProcessFactory::Install(new UnixProcessFactory());
 
-  // On a desktop SDL would otherwise try drivers in its own order, down to
-  // drawing in the terminal.
-  if (!getenv("SDL_VIDEODRIVER") && getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "x11", 0);
-  if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_EVENTTHREAD) < 0) {
+  if (!InitSdl()) {
     Trace::Error("Failed to initialise SDL: %s", SDL_GetError());
     return false;
   }

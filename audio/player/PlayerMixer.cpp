@@ -1,10 +1,10 @@
-#include "audio/PlayerMixer.h"
+#include "audio/player/PlayerMixer.h"
 
 #include "audio/AudioOut.h"
 #include "audio/Mixer.h"
 #include "audio/MixerLock.h"
 #include "audio/MixerService.h"
-#include "audio/PlayerChannel.h"
+#include "audio/player/PlayerChannel.h"
 #include "model/I_Instrument.h"
 #include "model/Project.h"
 

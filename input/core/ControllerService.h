@@ -2,7 +2,7 @@
 
 #include "foundation/T_SimpleList.h"
 #include "foundation/T_Singleton.h"
-#include "input/ControllerSource.h"
+#include "input/core/ControllerSource.h"
 
 class Channel;
 

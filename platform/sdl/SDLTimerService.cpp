@@ -1,6 +1,6 @@
-#include "platform/SDLTimerService.h"
+#include "platform/sdl/SDLTimerService.h"
 
-#include "platform/SDLTimer.h"
+#include "platform/sdl/SDLTimer.h"
 
 #include <SDL/SDL.h>
 

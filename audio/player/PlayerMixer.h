@@ -4,7 +4,7 @@
 #include "foundation/Observable.h"
 #include "foundation/T_Singleton.h"
 #include "model/InstrumentBank.h"
-#include "samples/AudioFileStreamer.h"
+#include "samples/stream/AudioFileStreamer.h"
 
 #include <string>
 

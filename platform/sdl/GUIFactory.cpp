@@ -1,7 +1,7 @@
-#include "platform/GUIFactory.h"
+#include "platform/sdl/GUIFactory.h"
 
-#include "platform/SDLEventManager.h"
-#include "platform/SDLGUIWindowImp.h"
+#include "platform/sdl/SDLEventManager.h"
+#include "platform/sdl/SDLGUIWindowImp.h"
 
 I_GUIWindowImp *GUIFactory::CreateWindowImp(const WindowCreateParams &params) {
   SDLGUIWindowImp *imp = new SDLGUIWindowImp(params);

@@ -1,4 +1,4 @@
-#include "audio/PlayerChannel.h"
+#include "audio/player/PlayerChannel.h"
 
 #include "audio/MixerService.h"
 #include "engine/SyncMaster.h"

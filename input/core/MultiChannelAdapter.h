@@ -2,7 +2,7 @@
 
 #include "foundation/Observable.h"
 #include "foundation/T_SimpleList.h"
-#include "input/Channel.h"
+#include "input/core/Channel.h"
 
 // Merges the source channels mapped onto one node into one value: the
 // channel that changed last gives the value, and the others are set to it

@@ -1,6 +1,7 @@
-#include "platform/SDLEventManager.h"
+#include "platform/sdl/SDLEventManager.h"
 
 #include "foundation/Config.h"
+#include "foundation/System.h"
 #include "foundation/Trace.h"
 #include "input/ButtonControllerSource.h"
 #include "input/HatControllerSource.h"
@@ -9,8 +10,7 @@
 #include "midi/MidiInDevice.h"
 #include "midi/MidiService.h"
 #include "platform/GUIWindow.h"
-#include "platform/ScreenShot.h"
-#include "platform/System.h"
+#include "platform/sdl/ScreenShot.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "input/ChannelSpec.h"
+#include "input/core/ChannelSpec.h"
 
 bool ChannelSpec::ReadIndex(const char *text, size_t length, int max, int *value) {
   if (!text || length == 0) return false;

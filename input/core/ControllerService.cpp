@@ -1,7 +1,7 @@
-#include "input/ControllerService.h"
+#include "input/core/ControllerService.h"
 
-#include "input/ChannelSpec.h"
-#include "input/ControllerSource.h"
+#include "input/core/ChannelSpec.h"
+#include "input/core/ControllerSource.h"
 
 #include <string>
 

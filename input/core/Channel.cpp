@@ -1,4 +1,4 @@
-#include "input/Channel.h"
+#include "input/core/Channel.h"
 
 void Channel::SetValue(float value, bool notify) {
   if (value == value_) return;

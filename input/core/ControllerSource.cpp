@@ -1,6 +1,6 @@
-#include "input/ControllerSource.h"
+#include "input/core/ControllerSource.h"
 
-#include "input/ControllerService.h"
+#include "input/core/ControllerService.h"
 
 ControllerSource::ControllerSource(const char *sourceClass, const char *name)
     : class_(sourceClass ? sourceClass : ""), name_(name ? name : "") {

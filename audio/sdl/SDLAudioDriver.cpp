@@ -1,4 +1,4 @@
-#include "audio/SDLAudioDriver.h"
+#include "audio/sdl/SDLAudioDriver.h"
 
 #include "audio/AudioOut.h"
 #include "foundation/Trace.h"
