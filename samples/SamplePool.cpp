@@ -1,17 +1,19 @@
 #include "samples/SamplePool.h"
 
 #include "foundation/Config.h"
+#include "foundation/FileSystem.h"
 #include "foundation/Path.h"
 #include "foundation/Status.h"
 #include "foundation/Trace.h"
-#include "platform/FileSystem.h"
 #include "samples/SoundFontManager.h"
 #include "samples/SoundFontPreset.h"
 #include "samples/WavFile.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -50,6 +52,23 @@ std::string FreeName(FileSystem *fs, const std::string &name) {
     if (!FileExists(fs, SamplesPath(candidate))) return candidate;
   }
   return "";
+}
+
+// The resolved paths of the folder's files that match the pattern, in byte
+// order of their names.
+std::vector<std::string> SortedFiles(I_Dir *dir, const char *pattern) {
+  std::vector<std::string> files;
+  dir->GetContent(pattern);
+  I_Iterator<Path> *it = dir->GetIterator();
+  for (it->Begin(); !it->IsDone(); it->Next()) {
+    Path *entry = it->CurrentItem();
+    if (entry->IsFile()) files.push_back(entry->GetPath());
+  }
+  delete it;
+  std::sort(files.begin(), files.end(), [](const std::string &a, const std::string &b) {
+    return strcmp(BaseName(a).c_str(), BaseName(b).c_str()) < 0;
+  });
+  return files;
 }
 
 }  // namespace
@@ -104,27 +123,21 @@ void SamplePool::Load() {
   I_Dir *dir = fs->OpenDir(folder.c_str());
   if (!dir) return;
 
-  dir->GetContent("*.wav");
-  I_Iterator<Path> *it = dir->GetIterator();
-  for (it->Begin(); !it->IsDone(); it->Next()) {
-    Path *entry = it->CurrentItem();
-    if (!entry->IsFile()) continue;
-    AddWav(*entry, true);
+  // Directory order differs between file systems (a tmpfs lists the newest
+  // first, ext4 in hash order): the names are sorted before any limit is
+  // applied, so a folder gives the same pool everywhere.
+  const std::vector<std::string> wavs = SortedFiles(dir, "*.wav");
+  const std::vector<std::string> banks = SortedFiles(dir, "*.sf2");
+  delete dir;
+
+  for (const std::string &wav : wavs) {
+    AddWav(Path(wav.c_str()), true);
     if (count_ == MAX_SAMPLES) {
       Trace::Error("Warning maximum sample count reached");
       break;
     }
   }
-  delete it;
-
-  dir->GetContent("*.sf2");
-  it = dir->GetIterator();
-  for (it->Begin(); !it->IsDone(); it->Next()) {
-    Path *entry = it->CurrentItem();
-    if (entry->IsFile()) LoadSoundFontBank(*entry);
-  }
-  delete it;
-  delete dir;
+  for (const std::string &bank : banks) LoadSoundFontBank(Path(bank.c_str()));
 
   Sort();
 }

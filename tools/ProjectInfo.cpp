@@ -1,6 +1,7 @@
 #include "tools/ProjectInfo.h"
 
 #include "engine/SyncMaster.h"
+#include "foundation/FileSystem.h"
 #include "foundation/Variable.h"
 #include "foundation/VariableContainer.h"
 #include "model/I_Instrument.h"
@@ -8,7 +9,6 @@
 #include "model/Project.h"
 #include "model/Song.h"
 #include "model/TableHolder.h"
-#include "platform/FileSystem.h"
 #include "samples/FileByteReader.h"
 #include "samples/SamplePool.h"
 #include "samples/SoundFontBank.h"

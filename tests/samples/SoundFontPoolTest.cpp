@@ -4,10 +4,10 @@
 #include "engine/SampleEngineState.h"
 #include "engine/SyncMaster.h"
 #include "foundation/Config.h"
+#include "foundation/FileSystem.h"
 #include "foundation/Path.h"
 #include "foundation/Variable.h"
 #include "model/SampleInstrument.h"
-#include "platform/FileSystem.h"
 #include "platform/HeadlessPlatform.h"
 #include "samples/SamplePool.h"
 #include "samples/SoundFontManager.h"
@@ -308,3 +308,65 @@ TEST_F(SoundFontPoolTest, AGeneralMidiBankLoadsInFullAndPlaysAcrossTheKeyboard) 
 }
 
 }  // namespace
+
+namespace {
+
+// A fresh folder under `base`, removed with what it holds.
+class FolderUnder {
+public:
+  explicit FolderUnder(const char *base) : saved_(getenv("TMPDIR") ? getenv("TMPDIR") : "") {
+    setenv("TMPDIR", base, 1);
+    dir_.reset(new TempDir());
+    if (saved_.empty())
+      unsetenv("TMPDIR");
+    else
+      setenv("TMPDIR", saved_.c_str(), 1);
+  }
+  const TempDir &Dir() const { return *dir_; }
+
+private:
+  std::string saved_;
+  std::unique_ptr<TempDir> dir_;
+};
+
+}  // namespace
+
+// Which files get the 128 entries and which banks the three slots depends
+// on the names alone, not on the order a file system lists them in: a tmpfs
+// lists the newest entry first, ext4 in hash order. Each folder is made in
+// both orders of creation on both kinds of file system.
+TEST_F(SoundFontPoolTest, TheSameFolderGivesTheSamePoolOnEveryFileSystem) {
+  TraceCapture trace;
+  std::vector<const char *> bases = {getenv("TMPDIR") && *getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp"};
+  struct stat st;
+  if (stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && access("/dev/shm", W_OK) == 0) bases.push_back("/dev/shm");
+
+  const std::string wav = WavFixture().Samples16({5}).Bytes();
+  std::vector<std::string> first128;
+  for (int i = 0; i < kPoolSize; i++) first128.push_back("w" + std::to_string(1000 + i) + ".wav");
+  for (const char *base : bases) {
+    for (bool reverse : {false, true}) {
+      SCOPED_TRACE(std::string(base) + (reverse ? ", newest first" : ", oldest first"));
+      FolderUnder wavs(base), banks(base);
+      ASSERT_EQ(0, mkdir(wavs.Dir().File("samples").c_str(), 0700));
+      ASSERT_EQ(0, mkdir(banks.Dir().File("samples").c_str(), 0700));
+      for (int k = 0; k < kPoolSize + 2; k++) {
+        int i = reverse ? kPoolSize + 1 - k : k;
+        ASSERT_TRUE(wavs.Dir().Write("samples/w" + std::to_string(1000 + i) + ".wav", wav));
+      }
+      for (int k = 0; k < 5; k++) {
+        std::string name(1, static_cast<char>(reverse ? 'e' - k : 'a' + k));
+        ASSERT_TRUE(banks.Dir().Write("samples/" + name + ".sf2", Bank({"from " + name})));
+      }
+
+      Path::SetAlias("project", wavs.Dir().Path().c_str());
+      pool()->Load();
+      EXPECT_EQ(first128, Names());
+      Path::SetAlias("project", banks.Dir().Path().c_str());
+      pool()->Load();
+      EXPECT_EQ((std::vector<std::string>{"from a", "from b", "from c"}), Names());
+      pool()->Reset();
+    }
+  }
+  Path::SetAlias("project", project.Path().c_str());
+}

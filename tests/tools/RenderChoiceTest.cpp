@@ -222,7 +222,9 @@ TEST(RenderReport, SaysWhatDidNotLoad) {
   p.Sample("bank.sf2", "RIFF\x04\0\0\0sfbk");
   p.Instrument(3, "kick.wav").Instrument(4, "cut.wav");
   ASSERT_TRUE(p.WriteTo(dir.Path()));
-  // Past the pool's 128 samples ("zz" sorts last).
+  // Past the pool's 128 samples: the names sort before the limit counts, so
+  // the last name is the one left out on every file system (cut.wav takes
+  // no entry).
   for (int i = 0; i < 126; i++)
     ASSERT_TRUE(ProjectFixture::WriteFile(dir.File("samples/zz" + std::to_string(1000 + i) + ".wav"),
                                           ProjectFixture::ConstantWav(1, 4)));
@@ -235,7 +237,9 @@ TEST(RenderReport, SaysWhatDidNotLoad) {
                                   std::string("instrument 04 wants cut.wav, which did not load"),
                                   "SoundFont bank not read: " + samples + "bank.sf2: "})
     EXPECT_NE(run.err.find("zintor-render: " + line), std::string::npos) << line << "\n" << run.err;
-  EXPECT_NE(run.err.find(".wav: not read: the pool holds 128 samples at most\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(samples + "zz1125.wav: not read: the pool holds 128 samples at most\n"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("zz1124.wav"), std::string::npos) << run.err;
 
   ToolRun info = RunTool({"--info", dir.Path()});
   ASSERT_EQ(info.status, 0) << info.err;
