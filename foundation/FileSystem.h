@@ -5,6 +5,7 @@
 #include "foundation/T_Factory.h"
 #include "foundation/T_SimpleList.h"
 
+#include <cstdint>
 #include <string>
 
 // One open file. The caller calls Close and then deletes the object
@@ -83,4 +84,12 @@ public:
   virtual int GetMode(const char *path) = 0;
   // Sets them; false on failure.
   virtual bool SetMode(const char *path, int mode) = 0;
+  // When an entry (links followed) was last written, in nanoseconds since
+  // the epoch; false when there is none. A file system that keeps no times
+  // has none to give.
+  virtual bool GetModifiedTime(const char *path, int64_t &nanoseconds) {
+    (void)path;
+    nanoseconds = 0;
+    return false;
+  }
 };

@@ -10,13 +10,16 @@
 #include <cstring>
 #include <vector>
 
-const char *const PersistencyService::SAVE_FILE = "project:zntrsav.dat";
+const char *const PersistencyService::SAVE_FILE_NAME = "zntrsav.dat";
+const char *const PersistencyService::RECOVERY_FILE_NAME = "zntrsav.autosave";
 
 PersistencyService::PersistencyService() : Service(PERSISTENCY_SERVICE_ID) {}
 
-bool PersistencyService::Save() { return SaveTo(Path(SAVE_FILE).GetPath()); }
+std::string PersistencyService::SaveFilePath() { return Path(std::string("project:") + SAVE_FILE_NAME).GetPath(); }
 
-bool PersistencyService::Load() { return LoadFrom(Path(SAVE_FILE).GetPath()); }
+bool PersistencyService::Save() { return SaveTo(SaveFilePath()); }
+
+bool PersistencyService::Load() { return LoadFrom(SaveFilePath()); }
 
 bool PersistencyService::SaveTo(const std::string &path) {
   TiXmlDocument document;

@@ -21,6 +21,7 @@ public:
   std::string ResolveLinks(const char *path) override;
   int GetMode(const char *path) override;
   bool SetMode(const char *path, int mode) override;
+  bool GetModifiedTime(const char *path, int64_t &nanoseconds) override;
 };
 
 class GP2XFile : public I_File {

@@ -3,6 +3,7 @@
 #include "engine/SyncMaster.h"
 #include "foundation/Config.h"
 #include "foundation/Path.h"
+#include "foundation/PersistencyService.h"
 #include "model/Project.h"
 #include "model/Song.h"
 #include "platform/HeadlessPlatform.h"
@@ -183,7 +184,7 @@ int RunRenderTool(int argc, const char *const *argv, FILE *out, FILE *err, const
   if (project.GetSaveFile() == ProjectSession::SAVE_FILE_UNREADABLE) {
     const std::string &reason = project.GetSaveFileError();
     std::fprintf(err, "%s: %s/%s does not load%s%s\n", PROGRAM, options.projectFolder.c_str(),
-                 ProjectSession::SAVE_FILE_NAME, reason.empty() ? "" : ": ", reason.c_str());
+                 PersistencyService::SAVE_FILE_NAME, reason.empty() ? "" : ": ", reason.c_str());
     return RENDER_EXIT_BAD_SAVE;
   }
   std::vector<std::string> loadLog(log.Lines().begin() + loadMark, log.Lines().end());

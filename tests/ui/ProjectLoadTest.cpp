@@ -107,7 +107,7 @@ TEST_F(ProjectLoadTest, WithoutASaveFileInstrumentsTakeThePoolSamplesInTurn) {
   EXPECT_EQ(SampleOf(h.Window(), 0), 0);
   EXPECT_EQ(SampleOf(h.Window(), 1), 1);
   EXPECT_EQ(SampleOf(h.Window(), 2), -1);
-  EXPECT_FALSE(UIController::GetInstance()->MustKeepSaveFile());
+  EXPECT_FALSE(h.Window().GetSession().MustKeepSaveFile());
   // No sound device: the message over the song view, which still works.
   EXPECT_EQ(MessageOf(h.Window().GetCurrentView()), "Failed to initialize audio");
   EXPECT_EQ(h.Row(11), "                   Ok") << h.Dump();
@@ -139,7 +139,7 @@ TEST_F(ProjectLoadTest, AnUnreadableSaveFileIsKeptAndSaid) {
   std::string folder = MakeProject("<ZINTOR><SONG");
   h.Window().LoadProject(Path(folder));
   EXPECT_EQ(SampleOf(h.Window(), 0), 0);
-  EXPECT_TRUE(UIController::GetInstance()->MustKeepSaveFile());
+  EXPECT_TRUE(h.Window().GetSession().MustKeepSaveFile());
   EXPECT_EQ(MessageOf(h.Window().GetCurrentView()), "zntrsav.dat could not be read");
   h.Tap(BUTTON_A);
   EXPECT_EQ(MessageOf(h.Window().GetCurrentView()), "Failed to initialize audio");
