@@ -9,6 +9,7 @@
 #include "engine/player/Player.h"
 #include "platform/HeadlessPlatform.h"
 #include "session/ProjectSession.h"
+#include "session/ViewContext.h"
 #include "support/TempDir.h"
 #include "support/WavFixture.h"
 #include "tools/LogCapture.h"
