@@ -7,7 +7,9 @@
 # one pass of the song and once for ten minutes of it (memory must not grow
 # with the length), then its start-up next to a peer renderer's (xmp,
 # installed when missing, skipped with a note when that fails), the sample
-# engine's Render benchmark and a flood of MIDI input.
+# engine's Render benchmarks (one voice per frame, and eight voices through
+# the engine against the simplest vectorised mixer of the same voices, timed
+# in turn in one run, with their ratio) and a flood of MIDI input.
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
