@@ -147,6 +147,50 @@ TEST(DataChunkCodecTest, ReadingIsBoundedByTheDestination) {
   }
 }
 
+// A run or a text that ends exactly at the end of the array fills it; one
+// byte longer is cut there. The array sits between guard bytes, so that a
+// single byte written past its end shows (a sanitizer sees nothing inside
+// one buffer). Each form also follows a first chunk, where the room left
+// is what bounds it.
+TEST(DataChunkCodecTest, ChunksEndingAtTheArraysEndAndOnePast) {
+  struct Case {
+    const char *what;
+    std::string xml;
+    size_t written;
+    std::vector<uint8_t> bytes;  // the 4-byte destination afterwards, from 0xEE
+  };
+  const Case cases[] = {
+      {"run, exactly", "<N><DATA VALUE=\"7\" LENGTH=\"4\"/></N>", 4, {7, 7, 7, 7}},
+      {"run, one past", "<N><DATA VALUE=\"7\" LENGTH=\"5\"/></N>", 4, {7, 7, 7, 7}},
+      {"text, exactly", "<N><DATA>01020304</DATA></N>", 4, {1, 2, 3, 4}},
+      {"text, one past", "<N><DATA>0102030405</DATA></N>", 4, {1, 2, 3, 4}},
+      {"run after a text, exactly", "<N><DATA>0102</DATA><DATA VALUE=\"9\" LENGTH=\"2\"/></N>", 4, {1, 2, 9, 9}},
+      {"run after a text, one past", "<N><DATA>0102</DATA><DATA VALUE=\"9\" LENGTH=\"3\"/></N>", 4, {1, 2, 9, 9}},
+      {"text after a run, exactly", "<N><DATA VALUE=\"9\" LENGTH=\"3\"/><DATA>05</DATA></N>", 4, {9, 9, 9, 5}},
+      {"text after a run, one past", "<N><DATA VALUE=\"9\" LENGTH=\"3\"/><DATA>0506</DATA></N>", 4, {9, 9, 9, 5}},
+      {"run after a full array", "<N><DATA>01020304</DATA><DATA VALUE=\"9\" LENGTH=\"1\"/></N>", 4, {1, 2, 3, 4}},
+  };
+  for (const Case &c : cases) {
+    uint8_t buffer[8];
+    memset(buffer, 0xEE, sizeof(buffer));
+    EXPECT_EQ(Decode(c.xml, buffer + 2, 4), c.written) << c.what;
+    EXPECT_EQ(std::vector<uint8_t>(buffer + 2, buffer + 6), c.bytes) << c.what;
+    EXPECT_EQ(buffer[1], 0xEE) << c.what;
+    EXPECT_EQ(buffer[6], 0xEE) << c.what;
+  }
+  // The byte-level halves on their own, at the capacity and one past.
+  uint8_t run[3] = {0xEE, 0xEE, 0xEE};
+  EXPECT_EQ(DataChunkCodec::FillRun(5, 2, run, 2), 2u);
+  EXPECT_EQ(DataChunkCodec::FillRun(6, 3, run, 2), 2u);
+  EXPECT_EQ(run[1], 6);
+  EXPECT_EQ(run[2], 0xEE);
+  uint8_t hex[3] = {0xEE, 0xEE, 0xEE};
+  EXPECT_EQ(DataChunkCodec::DecodeHex("0A0B", hex, 2), 2u);
+  EXPECT_EQ(DataChunkCodec::DecodeHex("0C0D0E", hex, 2), 2u);
+  EXPECT_EQ(hex[1], 0x0D);
+  EXPECT_EQ(hex[2], 0xEE);
+}
+
 TEST(DataChunkCodecTest, HexHelpers) {
   const uint8_t bytes[] = {0x00, 0x9F, 0xA0, 0xFF};
   char text[9];

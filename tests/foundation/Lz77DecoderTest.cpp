@@ -81,6 +81,33 @@ TEST(Lz77DecoderTest, RefusesStreamsThatWouldLeaveTheBuffers) {
   }
 }
 
+// Each way of writing, ending exactly at the declared size and one byte
+// past it: the first fills the buffer, the second is refused before it
+// writes outside.
+TEST(Lz77DecoderTest, OutputEndingAtTheDeclaredSizeAndOnePast) {
+  struct Case {
+    const char *what;
+    Bytes in;
+    size_t declared;
+    Lz77Decoder::Status status;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"literals, exactly", {'#', 'a', 'b', 'c', 'd'}, 4, Lz77Decoder::OK, "abcd"},
+      {"literals, one past", {'#', 'a', 'b', 'c', 'd'}, 3, Lz77Decoder::OVERRUN, ""},
+      {"escape, exactly", {'#', 'a', '#', 0}, 2, Lz77Decoder::OK, "a#"},
+      {"reference, exactly", {'#', 'a', 'b', '#', 4, 2}, 6, Lz77Decoder::OK, "ababab"},
+      {"reference, one past", {'#', 'a', 'b', '#', 4, 2}, 5, Lz77Decoder::OVERRUN, ""},
+      {"repeating reference, exactly", {'#', 'x', '#', 0x81, 0x00, 1}, 129, Lz77Decoder::OK, std::string(129, 'x')},
+      {"repeating reference, one past", {'#', 'x', '#', 0x81, 0x00, 1}, 128, Lz77Decoder::OVERRUN, ""},
+  };
+  for (const Case &c : cases) {
+    std::string out;
+    EXPECT_EQ(DecodeGuarded(c.in, c.declared, &out), c.status) << c.what;
+    EXPECT_EQ(out, c.text) << c.what;
+  }
+}
+
 TEST(Lz77DecoderTest, EncoderRoundTripsText) {
   std::string text;
   for (int i = 0; i < 40; i++) text += "<DATA VALUE=\"255\" LENGTH=\"64\" />\n#";
