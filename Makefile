@@ -1,12 +1,12 @@
 # Thin wrapper around CMake. `make test` builds and runs the whole suite
-# twice (a normal build and an address+undefined sanitizer build), then the
-# threaded suites under ThreadSanitizer and every fuzz target for a short
-# while.
+# twice (a normal build and an address+undefined sanitizer build), the
+# normal one a second time with TMPDIR on a tmpfs, then the threaded suites
+# under ThreadSanitizer and every fuzz target for a short while.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 CTEST_FLAGS := --output-on-failure --no-tests=error -j $(JOBS)
 
-.PHONY: all deps build demo play bench test test-normal test-sanitize tsan fuzz clean
+.PHONY: all deps build demo play bench test test-normal test-tmpfs test-sanitize tsan fuzz clean
 
 all: build
 
@@ -16,9 +16,9 @@ demo:
 	sh scripts/demo.sh
 
 # Builds the program and opens it on a copy of the demo project, with the
-# bundled keys (see the README).
+# bundled keys (see the README). ARGS="KEY=VALUE ..." go to the program.
 play:
-	sh scripts/play.sh
+	sh scripts/play.sh $(ARGS)
 
 # Renders the generated dense benchmark project and prints the real-time
 # factor and peak memory, then the sample engine's Render benchmark.
@@ -36,6 +36,12 @@ build:
 test-normal: deps build
 	cd build && ctest $(CTEST_FLAGS)
 
+# The normal suite once more with TMPDIR on a tmpfs (/dev/shm, or one of
+# its own without root; it says which): a tmpfs lists a folder in another
+# order than ext4, and nothing may lean on either order.
+test-tmpfs: deps build
+	sh scripts/test-tmpfs.sh build $(CTEST_FLAGS)
+
 test-sanitize: deps
 	cmake -S . -B build-asan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DZINTOR_SANITIZE=ON -DZINTOR_BENCH=OFF
 	cmake --build build-asan -j $(JOBS)
@@ -44,7 +50,7 @@ test-sanitize: deps
 # Seconds per fuzz target inside `make test` (nine targets: about a minute and a half).
 TEST_FUZZ_SECONDS ?= 10
 
-test: deps test-normal test-sanitize tsan
+test: deps test-normal test-tmpfs test-sanitize tsan
 	$(MAKE) fuzz SECONDS=$(TEST_FUZZ_SECONDS)
 
 # Threaded tests under ThreadSanitizer (clang).

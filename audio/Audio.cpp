@@ -1,8 +1,6 @@
 #include "audio/Audio.h"
 
 #include "audio/AudioOut.h"
-#include "audio/GP2XAudio.h"
-#include "audio/SDLAudio.h"
 #include "foundation/Config.h"
 #include "foundation/Trace.h"
 
@@ -30,9 +28,3 @@ Audio::Audio(const AudioSettings &defaults) : T_SimpleList<AudioOut>(true), sett
 Audio::~Audio() {}
 
 AudioOut *Audio::GetFirstOutput() { return GetFirst(); }
-
-Audio *Audio::CreateForPlatform(const AudioSettings &defaults) {
-  const char *api = Config::GetInstance()->GetValue("AUDIOAPI");
-  if (api && !std::strcmp(api, "OSS")) return new GP2XAudio(defaults);
-  return new SDLAudio(defaults);
-}

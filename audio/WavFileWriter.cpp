@@ -1,9 +1,9 @@
 #include "audio/WavFileWriter.h"
 
 #include "foundation/BlockMath.h"
+#include "foundation/FileSystem.h"
 #include "foundation/Path.h"
 #include "foundation/Trace.h"
-#include "platform/FileSystem.h"
 
 #include <cstdlib>
 #include <cstring>

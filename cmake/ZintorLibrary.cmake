@@ -1,28 +1,23 @@
-# zintor_library(<folder> DEPS <targets...> [EXCLUDE <files...>])
-# Builds every .cpp in the folder into the static library zintor_<folder>,
-# except the EXCLUDE files (a folder whose files sit on two layers builds
-# the upper ones into a second library of its own).
-# Static libraries may depend on each other in a cycle (the model and the
-# engine do); CMake repeats them on the link line.
-function(zintor_library folder)
-  cmake_parse_arguments(ZL "" "" "DEPS;EXCLUDE" ${ARGN})
+# zintor_library(<name> DEPS <targets...>)
+# Builds every .cpp of the current folder (not of its sub-folders: each
+# sub-folder is a layer, and a library, of its own) into the static library
+# zintor_<name>. DEPS are the libraries of the layers below that the folder
+# includes; the layers do not form a cycle (see the README's layout), so
+# neither do the libraries.
+function(zintor_library name)
+  cmake_parse_arguments(ZL "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  foreach(excluded ${ZL_EXCLUDE})
-    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
-  endforeach()
   if(NOT sources)
-    set(placeholder ${CMAKE_CURRENT_BINARY_DIR}/zintor_${folder}_empty.cpp)
+    set(placeholder ${CMAKE_CURRENT_BINARY_DIR}/zintor_${name}_empty.cpp)
     if(NOT EXISTS ${placeholder})
       file(WRITE ${placeholder} "// this folder has no sources yet\n")
     endif()
     set(sources ${placeholder})
   endif()
-  add_library(zintor_${folder} STATIC ${sources})
-  target_include_directories(zintor_${folder} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(zintor_${folder} PUBLIC ${ZL_DEPS})
-  set_target_properties(zintor_${folder} PROPERTIES LINK_INTERFACE_MULTIPLICITY 4)
+  add_library(zintor_${name} STATIC ${sources})
+  target_include_directories(zintor_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(zintor_${name} PUBLIC ${ZL_DEPS})
 endfunction()
-
 # zintor_tests(<folder> LIBS <targets...>)
 # Every tests/<folder>/*.cpp becomes its own test program, so that one
 # suite that does not build yet does not stop the others.

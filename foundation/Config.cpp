@@ -1,6 +1,7 @@
 #include "foundation/Config.h"
 
 #include "foundation/Path.h"
+#include "foundation/SettingsFile.h"
 #include "foundation/Trace.h"
 #include "foundation/XmlNesting.h"
 
@@ -9,18 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-namespace {
-
-// The whole file as it stands; false when it cannot be read.
-bool ReadAll(FILE *file, std::string *text) {
-  char block[4096];
-  size_t n;
-  while ((n = fread(block, 1, sizeof(block), file)) > 0) text->append(block, n);
-  return !ferror(file);
-}
-
-}  // namespace
 
 Config::Config() { Load("bin:config.xml"); }
 
@@ -33,19 +22,28 @@ void Config::Load(const char *pathText) {
   std::string resolved = path.GetPath();
   Trace::Log("CONFIG", "Got config path=%s", resolved.c_str());
 
-  // The file is measured before the XML library sees it (a deeply nested
-  // one would overflow the stack), then handed to the library as a file so
-  // that it reads it exactly as it reads any other. Settings are plain
-  // ASCII: read as single bytes, so that the library never steps over a
-  // multi-byte character cut short by the end of the text (that step
-  // lands past the terminator).
-  TiXmlDocument document(resolved.c_str());
-  FILE *file = fopen(resolved.c_str(), "rb");
+  // The file is read whole and measured before the XML library sees it (a
+  // FIFO would block the start, a huge file exhaust memory, a deeply nested
+  // one overflow the stack), then handed to the library as a file so that
+  // it reads it exactly as it reads any other. Settings are plain ASCII:
+  // read as single bytes, so that the library never steps over a
+  // multi-byte character cut short by the end of the text (that step lands
+  // past the terminator).
   std::string text;
-  bool loaded = file && ReadAll(file, &text);
-  if (loaded && !XmlNesting::Acceptable(text.data(), text.size(), resolved.c_str())) loaded = false;
-  if (loaded) loaded = document.LoadFile(file, TIXML_ENCODING_LEGACY) && !document.Error();
-  if (file) fclose(file);
+  std::string reason;
+  const SettingsFile::Outcome outcome = SettingsFile::Read(resolved, &text, &reason);
+  if (outcome == SettingsFile::REFUSED) {
+    refusal_ = SettingsFile::BaseName(resolved) + " " + reason + ": not read, every setting takes its default";
+    Trace::Error("%s", refusal_.c_str());
+  }
+  TiXmlDocument document(resolved.c_str());
+  bool loaded = outcome == SettingsFile::READ && !text.empty() &&
+                XmlNesting::Acceptable(text.data(), text.size(), resolved.c_str());
+  if (loaded) {
+    FILE *file = fmemopen(&text[0], text.size(), "rb");
+    loaded = file && document.LoadFile(file, TIXML_ENCODING_LEGACY) && !document.Error();
+    if (file) fclose(file);
+  }
   if (!loaded) {
     Trace::Log("CONFIG", "No (bad?) config.xml");
     return;

@@ -3,6 +3,8 @@
 #include "foundation/T_Singleton.h"
 #include "foundation/VariableContainer.h"
 
+#include <string>
+
 // The configuration: flat KEY/VALUE texts from "bin:config.xml" (root
 // element CONFIG, else GPCONFIG; one child per key with a "value" or, when
 // that is missing, a "VALUE" attribute) and from KEY=VALUE command-line
@@ -26,6 +28,13 @@ public:
   // logged). The text stays valid until the key is set again.
   const char *GetValue(const char *key);
 
+  // Why the file was refused unread (a FIFO, a device, larger than the
+  // bound), as logged; empty when it was read or simply absent. The file is
+  // read before the log opens, so start-up logs this once more into it.
+  const std::string &GetRefusal() const { return refusal_; }
+
 private:
   void Load(const char *pathText);
+
+  std::string refusal_;
 };

@@ -1,9 +1,9 @@
 #include "foundation/Path.h"
 
+#include "foundation/FileSystem.h"
 #include "foundation/T_SimpleList.h"
 #include "foundation/Trace.h"
 #include "foundation/Wildcard.h"
-#include "platform/FileSystem.h"
 
 #include <atomic>
 #include <cstring>

@@ -1,23 +1,26 @@
 #include "foundation/PersistencyService.h"
 
+#include "foundation/FileSystem.h"
 #include "foundation/LoadResult.h"
 #include "foundation/Lz77Decoder.h"
 #include "foundation/Path.h"
 #include "foundation/Trace.h"
 #include "foundation/XmlNesting.h"
-#include "platform/FileSystem.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-const char *const PersistencyService::SAVE_FILE = "project:zntrsav.dat";
+const char *const PersistencyService::SAVE_FILE_NAME = "zntrsav.dat";
+const char *const PersistencyService::RECOVERY_FILE_NAME = "zntrsav.autosave";
 
 PersistencyService::PersistencyService() : Service(PERSISTENCY_SERVICE_ID) {}
 
-bool PersistencyService::Save() { return SaveTo(Path(SAVE_FILE).GetPath()); }
+std::string PersistencyService::SaveFilePath() { return Path(std::string("project:") + SAVE_FILE_NAME).GetPath(); }
 
-LoadResult PersistencyService::Load() { return LoadFrom(Path(SAVE_FILE).GetPath()); }
+bool PersistencyService::Save() { return SaveTo(SaveFilePath()); }
+
+LoadResult PersistencyService::Load() { return LoadFrom(SaveFilePath()); }
 
 bool PersistencyService::SaveTo(const std::string &path) {
   TiXmlDocument document;

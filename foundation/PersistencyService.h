@@ -54,5 +54,11 @@ public:
   // Largest save file read at all.
   static const uint32_t MAX_FILE_SIZE = 64u * 1024u * 1024u;
 
-  static const char *const SAVE_FILE;
+  // The save file's name in its project folder, and the recovery copy's
+  // beside it (same format, written while changes are unsaved).
+  static const char *const SAVE_FILE_NAME;      // "zntrsav.dat"
+  static const char *const RECOVERY_FILE_NAME;  // "zntrsav.autosave"
+
+  // "project:" + SAVE_FILE_NAME, resolved.
+  static std::string SaveFilePath();
 };

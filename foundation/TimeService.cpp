@@ -1,6 +1,6 @@
 #include "foundation/TimeService.h"
 
-#include "platform/System.h"
+#include "foundation/System.h"
 
 #include <sys/time.h>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #include "input/ApplicationCommandDispatcher.h"
 
 #include "audio/MixerLock.h"
-#include "engine/Player.h"
+#include "engine/player/Player.h"
 #include "input/InputCommands.h"
 #include "model/Project.h"
 

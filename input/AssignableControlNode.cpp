@@ -1,6 +1,6 @@
 #include "input/AssignableControlNode.h"
 
-#include "input/MultiChannelAdapter.h"
+#include "input/core/MultiChannelAdapter.h"
 
 AssignableControlNode::AssignableControlNode(const char *name, ControlNode *parent)
     : ControlNode(name, parent, ASSIGNABLE), Channel(name), adapter_(nullptr) {}

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "foundation/Observable.h"
-#include "input/Channel.h"
 #include "input/ControlNode.h"
+#include "input/core/Channel.h"
 
 class MultiChannelAdapter;
 

@@ -1,6 +1,6 @@
 #include "input/ButtonControllerSource.h"
 
-#include "input/ChannelSpec.h"
+#include "input/core/ChannelSpec.h"
 
 #include <cstring>
 #include <string>

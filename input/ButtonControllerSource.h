@@ -1,7 +1,7 @@
 #pragma once
 
-#include "input/Channel.h"
-#include "input/ControllerSource.h"
+#include "input/core/Channel.h"
+#include "input/core/ControllerSource.h"
 
 // The buttons of one joystick, class "but". The last part of a channel name is the button's
 // decimal index.

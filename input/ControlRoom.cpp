@@ -1,14 +1,14 @@
 #include "input/ControlRoom.h"
 
 #include "foundation/Path.h"
+#include "foundation/SettingsFile.h"
 #include "foundation/Trace.h"
 #include "foundation/XmlNesting.h"
 #include "input/AssignableControlNode.h"
-#include "input/ControllerService.h"
+#include "input/core/ControllerService.h"
 
 #include <tinyxml.h>
 
-#include <cstdio>
 #include <string>
 
 ControlRoom::ControlRoom() : ControlNode("", nullptr), adapters_(true) {}
@@ -61,16 +61,11 @@ bool ControlRoom::LoadMapping(const char *pathText) {
   const char *name = pathText ? pathText : "";
   const std::string resolved = Path(name).GetPath();
   std::string text;
-  bool read = false;
-  FILE *file = std::fopen(resolved.c_str(), "rb");
-  if (file) {
-    char block[4096];
-    size_t n;
-    while ((n = std::fread(block, 1, sizeof(block), file)) > 0) text.append(block, n);
-    read = !std::ferror(file);
-    std::fclose(file);
-  }
-  if (!read) {
+  std::string reason;
+  if (SettingsFile::Read(resolved, &text, &reason) != SettingsFile::READ) {
+    if (!reason.empty())
+      Trace::Error("%s %s: not read, only the configured and default keys are mapped",
+                   SettingsFile::BaseName(resolved).c_str(), reason.c_str());
     Trace::Log("MAPPING", "No (bad?) mapping file (%s)", name);
     return false;
   }

@@ -3,7 +3,7 @@
 #include "foundation/T_SimpleList.h"
 #include "foundation/T_Singleton.h"
 #include "input/ControlNode.h"
-#include "input/MultiChannelAdapter.h"
+#include "input/core/MultiChannelAdapter.h"
 
 #include <cstddef>
 

@@ -2,11 +2,11 @@
 
 #include "foundation/Config.h"
 #include "foundation/I_Timer.h"
+#include "foundation/System.h"
 #include "foundation/Trace.h"
 #include "input/InputCommands.h"
 #include "platform/GUIWindow.h"
 #include "platform/ScopedLock.h"
-#include "platform/System.h"
 #include "platform/TimerService.h"
 
 #include <cerrno>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "input/Channel.h"
-#include "input/ControllerSource.h"
+#include "input/core/Channel.h"
+#include "input/core/ControllerSource.h"
 
 // The hats of one joystick, class "hat": four direction channels per hat,
 // 0 up, 1 right, 2 down, 3 left. The last part of a channel name is the hat digit, one separator

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "input/Channel.h"
-#include "input/ControllerSource.h"
+#include "input/core/Channel.h"
+#include "input/core/ControllerSource.h"
 
 // The axes of one joystick, class "joy": two channels per axis, one per
 // direction. The last part of a channel name is the axis digit followed by

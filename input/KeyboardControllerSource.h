@@ -1,7 +1,7 @@
 #pragma once
 
-#include "input/Channel.h"
-#include "input/ControllerSource.h"
+#include "input/core/Channel.h"
+#include "input/core/ControllerSource.h"
 
 // The keyboard, class "key". The last part of a channel name is a key name the event manager
 // knows; a key's channel is made on its first request and named by the key

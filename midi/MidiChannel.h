@@ -1,6 +1,6 @@
 #pragma once
 
-#include "input/Channel.h"
+#include "input/core/Channel.h"
 
 // A channel fed by MIDI messages, named after the channel text it was made for
 // ("0:cc+:10"). Its settings say how a received controller value becomes

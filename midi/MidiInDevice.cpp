@@ -2,7 +2,7 @@
 
 #include "foundation/Config.h"
 #include "foundation/Trace.h"
-#include "input/ChannelSpec.h"
+#include "input/core/ChannelSpec.h"
 #include "midi/I_MidiInputWake.h"
 
 #include <cstring>

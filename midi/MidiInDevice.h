@@ -2,7 +2,7 @@
 
 #include "foundation/Observable.h"
 #include "foundation/T_SpscRing.h"
-#include "input/ControllerSource.h"
+#include "input/core/ControllerSource.h"
 #include "midi/MidiChannel.h"
 #include "midi/MidiMessage.h"
 

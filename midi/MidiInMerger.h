@@ -2,8 +2,8 @@
 
 #include "foundation/Observable.h"
 #include "foundation/T_SimpleList.h"
-#include "input/ControllerSource.h"
-#include "input/MultiChannelAdapter.h"
+#include "input/core/ControllerSource.h"
+#include "input/core/MultiChannelAdapter.h"
 #include "midi/MidiInDevice.h"
 
 #include <map>

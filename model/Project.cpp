@@ -3,6 +3,7 @@
 #include "engine/SyncMaster.h"
 #include "foundation/PersistencyService.h"
 #include "foundation/Status.h"
+#include "foundation/System.h"
 #include "foundation/Trace.h"
 #include "foundation/WatchedVariable.h"
 #include "midi/MidiService.h"
@@ -13,7 +14,6 @@
 #include "model/Song.h"
 #include "model/TableHolder.h"
 #include "model/VariableText.h"
-#include "platform/System.h"
 #include "samples/SamplePool.h"
 
 #include <tinyxml.h>

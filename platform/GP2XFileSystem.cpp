@@ -119,6 +119,14 @@ int GP2XFileSystem::GetMode(const char *path) {
   return static_cast<int>(st.st_mode & 07777);
 }
 
+bool GP2XFileSystem::GetModifiedTime(const char *path, int64_t &nanoseconds) {
+  nanoseconds = 0;
+  struct stat st;
+  if (!path || stat(path, &st) != 0) return false;
+  nanoseconds = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return true;
+}
+
 bool GP2XFileSystem::SetMode(const char *path, int mode) {
   return path && mode >= 0 && chmod(path, static_cast<mode_t>(mode & 07777)) == 0;
 }

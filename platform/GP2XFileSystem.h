@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FileSystem.h"
+#include "foundation/FileSystem.h"
 
 #include <cstdio>
 #include <string>
@@ -21,6 +21,7 @@ public:
   std::string ResolveLinks(const char *path) override;
   int GetMode(const char *path) override;
   bool SetMode(const char *path, int mode) override;
+  bool GetModifiedTime(const char *path, int64_t &nanoseconds) override;
 };
 
 class GP2XFile : public I_File {

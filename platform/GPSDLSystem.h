@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/System.h"
+#include "foundation/System.h"
 
 // The Linux implementation of System: time of day for the clock, the C heap,
 // the handheld's battery device when one was opened, and a quit request

@@ -1,17 +1,14 @@
 #pragma once
 
-#include "platform/LazyMutex.h"
-#include "platform/SysMutex.h"
-
 // Holds a mutex locked for its own lifetime; unlocks only what it locked.
+// Any mutex with `bool Lock()` and `void Unlock()` will do (SysMutex, or the
+// SDL side's LazyMutex): a template, so that this layer needs neither.
+template <class Mutex>
 class ScopedLock {
 public:
-  explicit ScopedLock(LazyMutex &mutex) : lazy_(&mutex), sys_(nullptr), locked_(mutex.Lock()) {}
-  explicit ScopedLock(SysMutex &mutex) : lazy_(nullptr), sys_(&mutex), locked_(mutex.Lock()) {}
+  explicit ScopedLock(Mutex &mutex) : mutex_(&mutex), locked_(mutex.Lock()) {}
   ~ScopedLock() {
-    if (!locked_) return;
-    if (lazy_) lazy_->Unlock();
-    if (sys_) sys_->Unlock();
+    if (locked_) mutex_->Unlock();
   }
   bool Locked() const { return locked_; }
 
@@ -19,7 +16,6 @@ private:
   ScopedLock(const ScopedLock &) = delete;
   ScopedLock &operator=(const ScopedLock &) = delete;
 
-  LazyMutex *lazy_;
-  SysMutex *sys_;
+  Mutex *mutex_;
   bool locked_;
 };

@@ -1,6 +1,6 @@
 #include "samples/FileByteReader.h"
 
-#include "platform/FileSystem.h"
+#include "foundation/FileSystem.h"
 
 #include <climits>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "samples/Pcm16WavWriter.h"
 
-#include "platform/FileSystem.h"
+#include "foundation/FileSystem.h"
 
 #include <cstdint>
 #include <string>

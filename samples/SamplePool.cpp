@@ -1,10 +1,10 @@
 #include "samples/SamplePool.h"
 
 #include "foundation/Config.h"
+#include "foundation/FileSystem.h"
 #include "foundation/Path.h"
 #include "foundation/Status.h"
 #include "foundation/Trace.h"
-#include "platform/FileSystem.h"
 #include "samples/FileByteReader.h"
 #include "samples/Pcm16WavWriter.h"
 #include "samples/SoundFontManager.h"

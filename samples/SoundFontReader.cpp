@@ -1,9 +1,9 @@
 #include "samples/SoundFontReader.h"
 
+#include "foundation/FileSystem.h"
 #include "foundation/LoadResult.h"
 #include "foundation/Path.h"
 #include "foundation/Trace.h"
-#include "platform/FileSystem.h"
 #include "samples/FileByteReader.h"
 #include "samples/SoundFontBank.h"
 

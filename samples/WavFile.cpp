@@ -1,10 +1,10 @@
 #include "samples/WavFile.h"
 
 #include "foundation/Config.h"
+#include "foundation/FileSystem.h"
 #include "foundation/Path.h"
 #include "foundation/TimeService.h"
 #include "foundation/Trace.h"
-#include "platform/FileSystem.h"
 #include "samples/ByteReader.h"
 #include "samples/FileByteReader.h"
 #include "samples/PcmConversion.h"

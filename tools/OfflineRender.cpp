@@ -2,15 +2,15 @@
 
 #include "audio/AudioOut.h"
 #include "audio/MixerService.h"
-#include "audio/PlayerMixer.h"
-#include "engine/Player.h"
-#include "engine/PlayerEvent.h"
+#include "audio/player/PlayerMixer.h"
+#include "engine/player/Player.h"
+#include "engine/player/PlayerEvent.h"
 #include "model/Groove.h"
 #include "model/Project.h"
 #include "model/Song.h"
 #include "session/ProjectSession.h"
+#include "session/ViewContext.h"
 #include "tools/WaveOverview.h"
-#include "ui/ViewContext.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 #include "tools/OutputSafety.h"
 
-#include "session/ProjectSession.h"
+#include "foundation/PersistencyService.h"
 
 #include <climits>
 #include <cstdlib>
@@ -29,7 +29,7 @@ std::string OutputSafety::Clash(const std::string &output, const std::string &pr
   const std::string project = Resolved(projectFolder);
   if (target.empty() || project.empty()) return std::string();
   const std::string samples = project + "/samples";
-  if (target == project + "/" + ProjectSession::SAVE_FILE_NAME) return "it is the project's save file";
+  if (target == project + "/" + PersistencyService::SAVE_FILE_NAME) return "it is the project's save file";
   if (target == samples || IsInside(target, samples)) return "it is in the project's samples folder";
   if (!folder && target == project) return "it is the project folder";
   return std::string();

@@ -1,6 +1,7 @@
 #include "tools/ProjectInfo.h"
 
 #include "engine/SyncMaster.h"
+#include "foundation/FileSystem.h"
 #include "foundation/Variable.h"
 #include "foundation/VariableContainer.h"
 #include "model/I_Instrument.h"

@@ -3,11 +3,13 @@
 #include "engine/SyncMaster.h"
 #include "foundation/Config.h"
 #include "foundation/Path.h"
+#include "foundation/PersistencyService.h"
 #include "model/Project.h"
 #include "model/Song.h"
 #include "platform/HeadlessPlatform.h"
 #include "samples/SamplePool.h"
 #include "session/ProjectSession.h"
+#include "session/ViewContext.h"
 #include "tools/InterruptGuard.h"
 #include "tools/LoadReport.h"
 #include "tools/LogCapture.h"
@@ -17,7 +19,6 @@
 #include "tools/RenderOptions.h"
 #include "tools/WaveOverview.h"
 #include "tools/WavePicture.h"
-#include "ui/ViewContext.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -186,7 +187,7 @@ int RunRenderTool(int argc, const char *const *argv, FILE *out, FILE *err, const
     const std::vector<std::string> &reasons = project.GetSaveFileErrors();
     const std::string first = reasons.empty() ? std::string() : reasons[0];
     std::fprintf(err, "%s: %s/%s does not load%s%s\n", PROGRAM, options.projectFolder.c_str(),
-                 ProjectSession::SAVE_FILE_NAME, first.empty() ? "" : ": ", first.c_str());
+                 PersistencyService::SAVE_FILE_NAME, first.empty() ? "" : ": ", first.c_str());
     for (size_t i = 1; i < reasons.size(); i++) std::fprintf(err, "%s: %s\n", PROGRAM, reasons[i].c_str());
     return RENDER_EXIT_BAD_SAVE;
   }

@@ -2,10 +2,11 @@
 
 #include "audio/Mixer.h"
 #include "audio/MixerLock.h"
-#include "engine/Player.h"
+#include "engine/player/Player.h"
 #include "foundation/BuildInfo.h"
 #include "foundation/Config.h"
 #include "foundation/PersistencyService.h"
+#include "foundation/System.h"
 #include "foundation/Trace.h"
 #include "input/ApplicationCommandDispatcher.h"
 #include "input/EventDispatcher.h"
@@ -15,7 +16,7 @@
 #include "platform/ConfigColor.h"
 #include "platform/I_GUIWindowFactory.h"
 #include "platform/ScopedLock.h"
-#include "platform/System.h"
+#include "session/ViewContext.h"
 #include "ui/ChainView.h"
 #include "ui/GrooveView.h"
 #include "ui/InstrumentView.h"
@@ -29,7 +30,6 @@
 #include "ui/TableView.h"
 #include "ui/UIController.h"
 #include "ui/View.h"
-#include "ui/ViewContext.h"
 
 #include <cstdio>
 #include <cstring>
@@ -71,6 +71,7 @@ AppWindow::AppWindow(I_GUIWindowImp *imp)
   UIController::GetInstance();
   EventDispatcher::GetInstance()->SetWindow(this);
   Status::Install(this);
+  session_.SetHooks(this);
   // The MIDI device lists are built once, here: before the project
   // selection can open a project, which copies the output devices' names.
   MidiService *midi = MidiService::GetInstance();
@@ -102,6 +103,8 @@ AppWindow::~AppWindow() {
     UIController::GetInstance()->Reset();
     ApplicationCommandDispatcher::GetInstance()->ClearProject();
   }
+  // The session outlives this body; the window's steps must not run then.
+  session_.SetHooks(nullptr);
   delete nullView_;
   if (Status::GetInstance() == this) Status::Install(nullptr);
   EventDispatcher::GetInstance()->SetWindow(nullptr);
@@ -465,38 +468,15 @@ void AppWindow::OnProjectSelected(View &view, ModalView &dialog) {
 void AppWindow::LoadProject(const Path &path) {
   projectPath_ = path;
   closeProject_ = false;
-  std::string folder = projectPath_.GetPath();
-
-  // Each persistent part attaches to the service that exists when it is built.
-  PersistencyService::GetInstance();
-  ProjectSession::ResetProcessState();
-  session_.SetAliases(folder);
-  session_.LoadSamples();
-  session_.CreateProject();
-  // The mixer settings would otherwise come into being on the audio thread
-  // and attach to the persistency service there, unlocked; made here they
-  // also take their saved values from the file.
-  Mixer::GetInstance();
-  // The process-wide parts were made before the first project; attached
-  // again behind it, they save after its own sections, in the file's order.
-  PersistencyService *persistency = PersistencyService::GetInstance();
-  Persistent *shared[] = {TableHolder::GetInstance(), Groove::GetInstance(), Mixer::GetInstance()};
-  for (Persistent *part : shared) {
-    persistency->Unregister(part);
-    persistency->Register(part);
-  }
-  session_.LoadSaveFile();
-  session_.InitInstruments();
+  session_.Open(projectPath_.GetPath());
   Project *project = session_.GetProject();
   ApplicationCommandDispatcher::GetInstance()->SetProject(project);
-  viewContext_ = session_.CreateViewContext();
+  viewContext_ = session_.GetViewContext();
 
   Player *player = Player::GetInstance();
   bool audioOpened = player->Init(project, viewContext_);
   player->AddObserver(this);
   UIController::GetInstance()->Init(project, viewContext_);
-  bool unreadable = session_.GetSaveFile() == ProjectSession::SAVE_FILE_UNREADABLE;
-  UIController::GetInstance()->SetKeepSaveFile(unreadable);
 
   std::string name = projectPath_.GetName();
   songView_ = new SongView(*this, viewContext_, name.c_str());
@@ -516,11 +496,51 @@ void AppWindow::LoadProject(const Path &path) {
     MixerLock mixerLock;
     SetCurrentView(songView_, VT_SONG);
     if (!audioOpened) songView_->DoModal(new MessageBox(*songView_, "Failed to initialize audio", MBBF_OK));
-    // Saving over a file that did not load would lose whatever it still holds.
-    if (unreadable) songView_->DoModal(new MessageBox(*songView_, "zntrsav.dat could not be read", MBBF_OK));
+    if (session_.GetSaveFile() == ProjectSession::SAVE_FILE_UNREADABLE) {
+      std::string message = std::string(PersistencyService::SAVE_FILE_NAME) + " could not be read";
+      songView_->DoModal(new MessageBox(*songView_, message.c_str(), MBBF_OK));
+    }
     Redraw();
   }
 }
+
+void AppWindow::OnProjectCreated(Project &) {
+  // The mixer settings would otherwise come into being on the audio thread
+  // and attach to the persistency service there, unlocked; made here they
+  // also take their saved values from the file.
+  Mixer::GetInstance();
+  // The process-wide parts were made before the first project; attached
+  // again behind it, they save after its own sections, in the file's order.
+  PersistencyService *persistency = PersistencyService::GetInstance();
+  Persistent *shared[] = {TableHolder::GetInstance(), Groove::GetInstance(), Mixer::GetInstance()};
+  for (Persistent *part : shared) {
+    persistency->Unregister(part);
+    persistency->Register(part);
+  }
+}
+
+void AppWindow::OnClosing() {
+  Player *player = Player::GetInstance();
+  player->Stop();
+  player->RemoveObserver(this);
+  player->Close();
+  ApplicationCommandDispatcher::GetInstance()->ClearProject();
+}
+
+void AppWindow::OnReleasing() {
+  // The instruments go with the project under the mixer lock, held until
+  // OnReleased; the lock order is the mixer's first, then the window's.
+  closingLock_.reset(new MixerLock());
+  ScopedLock guard(lock_);
+  currentView_ = nullView_;
+  nullView_->SetViewType(VT_SONG);
+  nullView_->SetFocus(true);
+  DeleteProjectViews();
+  UIController::GetInstance()->Reset();
+  viewContext_ = nullptr;
+}
+
+void AppWindow::OnReleased() { closingLock_.reset(); }
 
 void AppWindow::DeleteProjectViews() {
   View **views[] = {&songView_,       &chainView_, &phraseView_, &projectView_,
@@ -534,27 +554,7 @@ void AppWindow::DeleteProjectViews() {
 void AppWindow::CloseProject() {
   closeProject_ = false;
   quitBoxOpen_ = false;
-  Player *player = Player::GetInstance();
-  player->Stop();
-  player->RemoveObserver(this);
-  player->Close();
-
-  session_.ReleaseProcessState();
-  ApplicationCommandDispatcher::GetInstance()->ClearProject();
-
-  {
-    // The instruments go with the project under the mixer lock: the lock
-    // order is the mixer's first, then the window's.
-    MixerLock mixerLock;
-    ScopedLock guard(lock_);
-    currentView_ = nullView_;
-    nullView_->SetViewType(VT_SONG);
-    nullView_->SetFocus(true);
-    DeleteProjectViews();
-    UIController::GetInstance()->Reset();
-    session_.DestroyViewContext();
-    viewContext_ = nullptr;
-  }
+  session_.Close();
   nullView_->SetDirty(true);
   OpenProjectSelection();
 }

@@ -11,8 +11,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+class MixerLock;
 class ModalView;
 class View;
 class ViewContext;
@@ -28,7 +30,7 @@ class ViewContext;
 // held. Player notifications arrive with that lock already held. The window
 // lock serialises drawing into the text buffer, flushing and view switching.
 // Lock order: the MixerService lock first, then the window lock.
-class AppWindow : public GUIWindow, public I_Observer, public Status {
+class AppWindow : public GUIWindow, public I_Observer, public Status, private ProjectSession::Hooks {
 public:
   // A window on the installed factory's window implementation; null when
   // the factory is missing or makes no implementation.
@@ -69,6 +71,8 @@ public:
 
   void LoadProject(const Path &path);
   void CloseProject();
+  // The open project's lifecycle: saving, the recovery copy.
+  ProjectSession &GetSession() { return session_; }
 
   // Makes `view` current as a switch does: the old view loses focus, the
   // screen is cleared and everything is drawn again. The window does not
@@ -95,6 +99,11 @@ private:
   void ReadColors();
   void OpenProjectSelection();
   void DeleteProjectViews();
+  // The window's steps of opening and closing a project.
+  void OnProjectCreated(Project &project) override;
+  void OnClosing() override;
+  void OnReleasing() override;
+  void OnReleased() override;
   void SwitchView(ViewType type);
   void AskBeforeQuit();
   void Quit();
@@ -118,6 +127,8 @@ private:
   Path projectPath_;
   // Opens and closes the project's data; owns the view context.
   ProjectSession session_;
+  // Held while the session deletes the project.
+  std::unique_ptr<MixerLock> closingLock_;
 
   // Set during an event under the mixer lock, read after it; atomics so
   // that the two threads that deliver events never race on them.

@@ -1,6 +1,6 @@
 #include "ui/FolderListing.h"
 
-#include "platform/FileSystem.h"
+#include "foundation/FileSystem.h"
 
 FolderListing::FolderListing(const Path &folder) : dir_(nullptr), entries_(nullptr) {
   FileSystem *fs = FileSystem::GetInstance();

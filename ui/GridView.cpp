@@ -1,8 +1,8 @@
 #include "ui/GridView.h"
 
+#include "session/ViewContext.h"
 #include "ui/PlayerState.h"
 #include "ui/UIController.h"
-#include "ui/ViewContext.h"
 
 GridView::GridView(AppWindow &window, ViewContext *viewContext)
     : View(window, viewContext), selecting_(false), anchorColumn_(0), anchorRow_(0), pendingCount_(0) {}

@@ -1,8 +1,8 @@
 #include "ui/GrooveView.h"
 
 #include "model/Groove.h"
+#include "session/ViewContext.h"
 #include "ui/PlayerState.h"
-#include "ui/ViewContext.h"
 
 #include <cstdio>
 

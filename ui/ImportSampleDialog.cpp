@@ -5,10 +5,10 @@
 #include "model/InstrumentBank.h"
 #include "model/Project.h"
 #include "samples/SamplePool.h"
+#include "session/ViewContext.h"
 #include "ui/FolderListing.h"
 #include "ui/MessageBox.h"
 #include "ui/PlayerState.h"
-#include "ui/ViewContext.h"
 
 #include <string>
 

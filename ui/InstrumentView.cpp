@@ -10,6 +10,7 @@
 #include "model/TableHolder.h"
 #include "samples/SamplePool.h"
 #include "samples/SoundSource.h"
+#include "session/ViewContext.h"
 #include "ui/ImportSampleDialog.h"
 #include "ui/MessageBox.h"
 #include "ui/PlayerState.h"
@@ -18,7 +19,6 @@
 #include "ui/UIIntVarOffField.h"
 #include "ui/UINoteVarField.h"
 #include "ui/UIStaticField.h"
-#include "ui/ViewContext.h"
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
 #include "ui/MixerView.h"
 
 #include "audio/Mixer.h"
+#include "session/ViewContext.h"
 #include "ui/PlayerState.h"
-#include "ui/ViewContext.h"
 
 #include <cstdio>
 

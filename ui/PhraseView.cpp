@@ -5,10 +5,10 @@
 #include "model/InstrumentBank.h"
 #include "model/Song.h"
 #include "model/TableHolder.h"
+#include "session/ViewContext.h"
 #include "ui/CommandCell.h"
 #include "ui/PlayerState.h"
 #include "ui/UIBigHexVarField.h"
-#include "ui/ViewContext.h"
 
 #include <cstdio>
 #include <cstring>

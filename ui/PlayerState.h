@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Player.h"
+#include "engine/player/Player.h"
 #include "foundation/Path.h"
 
 // What the views read of the player to draw the channel strip, the play

@@ -1,12 +1,13 @@
 #include "ui/ProjectView.h"
 
 #include "foundation/BuildInfo.h"
+#include "foundation/FileSystem.h"
 #include "foundation/FourCC.h"
 #include "foundation/PersistencyService.h"
 #include "foundation/Trace.h"
 #include "foundation/WatchedVariable.h"
 #include "model/Project.h"
-#include "platform/FileSystem.h"
+#include "session/ViewContext.h"
 #include "ui/AppWindow.h"
 #include "ui/MessageBox.h"
 #include "ui/PlayerState.h"
@@ -14,7 +15,6 @@
 #include "ui/UIController.h"
 #include "ui/UIIntVarField.h"
 #include "ui/UITempoField.h"
-#include "ui/ViewContext.h"
 
 #include <cstdio>
 #include <string>
@@ -29,8 +29,6 @@ const uint32_t ID_SAVE = FourCC("SAVE");
 const uint32_t ID_QUIT = FourCC("QUIT");
 
 const char SAVE_FAILED[] = "Could not save the project";
-// Enough for any card; past it the old file stays where it is.
-const int MAX_BACKUPS = 1000;
 
 }  // namespace
 
@@ -176,33 +174,7 @@ void ProjectView::OnLoadAnswered(View &view, ModalView &dialog) {
 }
 
 bool ProjectView::SaveProject() {
-  UIController *controller = UIController::GetInstance();
-  bool saved = false;
-  if (!controller->MustKeepSaveFile() || KeepUnreadableSaveFile()) {
-    controller->SetKeepSaveFile(false);
-    saved = PersistencyService::GetInstance()->Save();
-  }
+  bool saved = GetWindow().GetSession().Save();
   if (!saved) DoModal(new MessageBox(*this, SAVE_FAILED, MBBF_OK));
   return saved;
-}
-
-bool ProjectView::KeepUnreadableSaveFile() {
-  FileSystem *fs = FileSystem::GetInstance();
-  if (!fs) return false;
-  std::string saveFile = Path(PersistencyService::SAVE_FILE).GetPath();
-  // Gone meanwhile: nothing left to keep.
-  if (fs->GetKind(saveFile.c_str()) == FileSystem::NO_ENTRY) return true;
-  for (int n = 0; n < MAX_BACKUPS; ++n) {
-    std::string backup = saveFile + ".bak" + (n ? std::to_string(n) : std::string());
-    if (fs->GetKind(backup.c_str()) != FileSystem::NO_ENTRY) continue;
-    if (!fs->Rename(saveFile.c_str(), backup.c_str())) {
-      Trace::Error("Could not move %s to %s", saveFile.c_str(), backup.c_str());
-      return false;
-    }
-    fs->SyncFolder(Path("project:").GetPath().c_str());
-    Trace::Log("SAVE", "The save file that could not be read is kept as %s", backup.c_str());
-    return true;
-  }
-  Trace::Error("No free name to keep %s", saveFile.c_str());
-  return false;
 }

@@ -28,18 +28,15 @@ public:
   // tempo also changes on the audio thread, through a TMPO command.
   void Update(Observable &o, void *data) override;
 
-  // Writes the save file. The first save of a project whose save file was
-  // there but could not be read moves that file aside first ("zntrsav.dat.bak",
-  // or the first free ".bak1", ".bak2" ...), so nothing it still holds is
-  // lost. False, with a message box shown, when the save did not succeed.
+  // Writes the save file through the window's session (which keeps a save
+  // file that could not be read). False, with a message box shown, when the
+  // save did not succeed.
   bool SaveProject();
 
 private:
   void OnCommand(uint32_t id);
   void Ask(const char *question, void (*completion)(View &, ModalView &));
   void Refuse(const char *message);
-  // The save file that did not load goes aside; false when it could not.
-  static bool KeepUnreadableSaveFile();
 
   static void OnPurgeAnswered(View &view, ModalView &dialog);
   static void OnQuitAnswered(View &view, ModalView &dialog);

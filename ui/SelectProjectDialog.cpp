@@ -1,7 +1,7 @@
 #include "ui/SelectProjectDialog.h"
 
+#include "foundation/FileSystem.h"
 #include "foundation/Trace.h"
-#include "platform/FileSystem.h"
 #include "ui/FolderListing.h"
 #include "ui/MessageBox.h"
 #include "ui/NewProjectDialog.h"

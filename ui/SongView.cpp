@@ -1,8 +1,8 @@
 #include "ui/SongView.h"
 
 #include "engine/SyncMaster.h"
+#include "session/ViewContext.h"
 #include "ui/PlayerState.h"
-#include "ui/ViewContext.h"
 
 #include <cstdio>
 #include <cstring>

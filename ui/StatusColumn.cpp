@@ -1,6 +1,6 @@
 #include "ui/StatusColumn.h"
 
-#include "platform/System.h"
+#include "foundation/System.h"
 #include "ui/PlayerState.h"
 #include "ui/View.h"
 

@@ -1,8 +1,8 @@
 #include "ui/TableView.h"
 
+#include "session/ViewContext.h"
 #include "ui/CommandCell.h"
 #include "ui/PlayerState.h"
-#include "ui/ViewContext.h"
 
 #include <cstdio>
 

@@ -10,7 +10,7 @@ int ClampChannel(int channel) {
 
 }  // namespace
 
-UIController::UIController() : project_(nullptr), viewContext_(nullptr), keepSaveFile_(false) {
+UIController::UIController() : project_(nullptr), viewContext_(nullptr) {
   for (bool &mute : savedMute_) mute = false;
 }
 
@@ -22,7 +22,6 @@ void UIController::Init(Project *project, ViewContext *viewContext) {
 void UIController::Reset() {
   project_ = nullptr;
   viewContext_ = nullptr;
-  keepSaveFile_ = false;
 }
 
 void UIController::UnMuteAll() {

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "engine/Player.h"
+#include "engine/player/Player.h"
 #include "foundation/T_Singleton.h"
 
 class Project;
 class ViewContext;
 
 // What the views share about the open project beyond their context: the
-// project itself, whether its save file must be kept (it was there but
-// could not be read), and the mute and solo of the channels, which it sets
+// project itself and the mute and solo of the channels, which it sets
 // through the player.
 class UIController : public T_Singleton<UIController> {
 public:
@@ -18,11 +17,6 @@ public:
   void Reset();
   Project *GetProject() { return project_; }
   ViewContext *GetViewContext() { return viewContext_; }
-  // Set when the project opened with the defaults because its save file
-  // could not be read: the first save must move that file aside instead of
-  // overwriting it, then clear the mark.
-  void SetKeepSaveFile(bool keep) { keepSaveFile_ = keep; }
-  bool MustKeepSaveFile() const { return keepSaveFile_; }
 
   void UnMuteAll();
   // Flips each of the channels from..to.
@@ -35,6 +29,5 @@ public:
 private:
   Project *project_;
   ViewContext *viewContext_;
-  bool keepSaveFile_;
   bool savedMute_[SONG_CHANNEL_COUNT];
 };

@@ -1,9 +1,9 @@
 #include "ui/View.h"
 
+#include "session/ViewContext.h"
 #include "ui/AppWindow.h"
 #include "ui/ModalView.h"
 #include "ui/PlayerState.h"
-#include "ui/ViewContext.h"
 
 #include <cstdio>
 

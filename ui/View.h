@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Player.h"
-#include "engine/PlayerEvent.h"
+#include "engine/player/Player.h"
+#include "engine/player/PlayerEvent.h"
 #include "foundation/Observable.h"
 #include "platform/GUITypes.h"
 #include "ui/ColorIndex.h"

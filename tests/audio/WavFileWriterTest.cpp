@@ -1,7 +1,7 @@
 #include "AudioTestSupport.h"
 
 #include "audio/WavFileWriter.h"
-#include "platform/FileSystem.h"
+#include "foundation/FileSystem.h"
 #include "platform/HeadlessPlatform.h"
 #include "support/TempDir.h"
 

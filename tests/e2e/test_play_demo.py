@@ -31,17 +31,20 @@ class PlayDemo(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.root, ignore_errors=True)
 
+    def open_demo(self, z):
+        s = z.wait_for_text(" demo", step="the demo listed")
+        self.assertIn("[samplelib]", s.text())
+        # Entries in name order: [..], [samplelib], demo.
+        z.press("DOWN")
+        z.wait_for(lambda s: highlighted(s, "[samplelib]"), step="samplelib passed over")
+        z.press("DOWN")
+        z.wait_for(lambda s: highlighted(s, "demo"), step="demo selected")
+        z.press("A")
+        return z.wait_for(lambda s: title(s) == "Song - zntr_demo", step="song screen of the demo")
+
     def test_the_demo_loads_and_plays(self):
         with Session(root=self.root) as z:
-            s = z.wait_for_text(" demo", step="the demo listed")
-            self.assertIn("[samplelib]", s.text())
-            # Entries in name order: [..], [samplelib], demo.
-            z.press("DOWN")
-            z.wait_for(lambda s: highlighted(s, "[samplelib]"), step="samplelib passed over")
-            z.press("DOWN")
-            z.wait_for(lambda s: highlighted(s, "demo"), step="demo selected")
-            z.press("A")
-            s = z.wait_for(lambda s: title(s) == "Song - zntr_demo", step="song screen of the demo")
+            s = self.open_demo(z)
             # Six song rows, the first on all eight channels.
             self.assertEqual(s.row(ANCHOR_ROW)[10:33], "00 01 02 03 04 05 06 07", str(s))
             self.assertEqual(s.row(ANCHOR_ROW + 6)[10:12], "--", str(s))
@@ -53,6 +56,16 @@ class PlayDemo(unittest.TestCase):
             z.wait_for_text("Quit and lose faith ?", step="close asked")
             z.terminate()
             self.assertEqual(z.wait_exit("second close request"), 0, z.output())
+
+    def test_without_a_sound_card_the_dummy_driver_plays_it_silently(self):
+        # As `SDL_AUDIODRIVER=dummy make play`: the song runs at its own
+        # pace, the clock counts and the play markers show.
+        with Session(root=self.root, audio="dummy") as z:
+            self.open_demo(z)
+            z.press("START")
+            s = z.wait_for(lambda s: s.row(ANCHOR_ROW + 2).rstrip().endswith("00:02"), step="the clock counts")
+            self.assertIn(">", s.row(ANCHOR_ROW), str(s))
+            self.assertNotIn("Failed to initialize audio", s.text())
 
 
 if __name__ == "__main__":

@@ -10,8 +10,8 @@
 
 #include "audio/MixerService.h"
 #include "engine/CommandList.h"
-#include "engine/Player.h"
 #include "engine/SyncMaster.h"
+#include "engine/player/Player.h"
 #include "foundation/Path.h"
 #include "model/Groove.h"
 #include "model/InstrumentBank.h"
@@ -21,9 +21,9 @@
 #include "platform/HeadlessPlatform.h"
 #include "samples/SamplePool.h"
 #include "session/ProjectSession.h"
+#include "session/ViewContext.h"
 #include "support/TempDir.h"
 #include "support/WavFixture.h"
-#include "ui/ViewContext.h"
 
 #include <gtest/gtest.h>
 

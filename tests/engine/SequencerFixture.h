@@ -6,10 +6,10 @@
 // one call per tick.
 
 #include "audio/MixerService.h"
-#include "audio/PlayerMixer.h"
+#include "audio/player/PlayerMixer.h"
 #include "engine/CommandList.h"
-#include "engine/Player.h"
 #include "engine/SyncMaster.h"
+#include "engine/player/Player.h"
 #include "foundation/Path.h"
 #include "model/Groove.h"
 #include "model/I_Instrument.h"
@@ -18,8 +18,8 @@
 #include "model/TableHolder.h"
 #include "platform/HeadlessPlatform.h"
 #include "session/ProjectSession.h"
+#include "session/ViewContext.h"
 #include "support/TempDir.h"
-#include "ui/ViewContext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The cursor record the views share with the player.
 
-#include "ui/ViewContext.h"
+#include "session/ViewContext.h"
 
 #include <gtest/gtest.h>
 

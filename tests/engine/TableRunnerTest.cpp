@@ -1,4 +1,4 @@
-#include "engine/TableRunner.h"
+#include "engine/player/TableRunner.h"
 
 #include "SequencerFixture.h"
 #include "session/ProjectSession.h"

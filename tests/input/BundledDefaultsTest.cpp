@@ -4,7 +4,7 @@
 #include "input/ButtonControllerSource.h"
 #include "input/ControlRoom.h"
 #include "input/HatControllerSource.h"
-#include "input/MultiChannelAdapter.h"
+#include "input/core/MultiChannelAdapter.h"
 
 #include "support/TraceCapture.h"
 

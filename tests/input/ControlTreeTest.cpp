@@ -2,7 +2,7 @@
 #include "input/ButtonControllerSource.h"
 #include "input/ControlRoom.h"
 #include "input/KeyboardControllerSource.h"
-#include "input/MultiChannelAdapter.h"
+#include "input/core/MultiChannelAdapter.h"
 
 #include "InputFakes.h"
 #include "support/MappingFixture.h"

@@ -1,8 +1,8 @@
 #include "input/ButtonControllerSource.h"
-#include "input/ControllerService.h"
 #include "input/HatControllerSource.h"
 #include "input/JoystickControllerSource.h"
 #include "input/KeyboardControllerSource.h"
+#include "input/core/ControllerService.h"
 
 #include "InputFakes.h"
 

@@ -8,8 +8,8 @@
 #include "input/ControlRoom.h"
 #include "input/EventDispatcher.h"
 #include "platform/EventManager.h"
-#include "platform/SDLEventManager.h"
 #include "platform/TimerService.h"
+#include "platform/sdl/SDLEventManager.h"
 #include "support/ui/WindowHarness.h"
 #include "ui/View.h"
 

@@ -34,8 +34,8 @@ private:
 };
 
 #include "foundation/I_Timer.h"
+#include "foundation/System.h"
 #include "platform/GUIWindow.h"
-#include "platform/System.h"
 #include "platform/TimerService.h"
 
 #include <atomic>

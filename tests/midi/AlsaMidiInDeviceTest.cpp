@@ -4,7 +4,7 @@
 #include "MidiInFakes.h"
 #include "PseudoTerminal.h"
 
-#include "input/ControllerService.h"
+#include "input/core/ControllerService.h"
 #include "midi/GP2XMidiService.h"
 #include "midi/I_AlsaSequencer.h"
 #include "midi/MidiInMerger.h"

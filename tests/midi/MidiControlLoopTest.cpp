@@ -8,14 +8,14 @@
 #include "input/ControlRoom.h"
 #include "input/EventDispatcher.h"
 #include "model/Song.h"
-#include "platform/SDLEventManager.h"
+#include "platform/sdl/SDLEventManager.h"
+#include "session/ViewContext.h"
 #include "support/MappingFixture.h"
 #include "support/SDLThreadSanitizer.h"
 #include "support/TempDir.h"
 #include "support/TraceCapture.h"
 #include "support/ui/WindowHarness.h"
 #include "ui/SongView.h"
-#include "ui/ViewContext.h"
 
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "MidiInFakes.h"
 #include "PseudoTerminal.h"
 
-#include "input/ControllerService.h"
+#include "input/core/ControllerService.h"
 #include "midi/I_MidiInputWake.h"
 #include "midi/MidiInMerger.h"
 #include "platform/HeadlessPlatform.h"

@@ -6,9 +6,9 @@
 #include "PseudoTerminal.h"
 
 #include "audio/MixerService.h"
-#include "audio/SDLAudio.h"
-#include "engine/Player.h"
+#include "audio/sdl/SDLAudio.h"
 #include "engine/SyncMaster.h"
+#include "engine/player/Player.h"
 #include "foundation/Path.h"
 #include "foundation/PersistencyService.h"
 #include "midi/GP2XMidiService.h"
@@ -18,8 +18,8 @@
 #include "model/TableHolder.h"
 #include "platform/HeadlessPlatform.h"
 #include "session/ProjectSession.h"
+#include "session/ViewContext.h"
 #include "support/TempDir.h"
-#include "ui/ViewContext.h"
 
 #include <gtest/gtest.h>
 

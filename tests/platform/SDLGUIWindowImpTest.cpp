@@ -1,7 +1,7 @@
 #include "foundation/Config.h"
 #include "platform/Font.h"
 #include "platform/HeadlessPlatform.h"
-#include "platform/SDLGUIWindowImp.h"
+#include "platform/sdl/SDLGUIWindowImp.h"
 #include "support/SDLThreadSanitizer.h"
 #include "support/TraceCapture.h"
 

@@ -1,6 +1,6 @@
 #include "platform/HeadlessPlatform.h"
-#include "platform/SDLTimer.h"
-#include "platform/SDLTimerService.h"
+#include "platform/sdl/SDLTimer.h"
+#include "platform/sdl/SDLTimerService.h"
 #include "support/SDLThreadSanitizer.h"
 
 #include <gtest/gtest.h>

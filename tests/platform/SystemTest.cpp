@@ -1,4 +1,4 @@
-#include "platform/FileSystem.h"
+#include "foundation/FileSystem.h"
 #include "platform/GPSDLSystem.h"
 #include "platform/HeadlessPlatform.h"
 #include "platform/SysProcessFactory.h"

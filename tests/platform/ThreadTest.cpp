@@ -1,9 +1,9 @@
 #include "platform/HeadlessPlatform.h"
-#include "platform/LazyMutex.h"
 #include "platform/ScopedLock.h"
 #include "platform/SysMutex.h"
 #include "platform/SysProcessFactory.h"
 #include "platform/SysThread.h"
+#include "platform/sdl/LazyMutex.h"
 
 #include <gtest/gtest.h>
 

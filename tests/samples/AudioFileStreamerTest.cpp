@@ -1,4 +1,4 @@
-#include "samples/AudioFileStreamer.h"
+#include "samples/stream/AudioFileStreamer.h"
 #include "support/TempDir.h"
 #include "support/TraceCapture.h"
 #include "support/WavFixture.h"

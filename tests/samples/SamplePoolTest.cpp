@@ -6,8 +6,8 @@
 #include "support/WavFixture.h"
 
 #include "foundation/Config.h"
+#include "foundation/FileSystem.h"
 #include "foundation/Path.h"
-#include "platform/FileSystem.h"
 #include "platform/HeadlessPlatform.h"
 
 #include <gtest/gtest.h>

@@ -2,13 +2,13 @@
 // views read them on the main thread without a lock. Under the thread
 // sanitizer this is the check that no field is a data race.
 #include "audio/MixerService.h"
-#include "engine/Player.h"
+#include "engine/player/Player.h"
 #include "platform/HeadlessPlatform.h"
 #include "session/ProjectSession.h"
+#include "session/ViewContext.h"
 #include "support/TempDir.h"
 #include "support/TraceCapture.h"
 #include "tools/ProjectFixture.h"
-#include "ui/ViewContext.h"
 
 #include <gtest/gtest.h>
 

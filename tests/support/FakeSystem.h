@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/System.h"
+#include "foundation/System.h"
 
 // The installed System with the clock and the battery set by the test;
 // everything else goes to the system that was installed before. Installed

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FileSystem.h"
+#include "foundation/FileSystem.h"
 
 // Hands every call to the file system that was installed when it was made;
 // a test overrides the one call it wants to fail and installs it for as
@@ -23,6 +23,9 @@ public:
   std::string ResolveLinks(const char *path) override { return real_->ResolveLinks(path); }
   int GetMode(const char *path) override { return real_->GetMode(path); }
   bool SetMode(const char *path, int mode) override { return real_->SetMode(path, mode); }
+  bool GetModifiedTime(const char *path, int64_t &nanoseconds) override {
+    return real_->GetModifiedTime(path, nanoseconds);
+  }
 
 protected:
   FileSystem *real_;

@@ -5,8 +5,8 @@
 #include "RenderHarness.h"
 
 #include "audio/MixerService.h"
-#include "engine/Player.h"
 #include "engine/SyncMaster.h"
+#include "engine/player/Player.h"
 #include "platform/HeadlessPlatform.h"
 #include "session/ProjectSession.h"
 #include "support/TempDir.h"

@@ -1,7 +1,7 @@
 #include "model/Song.h"
+#include "session/ViewContext.h"
 #include "support/ui/WindowHarness.h"
 #include "ui/ChainView.h"
-#include "ui/ViewContext.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "model/Project.h"
 #include "platform/HeadlessPlatform.h"
 #include "samples/SamplePool.h"
+#include "session/ViewContext.h"
 #include "support/ConfigOverride.h"
 #include "support/ForwardingFileSystem.h"
 #include "support/TempDir.h"
@@ -14,7 +15,6 @@
 #include "support/ui/WindowHarness.h"
 #include "ui/ImportSampleDialog.h"
 #include "ui/MessageBox.h"
-#include "ui/ViewContext.h"
 
 #include <gtest/gtest.h>
 

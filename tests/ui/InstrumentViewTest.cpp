@@ -8,6 +8,7 @@
 #include "platform/HeadlessPlatform.h"
 #include "samples/SamplePool.h"
 #include "session/ProjectSession.h"
+#include "session/ViewContext.h"
 #include "support/ConfigOverride.h"
 #include "support/TempDir.h"
 #include "support/WavFixture.h"
@@ -15,7 +16,6 @@
 #include "ui/ImportSampleDialog.h"
 #include "ui/InstrumentView.h"
 #include "ui/MessageBox.h"
-#include "ui/ViewContext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The mixer screen on a bare view context with a fake player and system.
+#include "session/ViewContext.h"
 #include "support/FakeSystem.h"
 #include "support/ui/WindowHarness.h"
 #include "ui/MixerView.h"
-#include "ui/ViewContext.h"
 
 #include <gtest/gtest.h>
 

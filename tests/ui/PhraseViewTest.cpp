@@ -1,8 +1,8 @@
 #include "audio/MixerService.h"
-#include "audio/PlayerMixer.h"
+#include "audio/player/PlayerMixer.h"
 #include "engine/CommandList.h"
-#include "engine/Player.h"
 #include "engine/SyncMaster.h"
+#include "engine/player/Player.h"
 #include "foundation/Path.h"
 #include "foundation/Variable.h"
 #include "model/I_Instrument.h"
@@ -11,10 +11,10 @@
 #include "model/Song.h"
 #include "model/TableHolder.h"
 #include "session/ProjectSession.h"
+#include "session/ViewContext.h"
 #include "support/TempDir.h"
 #include "support/ui/WindowHarness.h"
 #include "ui/PhraseView.h"
-#include "ui/ViewContext.h"
 
 #include <gtest/gtest.h>
 

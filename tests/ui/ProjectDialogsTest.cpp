@@ -2,6 +2,7 @@
 // window on generated folders.
 #include "foundation/Path.h"
 #include "platform/HeadlessPlatform.h"
+#include "session/ViewContext.h"
 #include "support/ForwardingFileSystem.h"
 #include "support/TempDir.h"
 #include "support/TraceCapture.h"
@@ -11,7 +12,6 @@
 #include "ui/NewProjectDialog.h"
 #include "ui/NullView.h"
 #include "ui/SelectProjectDialog.h"
-#include "ui/ViewContext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Opening and closing generated project folders through the window, with
 // the selection dialog the musician sees first.
-#include "audio/SDLAudio.h"
+#include "audio/sdl/SDLAudio.h"
 #include "foundation/Path.h"
 #include "foundation/PersistencyService.h"
 #include "model/I_Instrument.h"
@@ -8,6 +8,7 @@
 #include "model/Project.h"
 #include "platform/GPSDLSystem.h"
 #include "platform/HeadlessPlatform.h"
+#include "session/ViewContext.h"
 #include "support/TempDir.h"
 #include "support/WavFixture.h"
 #include "support/ui/WindowHarness.h"
@@ -17,7 +18,6 @@
 #include "ui/SelectProjectDialog.h"
 #include "ui/UIController.h"
 #include "ui/View.h"
-#include "ui/ViewContext.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +107,7 @@ TEST_F(ProjectLoadTest, WithoutASaveFileInstrumentsTakeThePoolSamplesInTurn) {
   EXPECT_EQ(SampleOf(h.Window(), 0), 0);
   EXPECT_EQ(SampleOf(h.Window(), 1), 1);
   EXPECT_EQ(SampleOf(h.Window(), 2), -1);
-  EXPECT_FALSE(UIController::GetInstance()->MustKeepSaveFile());
+  EXPECT_FALSE(h.Window().GetSession().MustKeepSaveFile());
   // No sound device: the message over the song view, which still works.
   EXPECT_EQ(MessageOf(h.Window().GetCurrentView()), "Failed to initialize audio");
   EXPECT_EQ(h.Row(11), "                   Ok") << h.Dump();
@@ -139,7 +139,7 @@ TEST_F(ProjectLoadTest, AnUnreadableSaveFileIsKeptAndSaid) {
   std::string folder = MakeProject("<ZINTOR><SONG");
   h.Window().LoadProject(Path(folder));
   EXPECT_EQ(SampleOf(h.Window(), 0), 0);
-  EXPECT_TRUE(UIController::GetInstance()->MustKeepSaveFile());
+  EXPECT_TRUE(h.Window().GetSession().MustKeepSaveFile());
   EXPECT_EQ(MessageOf(h.Window().GetCurrentView()), "zntrsav.dat could not be read");
   h.Tap(BUTTON_A);
   EXPECT_EQ(MessageOf(h.Window().GetCurrentView()), "Failed to initialize audio");

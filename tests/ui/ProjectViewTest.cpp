@@ -10,6 +10,7 @@
 #include "platform/GPSDLSystem.h"
 #include "platform/HeadlessPlatform.h"
 #include "samples/SamplePool.h"
+#include "session/ViewContext.h"
 #include "support/FakeSystem.h"
 #include "support/TempDir.h"
 #include "support/TraceCapture.h"
@@ -20,7 +21,6 @@
 #include "ui/ProjectView.h"
 #include "ui/SelectProjectDialog.h"
 #include "ui/UIController.h"
-#include "ui/ViewContext.h"
 
 #include <gtest/gtest.h>
 
@@ -294,7 +294,7 @@ TEST_F(ProjectViewTest, TheFirstSaveOfAnUnreadableFileKeepsItAside) {
     TraceCapture log;
     WindowHarness h;
     Open(h, broken.c_str());
-    ASSERT_TRUE(UIController::GetInstance()->MustKeepSaveFile());
+    ASSERT_TRUE(h.Window().GetSession().MustKeepSaveFile());
     FocusUp(h, 3);
     h.Tap(BUTTON_A);
     EXPECT_EQ(h.Window().GetCurrentView()->GetModal(), nullptr) << TopMessage(h);
@@ -305,7 +305,7 @@ TEST_F(ProjectViewTest, TheFirstSaveOfAnUnreadableFileKeepsItAside) {
     std::string saved = root.Read("zntr_p/zntrsav.dat");
     EXPECT_TRUE(PersistencyService::GetInstance()->LoadFrom(root.File("zntr_p/zntrsav.dat")));
     EXPECT_EQ(log.CountContaining(std::string("kept as ") + Path("project:").GetPath() + c.keptAs), 1);
-    EXPECT_FALSE(UIController::GetInstance()->MustKeepSaveFile());
+    EXPECT_FALSE(h.Window().GetSession().MustKeepSaveFile());
     // Later saves write in place.
     h.Tap(BUTTON_A);
     EXPECT_FALSE(root.Exists(c.olderBackup ? "zntr_p/zntrsav.dat.bak2" : "zntr_p/zntrsav.dat.bak1"));

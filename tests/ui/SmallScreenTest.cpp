@@ -1,9 +1,9 @@
 // A window narrower than 320 pixels: the views use 16 rows, the anchor
 // moves down and the map and channel strip are left out. The first view of
 // the process decides, so this suite is a program of its own.
+#include "session/ViewContext.h"
 #include "support/ui/WindowHarness.h"
 #include "ui/View.h"
-#include "ui/ViewContext.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // in a process fixes the screen size, hence a program of its own.
 #include "engine/SyncMaster.h"
 #include "model/Song.h"
+#include "session/ViewContext.h"
 #include "support/ui/WindowHarness.h"
 #include "ui/SongView.h"
-#include "ui/ViewContext.h"
 
 #include <gtest/gtest.h>
 

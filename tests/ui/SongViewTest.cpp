@@ -1,9 +1,9 @@
 #include "engine/SyncMaster.h"
+#include "foundation/System.h"
 #include "model/Song.h"
-#include "platform/System.h"
+#include "session/ViewContext.h"
 #include "support/ui/WindowHarness.h"
 #include "ui/SongView.h"
-#include "ui/ViewContext.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 #include "model/Groove.h"
 #include "model/TableHolder.h"
 #include "session/ProjectSession.h"
+#include "session/ViewContext.h"
 #include "support/ui/WindowHarness.h"
 #include "ui/GrooveView.h"
 #include "ui/TableView.h"
-#include "ui/ViewContext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "engine/Player.h"
+#include "engine/player/Player.h"
+#include "session/ViewContext.h"
 #include "support/ui/WindowHarness.h"
 #include "ui/MessageBox.h"
 #include "ui/ModalView.h"
 #include "ui/UIController.h"
 #include "ui/View.h"
-#include "ui/ViewContext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/PlayerEvent.h"
+#include "engine/player/PlayerEvent.h"
 #include "foundation/Observable.h"
 #include "support/ui/FakePlayerState.h"
 #include "support/ui/RecordingWindowImp.h"
