@@ -56,7 +56,9 @@ void AudioMixer::SetFileRenderer(const char *path) { renderPath_ = path ? path :
 void AudioMixer::EnableRendering(bool enable) {
   if (enable == renderEnabled_) return;
   if (enable) {
-    writer_ = new WavFileWriter(renderPath_.c_str());
+    // No path: the node counts as writing (a render that encodes what it
+    // renders elsewhere watches the flag) but makes no file of its own.
+    if (!renderPath_.empty()) writer_ = new WavFileWriter(renderPath_.c_str());
   } else if (writer_) {
     writer_->Close();
     delete writer_;

@@ -60,10 +60,10 @@ AppWindow *AppWindow::Create(const WindowCreateParams &params) {
 }
 
 AppWindow::AppWindow(I_GUIWindowImp *imp)
-    : GUIWindow(imp), currentView_(nullptr), viewContext_(nullptr), songView_(nullptr), chainView_(nullptr),
-      phraseView_(nullptr), projectView_(nullptr), instrumentView_(nullptr), tableView_(nullptr), grooveView_(nullptr),
-      nullView_(nullptr), mixerView_(nullptr), redraw_(false), closeProject_(false), quit_(false), buttonMask_(0),
-      loadPending_(false), quitBoxOpen_(false), colorIndex_(CI_NORMAL), exposePending_(false) {
+    : GUIWindow(imp), currentView_(nullptr), playerListener_(*this), viewContext_(nullptr), songView_(nullptr),
+      chainView_(nullptr), phraseView_(nullptr), projectView_(nullptr), instrumentView_(nullptr), tableView_(nullptr),
+      grooveView_(nullptr), nullView_(nullptr), mixerView_(nullptr), redraw_(false), closeProject_(false), quit_(false),
+      buttonMask_(0), loadPending_(false), quitBoxOpen_(false), colorIndex_(CI_NORMAL), exposePending_(false) {
   // Made here, on the main thread: events from the key-repeat timer's
   // thread must find them made (singletons are created without a lock).
   MixerService::GetInstance();
@@ -98,7 +98,7 @@ AppWindow::AppWindow(I_GUIWindowImp *imp)
 
 AppWindow::~AppWindow() {
   if (viewContext_) {
-    Player::GetInstance()->RemoveObserver(this);
+    Player::GetInstance()->RemoveObserver(&playerListener_);
     DeleteProjectViews();
     UIController::GetInstance()->Reset();
     ApplicationCommandDispatcher::GetInstance()->ClearProject();
@@ -363,7 +363,7 @@ void AppWindow::OnQuitAnswered(View &view, ModalView &dialog) {
 void AppWindow::Quit() {
   Player *player = Player::GetInstance();
   player->Stop();
-  player->RemoveObserver(this);
+  player->RemoveObserver(&playerListener_);
   player->Close();
   System *system = System::GetInstance();
   if (system) system->PostQuitMessage();
@@ -376,16 +376,6 @@ void AppWindow::Update(Observable &, void *data) {
     case VET_SWITCH_VIEW:
       if (event->data) SwitchView(*static_cast<ViewType *>(event->data));
       break;
-    case VET_PLAYER_POSITION_UPDATE: {
-      PlayerEvent *playerEvent = static_cast<PlayerEvent *>(data);
-      {
-        ScopedLock guard(lock_);
-        if (currentView_) currentView_->OnPlayerUpdate(playerEvent->kind, playerEvent->tickCount);
-      }
-      // Only an expose request: the flush happens on the main thread.
-      Invalidate();
-      break;
-    }
     case VET_QUIT_PROJECT:
       closeProject_ = true;
       break;
@@ -395,6 +385,19 @@ void AppWindow::Update(Observable &, void *data) {
     default:
       break;
   }
+}
+
+void AppWindow::PlayerListener::Update(Observable &, void *data) {
+  if (data) window_.OnPlayerEvent(*static_cast<const PlayerEvent *>(data));
+}
+
+void AppWindow::OnPlayerEvent(const PlayerEvent &event) {
+  {
+    ScopedLock guard(lock_);
+    if (currentView_) currentView_->OnPlayerUpdate(event.kind, event.tickCount);
+  }
+  // Only an expose request: the flush happens on the main thread.
+  Invalidate();
 }
 
 void AppWindow::SwitchView(ViewType type) {
@@ -475,7 +478,7 @@ void AppWindow::LoadProject(const Path &path) {
 
   Player *player = Player::GetInstance();
   bool audioOpened = player->Init(project, viewContext_);
-  player->AddObserver(this);
+  player->AddObserver(&playerListener_);
   UIController::GetInstance()->Init(project, viewContext_);
 
   std::string name = projectPath_.GetName();
@@ -522,7 +525,7 @@ void AppWindow::OnProjectCreated(Project &) {
 void AppWindow::OnClosing() {
   Player *player = Player::GetInstance();
   player->Stop();
-  player->RemoveObserver(this);
+  player->RemoveObserver(&playerListener_);
   player->Close();
   ApplicationCommandDispatcher::GetInstance()->ClearProject();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/player/PlayerEvent.h"
 #include "foundation/Observable.h"
 #include "foundation/Path.h"
 #include "foundation/Status.h"
@@ -61,8 +62,10 @@ public:
   // A view changed what it shows during the current event.
   void SetDirty();
 
-  // The notifications of the views and the player (ViewEvent records).
+  // The notifications of the views (ViewEvent records).
   void Update(Observable &o, void *data) override;
+  // The player's notifications: the current view follows playback.
+  void OnPlayerEvent(const PlayerEvent &event);
 
   // Shows `text` centred on an otherwise empty screen with the build banner,
   // flushed at once: for messages while the main thread is busy.
@@ -110,10 +113,22 @@ private:
   void WriteTextDump();
   void StoreCell(int x, int y, char c, unsigned char attribute);
 
+  // Observes the player for the window, so that each observer is told of
+  // one kind of record only.
+  class PlayerListener : public I_Observer {
+  public:
+    explicit PlayerListener(AppWindow &window) : window_(window) {}
+    void Update(Observable &o, void *data) override;
+
+  private:
+    AppWindow &window_;
+  };
+
   static void OnProjectSelected(View &view, ModalView &dialog);
   static void OnQuitAnswered(View &view, ModalView &dialog);
 
   View *currentView_;
+  PlayerListener playerListener_;
   ViewContext *viewContext_;
   View *songView_;
   View *chainView_;

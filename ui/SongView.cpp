@@ -121,7 +121,7 @@ void SongView::OnPlayerUpdate(PlayerEventKind kind, unsigned int) {
   if (kind != PET_STOP) {
     bool live = player.GetSequencerMode() == SM_LIVE;
     for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) {
-      if (player.IsChannelPlaying(c) && viewContext_->playChain[c] != VIEW_CONTEXT_NONE) {
+      if (player.IsChannelPlaying(c) && viewContext_->playChain[c] != PLAY_POSITION_NONE) {
         int row = viewContext_->songPlayRow[c];
         DrawMarker(c, row, PlayMarker(c));
         playMarkerRow_[c] = row;

@@ -44,7 +44,7 @@ void WindowHarness::RequestQuit() { window_->DispatchEvent(WindowEvent(WINDOW_EV
 
 void WindowHarness::PlayerUpdate(PlayerEventKind kind, unsigned int tickCount) {
   PlayerEvent event(kind, tickCount);
-  window_->Update(playerSource_, &event);
+  window_->OnPlayerEvent(event);
 }
 
 void WindowHarness::Expose() { window_->Update(); }

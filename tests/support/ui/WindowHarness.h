@@ -80,5 +80,4 @@ private:
   RecordingWindowImp *imp_;  // owned by the window
   AppWindow *window_;
   FakePlayerState player_;
-  Observable playerSource_;
 };
