@@ -130,15 +130,10 @@ private:
   View *currentView_;
   PlayerListener playerListener_;
   ViewContext *viewContext_;
-  View *songView_;
-  View *chainView_;
-  View *phraseView_;
-  View *projectView_;
-  View *instrumentView_;
-  View *tableView_;
-  View *grooveView_;
+  // The screens of the open project by type (the two table types share
+  // one), all null while none is open.
+  View *screens_[VT_COUNT];
   View *nullView_;
-  View *mixerView_;
   Path projectPath_;
   // Opens and closes the project's data; owns the view context.
   ProjectSession session_;

@@ -26,6 +26,7 @@ public:
   void DrawView() override;
   void OnPlayerUpdate(PlayerEventKind kind, unsigned int tickCount) override;
   void OnFocus() override;
+  void DescribeKeys(KeyPage &page) override;
 
   // The cursor cell: row 0-15, column 0 note, 1 instrument, 2 first
   // command, 3 its parameter, 4 second command, 5 its parameter.
@@ -44,8 +45,16 @@ protected:
   void RestoreCursor() override;
   void AllocateAtCursor() override;
   void CloneAtCursor() override;
-  void ProcessNormalPress(unsigned short mask) override;
-  void ProcessSelectionPress(unsigned short mask) override;
+  void CutCursorCell() override;
+  void EditAtCursor(unsigned short mask) override;
+  void EditSelection(unsigned short mask) override;
+  void PasteAtCursor() override { Paste(); }
+  void PickAtCursor() override { InsertOrPick(); }
+  void CopySelection() override { Copy(GetSelection()); }
+  void CutSelection() override { Cut(GetSelection()); }
+  void Widen() override;
+  void MoveByArrows(unsigned short mask) override;
+  void PerformScreenAction(int action, int argument, unsigned short mask) override;
 
 private:
   enum Column {
@@ -71,9 +80,7 @@ private:
   unsigned short &ParameterAt(int column, int row);
   static bool IsParameterColumn(int column) { return column == PARAM1_COLUMN || column == PARAM2_COLUMN; }
 
-  void ProcessRButtons(unsigned short mask);
-  // The presses without A, B or R.
-  void ProcessMoveOrStart(unsigned short mask);
+  void BuildKeyTables();
   // Steps the cursor; a row off either end runs into the neighbouring step
   // of the chain when it holds a phrase.
   void MoveCursor(int dcol, int drow);
@@ -99,7 +106,6 @@ private:
   void Copy(const GridRect &rect);
   void Cut(const GridRect &rect);
   void Paste();
-  void Widen();
 
   void DrawStep(int row, int top);
 

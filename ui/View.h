@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class AppWindow;
+class KeyPage;
 class ModalView;
 class View;
 class ViewContext;
@@ -40,6 +41,10 @@ public:
   virtual void ClearRect(int x, int y, int width, int height);
   virtual void DrawString(int x, int y, const char *text, const TextStyle &style = TextStyle());
   virtual void ProcessButtonMask(unsigned short mask, bool pressed) = 0;
+  // The screen's key page: the rows of the tables it dispatches on.
+  virtual void DescribeKeys(KeyPage &page) { (void)page; }
+  // A short word for a gesture waiting for its second half, or null.
+  virtual const char *PendingWord() { return nullptr; }
 
   // Blanks the pending text buffer; every DrawView starts with it.
   void ClearTextBuffer();
