@@ -73,7 +73,14 @@ static const uint16_t EPBM_A = 0x040;
 static const uint16_t EPBM_R = 0x080;
 static const uint16_t EPBM_START = 0x100;
 
-enum WindowEventType { WINDOW_EVENT_BUTTON_RELEASED = 8, WINDOW_EVENT_BUTTON_PRESSED = 9, WINDOW_EVENT_QUIT = 11 };
+// WINDOW_EVENT_BACKGROUND: work running beside the main loop (a render) has
+// news for the window, posted from that work's own thread.
+enum WindowEventType {
+  WINDOW_EVENT_BUTTON_RELEASED = 8,
+  WINDOW_EVENT_BUTTON_PRESSED = 9,
+  WINDOW_EVENT_QUIT = 11,
+  WINDOW_EVENT_BACKGROUND = 12
+};
 
 // Delivered to GUIWindow::DispatchEvent. Only type, value and time are read
 // by the application window.

@@ -52,6 +52,9 @@ public:
   // Posts an expose request unless one is still waiting to be handled.
   void Invalidate() override;
   void ProcessEvent(const WindowEvent &event) override;
+  // Any thread: has the event loop tell the project view that its
+  // background work has news (WINDOW_EVENT_BACKGROUND).
+  void PostBackgroundEvent();
 
   // Blanks the pending cells; with `both`, the shown cells as well, so that
   // the next flush repaints every non-blank cell.

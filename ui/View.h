@@ -40,6 +40,9 @@ public:
   virtual void ClearRect(int x, int y, int width, int height);
   virtual void DrawString(int x, int y, const char *text, const TextStyle &style = TextStyle());
   virtual void ProcessButtonMask(unsigned short mask, bool pressed) = 0;
+  // Work the view runs beside the main loop has news (main thread, without
+  // the mixer lock); nothing by default.
+  virtual void OnBackgroundEvent() {}
 
   // Blanks the pending text buffer; every DrawView starts with it.
   void ClearTextBuffer();
