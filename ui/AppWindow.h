@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+class MidiNoteEntry;
 class MixerLock;
 class ModalView;
 class View;
@@ -52,6 +53,10 @@ public:
   // Posts an expose request unless one is still waiting to be handled.
   void Invalidate() override;
   void ProcessEvent(const WindowEvent &event) override;
+  // A typed key and a note from a MIDI keyboard, each handled as one event
+  // (main thread): true when the current screen took it.
+  bool ProcessKey(const char *keyName) override;
+  bool ProcessNote(int note);
   // Any thread: has the event loop tell the project view that its
   // background work has news (WINDOW_EVENT_BACKGROUND).
   void PostBackgroundEvent();
@@ -133,15 +138,10 @@ private:
   View *currentView_;
   PlayerListener playerListener_;
   ViewContext *viewContext_;
-  View *songView_;
-  View *chainView_;
-  View *phraseView_;
-  View *projectView_;
-  View *instrumentView_;
-  View *tableView_;
-  View *grooveView_;
+  // The screens of the open project by type (the two table types share
+  // one), all null while none is open.
+  View *screens_[VT_COUNT];
   View *nullView_;
-  View *mixerView_;
   Path projectPath_;
   // Opens and closes the project's data; owns the view context.
   ProjectSession session_;
@@ -167,6 +167,13 @@ private:
   unsigned char shownAttributes_[SCREEN_CELLS];
   ColorIndex colorIndex_;
   RGBColor colors_[CI_COUNT];
+
+  // The typed key of the event being handled, and whether a screen took
+  // it or the played note (main thread only).
+  const char *typedKey_;
+  bool typedTaken_;
+  // Notes from MIDI keyboards, when MIDINOTEENTRY asks for them.
+  MidiNoteEntry *midiNoteEntry_;
 
   std::string textDumpPath_;
   std::atomic<bool> exposePending_;

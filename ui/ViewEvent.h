@@ -12,7 +12,8 @@ enum ViewType : int {
   VT_TABLE = 5,   // reached from the phrase view
   VT_TABLE2 = 6,  // reached from the instrument view
   VT_GROOVE = 7,
-  VT_MIXER = 8
+  VT_MIXER = 8,
+  VT_COUNT = 9
 };
 
 enum ViewEventType {
