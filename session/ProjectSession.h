@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/EditHistory.h"
+
 #include <string>
 #include <vector>
 
@@ -89,6 +91,9 @@ public:
   // Writes the recovery copy, in the save file's format and with its
   // durable write; the save file is not touched. False when it failed.
   bool WriteRecoveryCopy();
+  // The same with a text PersistencyService::BuildText made.
+  bool WriteRecoveryText(const std::string &text);
+  std::string GetRecoveryPath() const;
   // Removes the recovery copy (the musician chose to lose the changes).
   void RemoveRecoveryCopy();
   // Whether `folder` holds a recovery copy newer than its save file, or one
@@ -120,6 +125,11 @@ public:
   const std::string &GetError() const { return error_; }
   // In name order.
   const std::vector<FailedSample> &GetFailedSamples() const { return failedSamples_; }
+  // Undo and redo of the open project's edits; empty when a project opens.
+  // A save marks its state saved.
+  EditHistory &GetHistory() { return history_; }
+  // Unsaved changes: edits since the last save, or a recovered project.
+  bool IsModified() const { return history_.IsModified(); }
 
 private:
   ProjectSession(const ProjectSession &) = delete;
@@ -149,4 +159,5 @@ private:
   std::string recoveryError_;
   std::string error_;
   std::vector<FailedSample> failedSamples_;
+  EditHistory history_;
 };
