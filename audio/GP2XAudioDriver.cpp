@@ -3,6 +3,7 @@
 #include "audio/AudioOut.h"
 #include "foundation/Config.h"
 #include "foundation/Trace.h"
+#include "midi/MidiClock.h"
 #include "midi/MidiService.h"
 
 #include <fcntl.h>
@@ -34,9 +35,9 @@ void SleepMicroseconds(long us) {
 
 GP2XAudioDriver::GP2XAudioDriver(const AudioSettings &settings)
     : AudioDriver(settings), fragSize_(DEFAULT_FRAG_SIZE), stagingRaw_(nullptr), staging_(nullptr), silence_(nullptr),
-      readPos_(0), fill_(0), volume_(65), preBufferCountdown_(0), bytesWritten_(0), dspFd_(-1), mixerFd_(-1),
-      notifier_(Cycle, this), quit_(false), paused_(true), writerBusy_(false), writeFailed_(false),
-      threadsStarted_(false) {
+      readPos_(0), fill_(0), volume_(65), preBufferCountdown_(0), bytesWritten_(0), framesToDevice_(0),
+      deviceClock_(44100), dspFd_(-1), mixerFd_(-1), notifier_(Cycle, this), quit_(false), paused_(true),
+      writerBusy_(false), writeFailed_(false), threadsStarted_(false) {
   // Never O_CREAT: the paths name devices, and creating a plain file in
   // /dev would hide a missing driver.
   const char *dsp = ConfigOr("GP2X_DSP", "/dev/dsp");
@@ -140,6 +141,7 @@ void GP2XAudioDriver::WriteFragment() {
     char *pcm = TakeQueued(size);
     if (!pcm) {
       WriteToDevice(silence_, fragSize_);
+      framesToDevice_ += fragSize_ / 4;
       return;
     }
     notifier_.Post();  // one more buffer will be rendered
@@ -149,7 +151,7 @@ void GP2XAudioDriver::WriteFragment() {
       preBufferCountdown_--;
     } else {
       MidiService *midi = MidiService::GetInstance();
-      if (midi) midi->Trigger();
+      if (midi) midi->TriggerAt(BufferMoment(rest));
     }
     const int room = fragSize_ + AUDIO_OUT_MAX_FRAMES * 4 - rest;
     if (size > room) size = room;  // only a caller bypassing the output gets here
@@ -165,10 +167,21 @@ void GP2XAudioDriver::WriteFragment() {
     }
   }
   WriteToDevice(staging_ + readPos, fragSize_);
+  framesToDevice_ += fragSize_ / 4;
   readPos += fragSize_;
   readPos_.store(readPos, std::memory_order_relaxed);
   fill_.store(fill, std::memory_order_relaxed);
   bytesWritten_.fetch_add(fragSize_, std::memory_order_relaxed);
+}
+
+int64_t GP2XAudioDriver::BufferMoment(int stagedBytes) {
+  // The device plays what it holds first; a device (or a test's plain
+  // file) that does not tell holds nothing.
+  int held = 0;
+  if (ioctl(dspFd_, SNDCTL_DSP_GETODELAY, &held) != 0 || held < 0) held = 0;
+  const int64_t next = framesToDevice_ + stagedBytes / 4;
+  deviceClock_.OnRequest(MonotonicMidiClock::NowNs(), framesToDevice_ - held / 4);
+  return deviceClock_.DueTime(next);
 }
 
 bool GP2XAudioDriver::InitDriver() {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "audio/AudioDriver.h"
+#include "audio/DeviceClock.h"
 #include "audio/NotifierThread.h"
 
 #include <pthread.h>
 #include <atomic>
+#include <cstdint>
 
 // The handheld's OSS driver: the DSP device ("GP2X_DSP", default
 // "/dev/dsp") and its mixer ("GP2X_MIXER", default "/dev/mixer").
@@ -14,7 +16,9 @@
 //   the device one fragment at a time, through a staging buffer that absorbs
 //   the mismatch between tick-sized buffers and fragments; for every buffer
 //   it takes it posts the semaphore, and once the four silent pre-buffers
-//   are through it tells the MidiService that the buffer starts playing.
+//   are through it tells the MidiService the moment the buffer's first
+//   frame plays: after what the device still holds (its own delay, when it
+//   tells it) and the staged bytes before the buffer.
 //   With nothing queued it writes silence and posts nothing. Paused (from
 //   the start and after StopDriver) it writes nothing.
 // - the notifier waits on the semaphore and runs one per-buffer cycle per
@@ -47,6 +51,9 @@ private:
   static void *WriterMain(void *self);
   void WriterLoop();
   void WriteFragment();
+  // When the buffer just taken starts playing: `stagedBytes` go to the
+  // device before it.
+  int64_t BufferMoment(int stagedBytes);
   bool WriteToDevice(const char *data, int size);
   void ApplyMixerVolume();
 
@@ -59,6 +66,8 @@ private:
   int volume_;
   int preBufferCountdown_;
   std::atomic<int> bytesWritten_;
+  int64_t framesToDevice_;   // the writer's: every frame written, silence too
+  DeviceClock deviceClock_;  // the writer's
 
   int dspFd_;
   int mixerFd_;

@@ -2,6 +2,7 @@
 
 #include "foundation/Config.h"
 #include "foundation/Trace.h"
+#include "midi/MidiClock.h"
 #include "midi/MidiInDevice.h"
 #include "midi/MidiInMerger.h"
 
@@ -15,9 +16,11 @@ const unsigned char MIDI_START = 0xFA;
 const unsigned char MIDI_STOP = 0xFC;
 }  // namespace
 
-MidiService::MidiService()
-    : merger_(nullptr), device_(nullptr), flushing_(false), writeIndex_(0), readIndex_(0), firstTick_(true), delay_(1),
-      startsToSkip_(0), sendSync_(true), overflowLogged_(false) {
+MidiService::MidiService(MidiClock *clock)
+    : merger_(nullptr), device_(nullptr), flushing_(false), writeIndex_(0), readIndex_(0), firstTick_(true),
+      tickCount_(0), writable_(true), flushCount_(0), clock_(clock ? clock : &MonotonicMidiClock::Instance()),
+      sender_(SendDue, this), delay_(1), startsToSkip_(0), sendSync_(true), overflowLogged_(false),
+      behindLogged_(false) {
   for (int i = 0; i < MIDI_QUEUE_COUNT; ++i) queues_[i].count = 0;
   Config *config = Config::GetInstance();
   const char *value = config->GetValue("MIDIDELAY");
@@ -32,6 +35,7 @@ MidiService::MidiService()
 }
 
 MidiService::~MidiService() {
+  sender_.Stop();
   ReleaseInputDevices();
   CloseDevice();
   for (size_t i = 0; i < outDevices_.size(); ++i) delete outDevices_[i];
@@ -91,18 +95,29 @@ const char *MidiService::GetOutputDeviceName(int index) const {
 void MidiService::SetDevice(const char *name) { deviceName_ = name ? name : ""; }
 
 bool MidiService::Start() {
+  // What a run without a Stop left scheduled belongs to that run.
+  sender_.Drain();
+  if (!sender_.Start(clock_)) Trace::Error("Failed to start the MIDI output thread");
   // Queue 0 is the first tick's and has not been sent: what is queued
   // before that tick (a player started at once, its MIDI start) goes out
   // with it instead of into a queue the read side has already passed.
   writeIndex_ = 0;
   readIndex_ = MIDI_QUEUE_COUNT - 1;
   firstTick_ = true;
+  tickCount_ = 0;
+  writable_ = true;
+  flushCount_.store(0, std::memory_order_relaxed);
   for (int i = 0; i < MIDI_QUEUE_COUNT; ++i) queues_[i].count = 0;
   startsToSkip_ = delay_;
   return true;
 }
 
-void MidiService::Stop() { CloseDevice(); }
+void MidiService::Stop() {
+  // The audio has stopped: what waits for its moment goes now, in order,
+  // before the port closes.
+  sender_.Drain();
+  CloseDevice();
+}
 
 void MidiService::CloseDevice() {
   MidiOutDevice *device = device_.exchange(nullptr, std::memory_order_seq_cst);
@@ -146,13 +161,28 @@ void MidiService::OnTick() {
     firstTick_ = false;
   } else {
     writeIndex_ = (writeIndex_ + 1) % MIDI_QUEUE_COUNT;
-    queues_[writeIndex_].count = 0;
+    ++tickCount_;
+    // Acquire: the send of the queue's previous tick (and its emptying) is
+    // over before the queue is touched again. A sending side twenty ticks
+    // behind (a stalled thread) still holds it: this tick's messages cannot
+    // be kept.
+    const uint32_t sent = flushCount_.load(std::memory_order_acquire);
+    writable_ = tickCount_ < static_cast<uint32_t>(MIDI_QUEUE_COUNT) ||
+                sent + static_cast<uint32_t>(MIDI_QUEUE_COUNT) > tickCount_;
+    if (writable_) queues_[writeIndex_].count = 0;
   }
   if (sendSync_ && GetOpenDevice()) QueueMessage(MidiMessage(MIDI_CLOCK));
 }
 
 void MidiService::QueueMessage(const MidiMessage &message) {
   if (!GetOpenDevice()) return;
+  if (!writable_) {
+    if (!behindLogged_) {
+      Trace::Error("MIDI output fell behind: messages of a tick are dropped");
+      behindLogged_ = true;
+    }
+    return;
+  }
   Queue &queue = queues_[writeIndex_];
   if (queue.count >= MIDI_QUEUE_CAPACITY) {
     if (!overflowLogged_) {
@@ -175,6 +205,7 @@ void MidiService::Flush() {
   if (device) device->SendQueue(queue.messages, queue.count);
   flushing_.store(false, std::memory_order_release);
   queue.count = 0;
+  flushCount_.fetch_add(1, std::memory_order_release);
 }
 
 void MidiService::Trigger() {
@@ -184,5 +215,11 @@ void MidiService::Trigger() {
   }
   Flush();
 }
+
+void MidiService::TriggerAt(int64_t when) {
+  if (sender_.IsStarted()) sender_.Schedule(when);
+}
+
+void MidiService::SendDue(void *self) { static_cast<MidiService *>(self)->Trigger(); }
 
 void MidiService::Update(Observable &, void *) {}

@@ -4,11 +4,14 @@
 #include "foundation/T_Factory.h"
 #include "midi/MidiMessage.h"
 #include "midi/MidiOutDevice.h"
+#include "midi/MidiSendThread.h"
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+class MidiClock;
 class MidiInDevice;
 class MidiInMerger;
 
@@ -24,14 +27,19 @@ static const int MIDI_QUEUE_CAPACITY = 256;
 //
 // Calling order, per tick: the Player calls OnTick at the beginning of every
 // tick (playing or not) and the instruments call QueueMessage; when a
-// rendered buffer starts playing the audio driver calls Trigger. Install one
-// instance with MidiService::Install at start-up (tests install their own);
-// GetInstance is null before that, so callers test for it.
+// rendered buffer starts playing the audio driver calls TriggerAt with the
+// moment the buffer's first frame reaches the output, and the service's
+// sending thread sends the queue due then at that moment (Trigger). Install
+// one instance with MidiService::Install at start-up (tests install their
+// own); GetInstance is null before that, so callers test for it.
 //
 // Threads: OnTick and QueueMessage run on the audio thread under the mixer
-// lock; Trigger runs on the driver's thread that sees a buffer start
-// playing. The two sides touch different queues and meet only through the
-// queue indices, which the audio buffer hand-over orders. OnPlayerStart,
+// lock; TriggerAt on the driver's thread that sees a buffer start playing
+// (it takes no lock); Trigger on the sending thread, which takes no lock
+// either. The two sides touch different queues and meet only through the
+// queue indices and counts: the audio buffer hand-over orders a queue's
+// filling before its sending, the count of queues sent orders its sending
+// before the queue is filled again. OnPlayerStart,
 // OnPlayerStop, SetDevice run on the user-interface thread (under the mixer
 // lock for the first two); Start/Stop while the audio output is stopped.
 // The input side (the device list, the merger, activation and polling)
@@ -39,7 +47,8 @@ static const int MIDI_QUEUE_CAPACITY = 256;
 // messages over on their own (MidiInDevice).
 class MidiService : public T_Factory<MidiService>, public I_Observer {
 public:
-  MidiService();
+  // `clock` times the sends (null: the monotonic clock); not owned.
+  explicit MidiService(MidiClock *clock = nullptr);
   virtual ~MidiService();
 
   // Builds the device lists (BuildDriverList); called once at start-up.
@@ -72,7 +81,9 @@ public:
   void SetDevice(const char *name);
   MidiOutDevice *GetOpenDevice() const { return device_.load(std::memory_order_acquire); }
 
-  // With the MixerService: resets the queues / closes the open device.
+  // With the MixerService: resets the queues (and starts the sending
+  // thread) / sends at once what is due at a later moment, then closes the
+  // open device. Stop comes after the audio output has stopped.
   bool Start();
   void Stop();
 
@@ -88,10 +99,17 @@ public:
   // Appends to this tick's queue; dropped when no device is open.
   void QueueMessage(const MidiMessage &message);
 
-  // A rendered buffer starts playing. The first "MIDIDELAY" calls after
-  // Start only count; from then on every call sends one queue, so the MIDI
-  // of a tick goes out that many played buffers after the tick's audio
-  // starts (0: with it).
+  // A rendered buffer starts playing; its first frame reaches the output at
+  // `when` (nanoseconds on the service's clock). Trigger runs at that
+  // moment on the sending thread. No lock, no allocation: fit for the audio
+  // device's own thread (one such thread at a time).
+  void TriggerAt(int64_t when);
+
+  // The moment a played buffer reaches the output. The first "MIDIDELAY"
+  // calls after Start only count; from then on every call sends one queue,
+  // so the MIDI of a tick goes out that many played buffers after the
+  // tick's audio starts (0: with it). Run by the sending thread; called
+  // directly only where nothing calls TriggerAt.
   void Trigger();
 
   // Observer of the audio output; nothing in its notifications needs acting
@@ -117,6 +135,7 @@ private:
 
   void Flush();
   void CloseDevice();
+  static void SendDue(void *self);
 
   struct Queue {
     MidiMessage messages[MIDI_QUEUE_CAPACITY];
@@ -133,8 +152,18 @@ private:
   int writeIndex_;
   int readIndex_;
   bool firstTick_;  // the next tick is the first since Start: it keeps queue 0
+  // Ticks begun since Start (the first is tick 0, in queue 0) and queues
+  // sent since Start. Tick t fills queue t mod 20, which was sent for tick
+  // t - 20 by send number t - 20: only once that is done may it be filled
+  // again (`writable_`). Written under the mixer lock / by the sending side.
+  uint32_t tickCount_;
+  bool writable_;
+  std::atomic<uint32_t> flushCount_;
+  MidiClock *clock_;
+  MidiSendThread sender_;
   int delay_;
   int startsToSkip_;
   bool sendSync_;
   bool overflowLogged_;
+  bool behindLogged_;
 };

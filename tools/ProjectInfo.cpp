@@ -346,7 +346,8 @@ std::string JsonString(const std::string &text) {
   return out + "\"";
 }
 
-std::string ProjectInfoJson(const ProjectSession &project, const std::vector<std::string> &log) {
+std::string ProjectInfoJson(const ProjectSession &project, const std::vector<std::string> &log,
+                            const std::string &members) {
   std::ostringstream out;
   Project *p = project.GetProject();
   out << "{\n";
@@ -362,6 +363,7 @@ std::string ProjectInfoJson(const ProjectSession &project, const std::vector<std
     Phrases(out, p->song);
     Tables(out);
   }
+  out << members;
   out << "  \"log\": [";
   for (size_t i = 0; i < log.size(); i++) out << (i ? ",\n    " : "\n    ") << JsonString(log[i]);
   out << (log.empty() ? "]\n" : "\n  ]\n");

@@ -23,6 +23,7 @@
 #include "ui/GrooveView.h"
 #include "ui/InstrumentView.h"
 #include "ui/MessageBox.h"
+#include "ui/MidiNoteEntry.h"
 #include "ui/MixerView.h"
 #include "ui/NullView.h"
 #include "ui/PhraseView.h"
@@ -46,7 +47,42 @@ const unsigned char ATTRIBUTE_SLOT = 0x7F;
 const int STATUS_ROW = 12;
 const int BANNER_ROW = 28;
 
+uint32_t Now() {
+  System *system = System::GetInstance();
+  return system ? system->GetClock() : 0;
+}
+
 int Centered(const char *text) { return (SCREEN_COLUMNS - static_cast<int>(strlen(text))) / 2; }
+
+typedef View *(*ScreenMaker)(AppWindow &window, ViewContext *context, const std::string &projectName);
+
+template <class Screen>
+View *Make(AppWindow &window, ViewContext *context, const std::string &) {
+  return new Screen(window, context);
+}
+
+View *MakeSong(AppWindow &window, ViewContext *context, const std::string &projectName) {
+  return new SongView(window, context, projectName.c_str());
+}
+
+// The screens of a project, one row per screen type in type order: a new
+// screen is its class and a row here. A row without a maker shows the
+// screen of the type it names.
+const struct {
+  ViewType type;
+  ScreenMaker make;
+  ViewType shares;
+} SCREENS[VT_COUNT] = {
+    {VT_SONG, MakeSong, VT_SONG},
+    {VT_CHAIN, Make<ChainView>, VT_CHAIN},
+    {VT_PHRASE, Make<PhraseView>, VT_PHRASE},
+    {VT_PROJECT, Make<ProjectView>, VT_PROJECT},
+    {VT_INSTRUMENT, Make<InstrumentView>, VT_INSTRUMENT},
+    {VT_TABLE, Make<TableView>, VT_TABLE},
+    {VT_TABLE2, nullptr, VT_TABLE},
+    {VT_GROOVE, Make<GrooveView>, VT_GROOVE},
+    {VT_MIXER, Make<MixerView>, VT_MIXER},
+};
 
 }  // namespace
 
@@ -65,12 +101,12 @@ AppWindow *AppWindow::Create(const WindowCreateParams &params) {
 }
 
 AppWindow::AppWindow(I_GUIWindowImp *imp)
-    : GUIWindow(imp), currentView_(nullptr), viewContext_(nullptr), songView_(nullptr), chainView_(nullptr),
-      phraseView_(nullptr), projectView_(nullptr), instrumentView_(nullptr), tableView_(nullptr), grooveView_(nullptr),
-      nullView_(nullptr), mixerView_(nullptr), redraw_(false), closeProject_(false), quit_(false), buttonMask_(0),
-      loadPending_(false), pendingRecovery_(-1), quitBoxOpen_(false), markShown_(false), savedNote_(false),
-      savedTime_(0), changePending_(false), changeTime_(0), seenChanges_(0), autosaveSeconds_(DEFAULT_AUTOSAVE_SECONDS),
-      clock_(nullptr), clockObserver_(*this), colorIndex_(CI_NORMAL), exposePending_(false) {
+    : GUIWindow(imp), currentView_(nullptr), playerListener_(*this), viewContext_(nullptr), screens_(),
+      nullView_(nullptr), redraw_(false), closeProject_(false), quit_(false), buttonMask_(0), loadPending_(false),
+      pendingRecovery_(-1), quitBoxOpen_(false), markShown_(false), savedNote_(false), savedTime_(0),
+      changePending_(false), changeTime_(0), seenChanges_(0), autosaveSeconds_(DEFAULT_AUTOSAVE_SECONDS),
+      clock_(nullptr), clockObserver_(*this), colorIndex_(CI_NORMAL), typedKey_(nullptr), typedTaken_(false),
+      midiNoteEntry_(nullptr), exposePending_(false) {
   // Made here, on the main thread: events from the key-repeat timer's
   // thread must find them made (singletons are created without a lock).
   MixerService::GetInstance();
@@ -83,6 +119,7 @@ AppWindow::AppWindow(I_GUIWindowImp *imp)
   // selection can open a project, which copies the output devices' names.
   MidiService *midi = MidiService::GetInstance();
   if (midi) midi->Init();
+  if (MidiNoteEntry::IsWanted()) midiNoteEntry_ = new MidiNoteEntry(*this);
 
   const char *dump = Config::GetInstance()->GetValue("TEXTDUMP");
   if (dump && dump[0]) textDumpPath_ = Path(dump).GetPath();
@@ -110,11 +147,12 @@ AppWindow::~AppWindow() {
     delete clock_;
   }
   if (viewContext_) {
-    Player::GetInstance()->RemoveObserver(this);
+    Player::GetInstance()->RemoveObserver(&playerListener_);
     DeleteProjectViews();
     UIController::GetInstance()->Reset();
     ApplicationCommandDispatcher::GetInstance()->ClearProject();
   }
+  delete midiNoteEntry_;
   // The session outlives this body; the window's steps must not run then.
   session_.SetHooks(nullptr);
   delete nullView_;
@@ -351,6 +389,12 @@ void AppWindow::ProcessEvent(const WindowEvent &event) {
       case WINDOW_EVENT_REDO:
         if (viewContext_) UndoOrRedo(event.type == WINDOW_EVENT_REDO);
         break;
+      case WINDOW_EVENT_KEY_TYPED:
+        typedTaken_ = currentView_ && typedKey_ && currentView_->TakeKey(typedKey_);
+        break;
+      case WINDOW_EVENT_NOTE_PLAYED:
+        typedTaken_ = currentView_ && currentView_->TakeNote(static_cast<int>(event.value));
+        break;
       case WINDOW_EVENT_QUIT:
         // On a desktop the close button arrives here: with a project open,
         // ask first; asked again, leave at once.
@@ -392,6 +436,22 @@ void AppWindow::ProcessEvent(const WindowEvent &event) {
   } else if (redraw) {
     Redraw();
   }
+}
+
+// Through ProcessEvent, so that a typed note is an event like a button
+// press: handled under the mixer lock, drawn when it is over.
+bool AppWindow::ProcessKey(const char *keyName) {
+  typedKey_ = keyName;
+  typedTaken_ = false;
+  ProcessEvent(WindowEvent(WINDOW_EVENT_KEY_TYPED, 0, Now()));
+  typedKey_ = nullptr;
+  return typedTaken_;
+}
+
+bool AppWindow::ProcessNote(int note) {
+  typedTaken_ = false;
+  ProcessEvent(WindowEvent(WINDOW_EVENT_NOTE_PLAYED, static_cast<uint32_t>(note), Now()));
+  return typedTaken_;
 }
 
 void AppWindow::AskBeforeQuit() {
@@ -557,7 +617,7 @@ void AppWindow::ClockObserver::Update(Observable &, void *) {
 void AppWindow::Quit() {
   Player *player = Player::GetInstance();
   player->Stop();
-  player->RemoveObserver(this);
+  player->RemoveObserver(&playerListener_);
   player->Close();
   System *system = System::GetInstance();
   if (system) system->PostQuitMessage();
@@ -570,16 +630,6 @@ void AppWindow::Update(Observable &, void *data) {
     case VET_SWITCH_VIEW:
       if (event->data) SwitchView(*static_cast<ViewType *>(event->data));
       break;
-    case VET_PLAYER_POSITION_UPDATE: {
-      PlayerEvent *playerEvent = static_cast<PlayerEvent *>(data);
-      {
-        ScopedLock guard(lock_);
-        if (currentView_) currentView_->OnPlayerUpdate(playerEvent->kind, playerEvent->tickCount);
-      }
-      // Only an expose request: the flush happens on the main thread.
-      Invalidate();
-      break;
-    }
     case VET_QUIT_PROJECT:
       closeProject_ = true;
       break;
@@ -593,35 +643,21 @@ void AppWindow::Update(Observable &, void *data) {
   }
 }
 
-void AppWindow::SwitchView(ViewType type) {
-  View *next = nullptr;
-  switch (type) {
-    case VT_SONG:
-      next = songView_;
-      break;
-    case VT_CHAIN:
-      next = chainView_;
-      break;
-    case VT_PHRASE:
-      next = phraseView_;
-      break;
-    case VT_PROJECT:
-      next = projectView_;
-      break;
-    case VT_INSTRUMENT:
-      next = instrumentView_;
-      break;
-    case VT_TABLE:
-    case VT_TABLE2:
-      next = tableView_;
-      break;
-    case VT_GROOVE:
-      next = grooveView_;
-      break;
-    case VT_MIXER:
-      next = mixerView_;
-      break;
+void AppWindow::PlayerListener::Update(Observable &, void *data) {
+  if (data) window_.OnPlayerEvent(*static_cast<const PlayerEvent *>(data));
+}
+
+void AppWindow::OnPlayerEvent(const PlayerEvent &event) {
+  {
+    ScopedLock guard(lock_);
+    if (currentView_) currentView_->OnPlayerUpdate(event.kind, event.tickCount);
   }
+  // Only an expose request: the flush happens on the main thread.
+  Invalidate();
+}
+
+void AppWindow::SwitchView(ViewType type) {
+  View *next = type >= 0 && type < VT_COUNT ? screens_[type] : nullptr;
   if (!next) next = currentView_;
   SetCurrentView(next, type);
 }
@@ -696,34 +732,31 @@ void AppWindow::OpenProject(const Path &path, ProjectSession::Recovery recovery)
 
   Player *player = Player::GetInstance();
   bool audioOpened = player->Init(project, viewContext_);
-  player->AddObserver(this);
+  player->AddObserver(&playerListener_);
   UIController::GetInstance()->Init(project, viewContext_);
 
   std::string name = projectPath_.GetName();
-  songView_ = new SongView(*this, viewContext_, name.c_str());
-  chainView_ = new ChainView(*this, viewContext_);
-  phraseView_ = new PhraseView(*this, viewContext_);
-  projectView_ = new ProjectView(*this, viewContext_);
-  instrumentView_ = new InstrumentView(*this, viewContext_);
-  tableView_ = new TableView(*this, viewContext_);
-  grooveView_ = new GrooveView(*this, viewContext_);
-  mixerView_ = new MixerView(*this, viewContext_);
-  View *views[] = {songView_,       chainView_, phraseView_, projectView_,
-                   instrumentView_, tableView_, grooveView_, mixerView_};
-  for (View *view : views) view->AddObserver(this);
+  for (const auto &row : SCREENS) {
+    if (!row.make) continue;
+    screens_[row.type] = row.make(*this, viewContext_, name);
+    screens_[row.type]->AddObserver(this);
+  }
+  for (const auto &row : SCREENS)
+    if (!row.make) screens_[row.type] = screens_[row.shares];
+  View *songView = screens_[VT_SONG];
 
   {
     // The audio runs from here on: the views are shown as during an event.
     MixerLock mixerLock;
-    SetCurrentView(songView_, VT_SONG);
-    if (!audioOpened) songView_->DoModal(new MessageBox(*songView_, "Failed to initialize audio", MBBF_OK));
+    SetCurrentView(songView, VT_SONG);
+    if (!audioOpened) songView->DoModal(new MessageBox(*songView, "Failed to initialize audio", MBBF_OK));
     if (session_.GetSaveFile() == ProjectSession::SAVE_FILE_UNREADABLE) {
       std::string message = std::string(PersistencyService::SAVE_FILE_NAME) + " could not be read";
-      songView_->DoModal(new MessageBox(*songView_, message.c_str(), MBBF_OK));
+      songView->DoModal(new MessageBox(*songView, message.c_str(), MBBF_OK));
     }
     if (!session_.GetRecoveryError().empty()) {
       std::string message = std::string(PersistencyService::RECOVERY_FILE_NAME) + " could not be read";
-      songView_->DoModal(new MessageBox(*songView_, message.c_str(), MBBF_OK));
+      songView->DoModal(new MessageBox(*songView, message.c_str(), MBBF_OK));
     }
     Redraw();
   }
@@ -747,7 +780,7 @@ void AppWindow::OnProjectCreated(Project &) {
 void AppWindow::OnClosing() {
   Player *player = Player::GetInstance();
   player->Stop();
-  player->RemoveObserver(this);
+  player->RemoveObserver(&playerListener_);
   player->Close();
   ApplicationCommandDispatcher::GetInstance()->ClearProject();
 }
@@ -768,12 +801,9 @@ void AppWindow::OnReleasing() {
 void AppWindow::OnReleased() { closingLock_.reset(); }
 
 void AppWindow::DeleteProjectViews() {
-  View **views[] = {&songView_,       &chainView_, &phraseView_, &projectView_,
-                    &instrumentView_, &tableView_, &grooveView_, &mixerView_};
-  for (View **view : views) {
-    delete *view;
-    *view = nullptr;
-  }
+  for (const auto &row : SCREENS)
+    if (row.make) delete screens_[row.type];
+  for (View *&screen : screens_) screen = nullptr;
 }
 
 void AppWindow::CloseProject() {

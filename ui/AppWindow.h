@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/player/PlayerEvent.h"
 #include "foundation/Observable.h"
 #include "foundation/Path.h"
 #include "foundation/Status.h"
@@ -15,6 +16,7 @@
 #include <string>
 
 class I_Timer;
+class MidiNoteEntry;
 class MixerLock;
 class ModalView;
 class View;
@@ -52,6 +54,10 @@ public:
   // Posts an expose request unless one is still waiting to be handled.
   void Invalidate() override;
   void ProcessEvent(const WindowEvent &event) override;
+  // A typed key and a note from a MIDI keyboard, each handled as one event
+  // (main thread): true when the current screen took it.
+  bool ProcessKey(const char *keyName) override;
+  bool ProcessNote(int note);
 
   // Blanks the pending cells; with `both`, the shown cells as well, so that
   // the next flush repaints every non-blank cell.
@@ -62,8 +68,10 @@ public:
   // A view changed what it shows during the current event.
   void SetDirty();
 
-  // The notifications of the views and the player (ViewEvent records).
+  // The notifications of the views (ViewEvent records).
   void Update(Observable &o, void *data) override;
+  // The player's notifications: the current view follows playback.
+  void OnPlayerEvent(const PlayerEvent &event);
 
   // Shows `text` centred on an otherwise empty screen with the build banner,
   // flushed at once: for messages while the main thread is busy.
@@ -131,6 +139,17 @@ private:
   void WriteTextDump();
   void StoreCell(int x, int y, char c, unsigned char attribute);
 
+  // Observes the player for the window, so that each observer is told of
+  // one kind of record only.
+  class PlayerListener : public I_Observer {
+  public:
+    explicit PlayerListener(AppWindow &window) : window_(window) {}
+    void Update(Observable &o, void *data) override;
+
+  private:
+    AppWindow &window_;
+  };
+
   static void OnProjectSelected(View &view, ModalView &dialog);
   static void OnQuitAnswered(View &view, ModalView &dialog);
   static void OnRecoverAnswered(View &view, ModalView &dialog);
@@ -151,16 +170,12 @@ private:
   static const char *const SAVED_NOTE;
 
   View *currentView_;
+  PlayerListener playerListener_;
   ViewContext *viewContext_;
-  View *songView_;
-  View *chainView_;
-  View *phraseView_;
-  View *projectView_;
-  View *instrumentView_;
-  View *tableView_;
-  View *grooveView_;
+  // The screens of the open project by type (the two table types share
+  // one), all null while none is open.
+  View *screens_[VT_COUNT];
   View *nullView_;
-  View *mixerView_;
   Path projectPath_;
   // Opens and closes the project's data; owns the view context.
   ProjectSession session_;
@@ -202,6 +217,13 @@ private:
   unsigned char shownAttributes_[SCREEN_CELLS];
   ColorIndex colorIndex_;
   RGBColor colors_[CI_COUNT];
+
+  // The typed key of the event being handled, and whether a screen took
+  // it or the played note (main thread only).
+  const char *typedKey_;
+  bool typedTaken_;
+  // Notes from MIDI keyboards, when MIDINOTEENTRY asks for them.
+  MidiNoteEntry *midiNoteEntry_;
 
   std::string textDumpPath_;
   std::atomic<bool> exposePending_;

@@ -2,6 +2,7 @@
 
 #include "audio/AudioOut.h"
 #include "foundation/Trace.h"
+#include "midi/MidiClock.h"
 #include "midi/MidiService.h"
 
 #include "SDL.h"
@@ -25,7 +26,7 @@ int DeviceFramesFor(int requested) {
 SDLAudioDriver::SDLAudioDriver(const AudioSettings &settings)
     : AudioDriver(settings), deviceFrames_(DeviceFramesFor(settings.bufferSize)), deviceBytes_(deviceFrames_ * 4),
       opened_(false), ownsSubsystem_(false), staging_(nullptr), stagingCapacity_(0), readPos_(0), fill_(0),
-      preBufferCountdown_(0), bytesWritten_(0), startsPending_(0), returnWrite_(0), returnRead_(0),
+      preBufferCountdown_(0), bytesWritten_(0), streamFrames_(0), deviceClock_(44100), returnWrite_(0), returnRead_(0),
       notifier_(Cycle, this), paused_(true) {
   for (int i = 0; i < RETURN_RING_SIZE; ++i) returned_[i] = nullptr;
 }
@@ -99,7 +100,6 @@ bool SDLAudioDriver::StartDriver() {
   fill_.store(0);
   QueuePreBuffers();
   bytesWritten_.store(0);
-  startsPending_.store(0);
   // The callback reads the state above only after it sees `paused_` clear
   // (sequentially consistent store and load).
   paused_.store(false);
@@ -124,10 +124,16 @@ void SDLAudioDriver::Callback(void *self, unsigned char *stream, int len) {
 // SDL's audio thread. Copies, counts, posts; nothing else.
 void SDLAudioDriver::Fill(unsigned char *stream, int len) {
   if (len <= 0) return;
+  // The device asks for the stream from frame `streamFrames_` on: that one
+  // plays now. Silent runs count too, they are played all the same.
+  deviceClock_.OnRequest(MonotonicMidiClock::NowNs(), streamFrames_);
+  const int64_t firstFrame = streamFrames_;
+  streamFrames_ += len / 4;
   if (paused_.load()) {
     std::memset(stream, 0, static_cast<size_t>(len));
     return;
   }
+  MidiService *midi = MidiService::GetInstance();
   int readPos = readPos_.load(std::memory_order_relaxed);
   int fill = fill_.load(std::memory_order_relaxed);
   int done = 0;
@@ -149,10 +155,11 @@ void SDLAudioDriver::Fill(unsigned char *stream, int len) {
       } else {
         FreeQueued(pcm);  // cannot happen with 50 ring entries; never leak
       }
+      // The buffer's first frame goes to the device at `done`.
       if (preBufferCountdown_ > 0)
         preBufferCountdown_--;
-      else
-        startsPending_.fetch_add(1, std::memory_order_release);
+      else if (midi)
+        midi->TriggerAt(deviceClock_.DueTime(firstFrame + done / 4));
       notifier_.Post();  // one more buffer will be rendered
       continue;
     }
@@ -173,12 +180,6 @@ void SDLAudioDriver::Fill(unsigned char *stream, int len) {
 void SDLAudioDriver::Cycle(void *self) {
   SDLAudioDriver *driver = static_cast<SDLAudioDriver *>(self);
   driver->FreeConsumed();
-  // The moments buffers started playing, recorded by the callback, are
-  // acted on here: the MIDI flush may write to a serial port.
-  int starts = driver->startsPending_.exchange(0, std::memory_order_acquire);
-  MidiService *midi = MidiService::GetInstance();
-  while (starts-- > 0)
-    if (midi) midi->Trigger();
   if (!driver->paused_.load()) driver->OnNewBufferNeeded();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "audio/AudioDriver.h"
+#include "audio/DeviceClock.h"
 #include "audio/NotifierThread.h"
 
 #include <atomic>
+#include <cstdint>
 
 // This platform's driver: SDL 1.2's audio device at 44100 Hz, signed 16-bit
 // stereo (SDL converts if the device wants something else).
@@ -11,13 +13,17 @@
 // The pipeline is the handheld's: the SDL callback (SDL's audio thread) only
 // copies queued PCM through a staging buffer into the device's buffer, with
 // silence when the ring is empty, and for every buffer it takes it posts the
-// semaphore and records (a counter) that a buffer started playing. The
-// callback never renders, allocates, frees or locks: the buffers it takes
-// go back to the notifier thread through a small single-producer ring.
-// The notifier thread waits on the semaphore; per post it frees the buffers
-// handed back, tells the MidiService about every buffer that started playing
-// (it may write to a serial port, so never inside the callback), and runs
-// one per-buffer cycle (OnNewBufferNeeded).
+// semaphore and tells the MidiService the moment that buffer's first frame
+// plays (TriggerAt: the service's sending thread writes the tick's MIDI
+// then). The callback never renders, allocates, frees or locks: the buffers
+// it takes go back to the notifier thread through a small single-producer
+// ring. The notifier thread waits on the semaphore; per post it frees the
+// buffers handed back and runs one per-buffer cycle (OnNewBufferNeeded).
+//
+// The moments come from the frames handed to the device: the callback runs
+// when the device wants the stream from the next frame on, so a frame
+// plays the stream's length before it later than that (SDL 1.2 tells no
+// latency of its own), smoothed by a DeviceClock.
 //
 // Runs headless with SDL_AUDIODRIVER=dummy or disk. A device that cannot be
 // opened makes InitDriver fail (logged with SDL's reason).
@@ -62,7 +68,8 @@ private:
   std::atomic<int> fill_;
   int preBufferCountdown_;               // callback only, while playing
   std::atomic<long long> bytesWritten_;  // PCM delivered from the ring
-  std::atomic<int> startsPending_;
+  int64_t streamFrames_;                 // callback only: every frame handed to SDL
+  DeviceClock deviceClock_;              // callback only
 
   char *returned_[RETURN_RING_SIZE];
   std::atomic<int> returnWrite_;  // callback

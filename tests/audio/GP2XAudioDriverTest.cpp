@@ -164,9 +164,11 @@ TEST_F(GP2XAudioDriverTest, DeviceReceivesPreBuffersThenTheRenderedBuffersInOrde
 
   const size_t played = CheckPlayedStream(dsp.received, source);
   EXPECT_GE(played, 20u * 918 * 4);
-  // The writer flushes a buffer's MIDI as it takes the buffer, before any
-  // of its bytes go out, and writes some of them in the same fragment: one
-  // flush per rendered buffer that started playing, exactly.
+  // The writer schedules a buffer's MIDI as it takes the buffer, before any
+  // of its bytes go out, and writes some of them in the same fragment; the
+  // service's stop sends what still waits for its moment: one flush per
+  // rendered buffer that started playing, exactly.
+  midi.service->Stop();
   EXPECT_EQ(BuffersStarted(source, played), midi.port->flushes.load());
 }
 

@@ -65,12 +65,11 @@ TEST(SDLAudioDriverTest, DiskDeviceReceivesTheRenderedBuffersInOrderAfterThePreB
   const size_t played = CheckPlayedStream(ReadBytes(raw), rig.source);
   EXPECT_GE(played, 20u * 918 * 4);
 
-  // One MIDI flush per rendered buffer that started playing, except those
-  // the last callback before the stop started (one device buffer starts at
-  // most two) if the notifier thread had not acted on them yet.
-  const int started = BuffersStarted(rig.source, played);
-  EXPECT_LE(midi.port->flushes.load(), started);
-  EXPECT_GE(midi.port->flushes.load(), started - 2);
+  // One MIDI flush per rendered buffer that started playing: the callback
+  // schedules each as it takes the buffer, the service's stop sends what
+  // still waits for its moment.
+  midi.service->Stop();
+  EXPECT_EQ(BuffersStarted(rig.source, played), midi.port->flushes.load());
 }
 
 // Nothing is queued but the pre-buffers: the callback plays them, then

@@ -1,10 +1,13 @@
 #include "foundation/Config.h"
+#include "midi/MidiClock.h"
 #include "midi/MidiService.h"
 #include "platform/HeadlessPlatform.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -262,6 +265,128 @@ TEST_F(MidiServiceTest, SwitchingPortsWhileQueuesAreFlushedNeverSendsToAClosedPo
   service.Stop();
   EXPECT_EQ(0, a->sentWhileClosed);
   EXPECT_EQ(0, b->sentWhileClosed);
+}
+
+}  // namespace
+
+namespace {
+
+// A clock that only moves when the sending thread sleeps (to the moment it
+// asked for) or the port takes time (`sendCost` per queue). It records the
+// moments slept to.
+class FakeClock : public MidiClock {
+public:
+  explicit FakeClock(int64_t start) : now(start) {}
+  int64_t Now() override { return now.load(); }
+  void SleepUntil(int64_t when) override {
+    std::lock_guard<std::mutex> guard(mutex);
+    sleeps.push_back(when);
+    if (now.load() < when) now.store(when);
+  }
+  std::atomic<int64_t> now;
+  std::mutex mutex;
+  std::vector<int64_t> sleeps;
+};
+
+// Records each queue with the clock's time as it is sent.
+class TimedOut : public MidiOutDevice {
+public:
+  TimedOut(FakeClock &clock, int64_t sendCost) : MidiOutDevice("Timed"), clock_(clock), sendCost_(sendCost) {}
+  bool Init() override { return true; }
+  void Close() override {}
+  bool Start() override { return true; }
+  void Stop() override {}
+  void SendQueue(const MidiMessage *messages, int count) override {
+    std::string text = std::to_string(clock_.Now()) + ":";
+    for (int i = 0; i < count; ++i) text += " " + FakeOut::Format(messages[i]);
+    clock_.now.fetch_add(sendCost_);
+    std::lock_guard<std::mutex> guard(mutex);
+    sent.push_back(text);
+  }
+  void SendMessage(const MidiMessage &) override {}
+  std::vector<std::string> Sent(size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> guard(mutex);
+        if (sent.size() >= count || std::chrono::steady_clock::now() > deadline) return sent;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  std::mutex mutex;
+  std::vector<std::string> sent;
+
+private:
+  FakeClock &clock_;
+  int64_t sendCost_;
+};
+
+// Four ticks rendered ahead, each with its clock and a note number, then
+// the moments their buffers start playing.
+struct TimedRun {
+  FakeClock clock;
+  MidiService service;
+  TimedOut *out;
+  TimedRun(int64_t start, int64_t sendCost) : clock(start), service(&clock), out(new TimedOut(clock, sendCost)) {
+    service.AddOutputDevice(out);
+    service.SetDevice("Timed");
+    service.Start();
+    service.OnPlayerStart();
+    for (int tick = 0; tick < 4; ++tick) {
+      service.OnTick();
+      service.QueueMessage(MidiMessage(0x90, static_cast<unsigned char>(tick), 0x7F));
+    }
+  }
+  std::vector<std::string> Play(const std::vector<int64_t> &moments) {
+    for (int64_t when : moments) service.TriggerAt(when);
+    return out->Sent(moments.size() - static_cast<size_t>(service.GetDelay()));
+  }
+};
+
+TEST_F(MidiServiceTest, EachTicksQueueIsSentAtTheMomentItsBufferPlays) {
+  TimedRun run(1000, 0);
+  const std::vector<std::string> expected = {"5000: FA F8 90,00,7F", "7000: F8 90,01,7F", "9000: F8 90,02,7F",
+                                             "11000: F8 90,03,7F"};
+  EXPECT_EQ(expected, run.Play({5000, 7000, 9000, 11000}));
+  EXPECT_EQ((std::vector<int64_t>{5000, 7000, 9000, 11000}), run.clock.sleeps);
+}
+
+TEST_F(MidiServiceTest, ALateSendingThreadSendsAtOnceAndInOrder) {
+  // The port takes 2500 per queue: the second and third moments have
+  // passed when their turn comes, the fourth has not.
+  TimedRun run(1000, 2500);
+  const std::vector<std::string> expected = {"5000: FA F8 90,00,7F", "7500: F8 90,01,7F", "10000: F8 90,02,7F",
+                                             "20000: F8 90,03,7F"};
+  EXPECT_EQ(expected, run.Play({5000, 6000, 7000, 20000}));
+  EXPECT_EQ((std::vector<int64_t>{5000, 20000}), run.clock.sleeps);
+}
+
+TEST_F(MidiServiceTest, DelayMovesEachQueueToTheMomentOfALaterBuffer) {
+  SetConfig("MIDIDELAY=2");
+  TimedRun run(1000, 0);
+  const std::vector<std::string> expected = {"9000: FA F8 90,00,7F", "11000: F8 90,01,7F"};
+  EXPECT_EQ(expected, run.Play({5000, 7000, 9000, 11000}));
+}
+
+TEST_F(MidiServiceTest, StopSendsWhatWaitsForItsMomentBeforeClosingThePort) {
+  // Moments 100 ms ahead on the real clock: the stop sends them (the one
+  // the thread may be sleeping for at its moment, the rest at once), in
+  // order, before the port closes.
+  MidiService service;
+  FakeOut *out = new FakeOut("Fake");
+  service.AddOutputDevice(out);
+  service.SetDevice("Fake");
+  service.Start();
+  service.OnPlayerStart();
+  service.OnTick();
+  service.OnTick();
+  const int64_t later = MonotonicMidiClock::NowNs() + 100000000;  // 100 ms
+  service.TriggerAt(later);
+  service.TriggerAt(later + 1000);
+  service.Stop();
+  EXPECT_EQ((std::vector<std::string>{"FA F8 |", "F8 |"}), out->sent);
+  EXPECT_EQ(1, out->closes);
 }
 
 }  // namespace

@@ -1,0 +1,207 @@
+"""MIDI output timing of the real program: plays a generated project with a
+MIDI instrument into a pseudo-terminal named by GP2X_SERIAL and prints how
+evenly the timing clocks arrive and how close the note-ons are to their
+tick.
+
+Usage: midi_timing.py [--seconds S] [--tempos 125,180]
+                      [--buffers 256,default,2048] [--driver disk|dummy]
+
+Needs the built program (ZINTOR_BIN) and, like the end-to-end tests, Xvfb
+and xdotool: the program is driven by key presses in a real window.
+
+Figures per run (times from CLOCK_MONOTONIC as the bytes are read from the
+port, the first second left out):
+  interval mean / sd  the time between consecutive clocks (ms);
+  line max            the largest distance of a clock from the straight
+                      line fitted through all of them (ms);
+  step max            the largest difference between one interval and
+                      the mean: the jitter from clock to clock, without
+                      the slow wander of the audio device's own pacing
+                      (SDL's dummy and disk devices pace with relative
+                      sleeps, so every late wake-up of their thread shifts
+                      the rest of the stream, and the MIDI follows the
+                      audio);
+  note-on mean / max  each note-on's distance from its tick's place on the
+                      fitted line (ms).
+"""
+
+import argparse
+import math
+import os
+import select
+import shutil
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+sys.path.insert(0, HERE)
+import zintor_e2e  # noqa: E402
+from zintor_e2e import Session  # noqa: E402
+from zintor_project import Project, Step  # noqa: E402
+
+CLOCK = 0xF8
+MIDI_INSTRUMENT = 0x80
+DEFAULT_DEVICE_FRAMES = 1024
+SKIP_SECONDS = 1.0
+
+
+def make_project(folder, tempo):
+    """A phrase of four notes (one per beat, each two ticks long) looped by
+    the song for as long as it plays."""
+    project = Project(tempo=tempo, midi="GP2X Serial")
+    project.midi_note_length[MIDI_INSTRUMENT] = 2
+    phrase = project.add_phrase({step: Step(48 + step, MIDI_INSTRUMENT) for step in (0, 4, 8, 12)})
+    project.set_cell(0, 0, project.add_chain([phrase]))
+    project.save(folder)
+
+
+class PortReader(threading.Thread):
+    """Reads the master side of the pseudo-terminal, stamping each chunk
+    with the moment it was read."""
+
+    def __init__(self, fd):
+        super().__init__(daemon=True)
+        self.fd = fd
+        self.chunks = []
+        self.stopping = False
+
+    def run(self):
+        while not self.stopping:
+            if select.select([self.fd], [], [], 0.05)[0]:
+                data = os.read(self.fd, 4096)
+                self.chunks.append((time.monotonic_ns(), data))
+
+
+def events(chunks):
+    """(time_ns, kind) per clock and note-on, in arrival order."""
+    out = []
+    pending = b""
+    for t, data in chunks:
+        stream = pending + data
+        i = 0
+        while i < len(stream):
+            b = stream[i]
+            if b >= 0xF0:
+                if b == CLOCK:
+                    out.append((t, "clock"))
+                i += 1
+                continue
+            if i + 3 > len(stream):
+                break
+            if b & 0xF0 == 0x90:
+                out.append((t, "on"))
+            i += 3
+        pending = stream[i:]
+    return out
+
+
+def fit(xs, ys):
+    n = len(xs)
+    mx = sum(xs) / n
+    my = sum(ys) / n
+    sxx = sum((x - mx) ** 2 for x in xs)
+    b = sum((x - mx) * (y - my) for x, y in zip(xs, ys)) / sxx
+    return my - b * mx, b
+
+
+def figures(evs, tick_ms):
+    clocks = [t / 1e6 for t, kind in evs if kind == "clock"]
+    if len(clocks) < 50:
+        return None
+    skip = int(SKIP_SECONDS * 1000 / tick_ms)
+    index = list(range(len(clocks)))[skip:]
+    times = clocks[skip:]
+    intervals = [b - a for a, b in zip(times, times[1:])]
+    mean = sum(intervals) / len(intervals)
+    sd = math.sqrt(sum((d - mean) ** 2 for d in intervals) / len(intervals))
+    a, b = fit(index, times)
+    line_max = max(abs(t - (a + b * i)) for i, t in zip(index, times))
+
+    step_max = max(abs(d - mean) for d in intervals)
+
+    deviations = []
+    seen = -1
+    for t, kind in evs:
+        if kind == "clock":
+            seen += 1
+        elif seen >= skip:
+            deviations.append(t / 1e6 - (a + b * seen))
+    on_mean = sum(deviations) / len(deviations) if deviations else float("nan")
+    on_max = max((abs(d) for d in deviations), default=float("nan"))
+    return mean, sd, line_max, step_max, on_mean, on_max, len(times)
+
+
+def play(tempo, frames, seconds, driver):
+    tmp = tempfile.mkdtemp(prefix="zintor_midibench_")
+    master, slave = os.openpty()
+    try:
+        make_project(os.path.join(tmp, "zntr_miditiming"), tempo)
+        config = {"GP2X_SERIAL": os.ttyname(slave)}
+        if frames:
+            config["AUDIOBUFFERSIZE"] = str(frames)
+        device_frames = frames or DEFAULT_DEVICE_FRAMES
+        # The disk device sleeps this long per buffer: its length in whole
+        # milliseconds (SDL takes no finer figure).
+        zintor_e2e.AUDIO_BUFFER_MS = max(1, round(device_frames * 1000 / 44100))
+        reader = PortReader(master)
+        reader.start()
+        with Session(root=tmp, config=config, audio=driver, timeout=30.0) as z:
+            z.wait_for_text("Load", step="selection dialog")
+            z.press("DOWN")
+            z.wait_for(lambda s: s.find(" miditiming") is not None and
+                       s.attr(s.find(" miditiming")[0] + 1, s.find(" miditiming")[1]) == "d",
+                       step="project selected")
+            z.press("A")
+            z.wait_for(lambda s: s.row(0).rstrip() == "Song - zntr_miditiming", step="song view")
+            z.press("START")
+            time.sleep(seconds)
+            z.press("START")
+            time.sleep(0.5)
+            z.terminate()
+            z.wait_for_text("Quit and lose faith ?", step="close asked")
+            z.terminate()
+            z.wait_exit("close")
+        reader.stopping = True
+        reader.join()
+        return events(reader.chunks)
+    finally:
+        os.close(master)
+        os.close(slave)
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--seconds", type=float, default=20.0)
+    parser.add_argument("--tempos", default="125,180")
+    parser.add_argument("--buffers", default="256,default,2048")
+    parser.add_argument("--driver", default="disk", choices=("disk", "dummy"))
+    args = parser.parse_args()
+
+    print("audio device: SDL_AUDIODRIVER=%s%s, %g s per run" %
+          (args.driver, " with SDL_DISKAUDIODELAY = the buffer's length in ms" if args.driver == "disk" else "",
+           args.seconds))
+    print("%-5s %-8s %7s %7s %7s %8s %8s %8s %8s %6s" %
+          ("BPM", "buffer", "tick", "mean", "sd", "line max", "step max", "on mean", "on max", "clocks"))
+    for tempo in (int(t) for t in args.tempos.split(",")):
+        tick_ms = 60000.0 / tempo / 24
+        for name in args.buffers.split(","):
+            frames = 0 if name == "default" else int(name)
+            evs = play(tempo, frames, args.seconds, args.driver)
+            result = figures(evs, tick_ms)
+            label = name if frames else "default"
+            if result is None:
+                print("%-5d %-8s too few clocks received (%d events)" % (tempo, label, len(evs)))
+                continue
+            mean, sd, line_max, step_max, on_mean, on_max, count = result
+            print("%-5d %-8s %7.3f %7.3f %7.3f %8.3f %8.3f %8.3f %8.3f %6d" %
+                  (tempo, label, tick_ms, mean, sd, line_max, step_max, on_mean, on_max, count))
+            sys.stdout.flush()
+    print("(ms; 'line max' and 'on' against the line fitted through all clocks)")
+
+
+if __name__ == "__main__":
+    main()
