@@ -45,6 +45,9 @@ public:
   virtual void DescribeKeys(KeyPage &page) { (void)page; }
   // A short word for a gesture waiting for its second half, or null.
   virtual const char *PendingWord() { return nullptr; }
+  // Work the view runs beside the main loop has news (main thread, without
+  // the mixer lock); nothing by default.
+  virtual void OnBackgroundEvent() {}
 
   // Blanks the pending text buffer; every DrawView starts with it.
   void ClearTextBuffer();
@@ -105,6 +108,15 @@ public:
   bool IsRebuildPending() const { return rebuildPending_; }
 
   AppWindow &GetWindow() { return w_; }
+
+  // The view's own cursor beyond the view context's, as two numbers, so
+  // that undo can bring the musician back to an edit; none by default.
+  // SetEditCursor is called after the view has been switched to.
+  virtual void GetEditCursor(int &first, int &second) { first = second = 0; }
+  virtual void SetEditCursor(int first, int second) {
+    (void)first;
+    (void)second;
+  }
   ViewContext *GetViewContext() { return viewContext_; }
 
   // The rows of a view's main area: 22, or 16 on a window narrower than 320
