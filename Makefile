@@ -1,12 +1,18 @@
 # Thin wrapper around CMake. `make test` builds and runs the whole suite
 # twice (a normal build and an address+undefined sanitizer build), the
 # normal one a second time with TMPDIR on a tmpfs, then the threaded suites
-# under ThreadSanitizer and every fuzz target for a short while.
+# under ThreadSanitizer and every fuzz target for a short while. It first
+# checks the formatting, and its builds treat warnings as errors.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 CTEST_FLAGS := --output-on-failure --no-tests=error -j $(JOBS)
 
-.PHONY: all deps build demo play bench test test-normal test-tmpfs test-sanitize tsan fuzz clean
+.PHONY: all deps build demo play bench test test-normal test-tmpfs test-sanitize tsan fuzz format-check clean
+
+# Warnings are errors in every build of `make test` (and so of the CI);
+# elsewhere they stay warnings unless WERROR=ON is given.
+WERROR ?= OFF
+test test-normal test-tmpfs test-sanitize tsan: WERROR = ON
 
 all: build
 
@@ -30,7 +36,7 @@ deps:
 	sh scripts/install-deps.sh
 
 build:
-	cmake -S . -B build $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B build $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZINTOR_WERROR=$(WERROR)
 	cmake --build build -j $(JOBS)
 
 test-normal: deps build
@@ -43,26 +49,34 @@ test-tmpfs: deps build
 	sh scripts/test-tmpfs.sh build $(CTEST_FLAGS)
 
 test-sanitize: deps
-	cmake -S . -B build-asan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DZINTOR_SANITIZE=ON -DZINTOR_BENCH=OFF
+	cmake -S . -B build-asan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DZINTOR_SANITIZE=ON -DZINTOR_BENCH=OFF \
+	  -DZINTOR_WERROR=$(WERROR)
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest $(CTEST_FLAGS)
 
 # Seconds per fuzz target inside `make test` (nine targets: about a minute and a half).
 TEST_FUZZ_SECONDS ?= 10
 
-test: deps test-normal test-tmpfs test-sanitize tsan
-	$(MAKE) fuzz SECONDS=$(TEST_FUZZ_SECONDS)
+test: deps format-check test-normal test-tmpfs test-sanitize tsan
+	$(MAKE) fuzz SECONDS=$(TEST_FUZZ_SECONDS) WERROR=$(WERROR)
+
+# Every tracked C++ file against .clang-format; a check, nothing is
+# rewritten (`clang-format -i FILE` formats one).
+format-check:
+	sh scripts/check-format.sh
 
 # Threaded tests under ThreadSanitizer (clang).
 tsan:
-	CXX=clang++ cmake -S . -B build-tsan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DZINTOR_TSAN=ON -DZINTOR_BENCH=OFF
+	CXX=clang++ cmake -S . -B build-tsan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DZINTOR_TSAN=ON -DZINTOR_BENCH=OFF \
+	  -DZINTOR_WERROR=$(WERROR)
 	cmake --build build-tsan -j $(JOBS) --target tests_audio tests_platform tests_midi tests_session tests_input tests_ui
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest $(CTEST_FLAGS) -L 'audio|platform|midi|session|input|ui'
 
 # Every fuzz target for SECONDS seconds each (clang, libFuzzer).
 SECONDS ?= 10
 fuzz:
-	CXX=clang++ cmake -S . -B build-fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZINTOR_FUZZ=ON -DZINTOR_TESTS=OFF -DZINTOR_BENCH=OFF
+	CXX=clang++ cmake -S . -B build-fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZINTOR_FUZZ=ON -DZINTOR_TESTS=OFF -DZINTOR_BENCH=OFF \
+	  -DZINTOR_WERROR=$(WERROR)
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_all
 	tests/fuzz/run.sh build-fuzz $(SECONDS)
 
