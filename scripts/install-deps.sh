@@ -7,7 +7,7 @@
 set -eu
 
 PACKAGES="build-essential cmake ninja-build pkg-config python3 libsdl1.2-dev libtinyxml-dev \
-libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev sox \
+libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev sox \
 xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick \
 libasound2-dev libpng-dev timgm6mb-soundfont libflac-dev flac $*"
 
