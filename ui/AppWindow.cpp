@@ -20,6 +20,7 @@
 #include "ui/ChainView.h"
 #include "ui/GrooveView.h"
 #include "ui/InstrumentView.h"
+#include "ui/KeyPage.h"
 #include "ui/MessageBox.h"
 #include "ui/MixerView.h"
 #include "ui/NullView.h"
@@ -92,7 +93,7 @@ AppWindow *AppWindow::Create(const WindowCreateParams &params) {
 AppWindow::AppWindow(I_GUIWindowImp *imp)
     : GUIWindow(imp), currentView_(nullptr), playerListener_(*this), viewContext_(nullptr), screens_(),
       nullView_(nullptr), redraw_(false), closeProject_(false), quit_(false), buttonMask_(0), loadPending_(false),
-      quitBoxOpen_(false), colorIndex_(CI_NORMAL), exposePending_(false) {
+      quitBoxOpen_(false), colorIndex_(CI_NORMAL), exposePending_(false), keyPageOpen_(false) {
   // Made here, on the main thread: events from the key-repeat timer's
   // thread must find them made (singletons are created without a lock).
   MixerService::GetInstance();
@@ -291,7 +292,10 @@ void AppWindow::Redraw() {
     // could clear the dirty flag it has just set, losing its redraw.
     MixerLock mixerLock;
     ScopedLock guard(lock_);
-    if (currentView_) currentView_->Redraw();
+    if (keyPageOpen_)
+      DrawKeyPage();
+    else if (currentView_)
+      currentView_->Redraw();
   }
   Invalidate();
 }
@@ -331,17 +335,31 @@ void AppWindow::ProcessEvent(const WindowEvent &event) {
     quit_ = false;
     switch (event.type) {
       case WINDOW_EVENT_BUTTON_PRESSED: {
+        // A held arrow repeats as presses of a button already held.
+        bool repeat = (buttonMask_ & bit) != 0;
         uint16_t mask = static_cast<uint16_t>(buttonMask_ | bit);
         buttonMask_ = mask;
-        if (currentView_) currentView_->ProcessButton(mask, true);
+        if (keyPageOpen_) {
+          if (!repeat) CloseKeyPage();
+        } else if (mask == KEY_PAGE_CHORD) {
+          OpenKeyPage();
+        } else if (currentView_) {
+          currentView_->ProcessButton(mask, true);
+        }
         break;
       }
       case WINDOW_EVENT_BUTTON_RELEASED: {
         uint16_t mask = static_cast<uint16_t>(buttonMask_ & ~bit);
         buttonMask_ = mask;
-        if (currentView_) currentView_->ProcessButton(mask, false);
+        if (currentView_ && !keyPageOpen_) currentView_->ProcessButton(mask, false);
         break;
       }
+      case WINDOW_EVENT_KEY_PAGE:
+        if (keyPageOpen_)
+          CloseKeyPage();
+        else
+          OpenKeyPage();
+        break;
       case WINDOW_EVENT_QUIT:
         // On a desktop the close button and a termination signal arrive
         // here: with a project open, ask first; asked again, leave at once.
@@ -373,6 +391,48 @@ void AppWindow::ProcessEvent(const WindowEvent &event) {
     Redraw();
   } else if (redraw) {
     Redraw();
+  }
+}
+
+void AppWindow::OpenKeyPage() {
+  {
+    ScopedLock guard(lock_);
+    keyPageOpen_ = true;
+  }
+  redraw_ = true;
+}
+
+void AppWindow::CloseKeyPage() {
+  ScopedLock guard(lock_);
+  keyPageOpen_ = false;
+  // The dialogs over the view draw themselves only when dirty.
+  for (View *view = currentView_; view; view = view->GetModal()) view->SetDirty(true);
+  Clear(colors_[CI_BACKGROUND]);
+  ClearTextBuffer(true);
+  redraw_ = true;
+}
+
+// Built afresh on every draw from the tables of the screen on top: its
+// keys' words next to each other, in the order the screen tries them.
+void AppWindow::DrawKeyPage() {
+  KeyPage page;
+  if (currentView_) currentView_->TopView().DescribeKeys(page);
+  ClearTextBuffer(false);
+  const int whatColumn = 20;
+  std::string title = std::string(page.GetTitle()) + " keys";
+  SetColorIndex(CI_NORMAL);
+  DrawString(title.c_str(), CellPoint(0, 0), TextStyle());
+  for (int line = 0; line < page.LineCount() && line + 1 < SCREEN_ROWS; ++line) {
+    CellPoint at(0, line + 1);
+    if (page.IsHeading(line)) {
+      SetColorIndex(CI_HILITE2);
+      DrawString(page.What(line), at, TextStyle());
+      continue;
+    }
+    SetColorIndex(CI_HILITE1);
+    DrawString(page.Keys(line), at, TextStyle());
+    SetColorIndex(CI_NORMAL);
+    DrawString(page.What(line), CellPoint(whatColumn, at.y), TextStyle());
   }
 }
 
@@ -423,7 +483,7 @@ void AppWindow::PlayerListener::Update(Observable &, void *data) {
 void AppWindow::OnPlayerEvent(const PlayerEvent &event) {
   {
     ScopedLock guard(lock_);
-    if (currentView_) currentView_->OnPlayerUpdate(event.kind, event.tickCount);
+    if (currentView_ && !keyPageOpen_) currentView_->OnPlayerUpdate(event.kind, event.tickCount);
   }
   // Only an expose request: the flush happens on the main thread.
   Invalidate();

@@ -20,6 +20,7 @@ public:
 
   void DrawView() override;
   void ProcessButtonMask(unsigned short mask, bool pressed) override;
+  void DescribeKeys(KeyPage &page) override;
 
   int GetButtonCount() const { return buttonCount_; }
   // The id of the selected button.
@@ -29,6 +30,8 @@ public:
   static const char *ButtonLabel(int id);
 
 private:
+  static const KeyTable &Keys();
+
   static const int MAX_BUTTONS = 4;
   std::string message_;
   int buttonCount_;

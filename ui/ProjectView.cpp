@@ -9,6 +9,7 @@
 #include "model/Project.h"
 #include "session/ViewContext.h"
 #include "ui/AppWindow.h"
+#include "ui/KeyPage.h"
 #include "ui/MessageBox.h"
 #include "ui/PlayerState.h"
 #include "ui/UIActionField.h"
@@ -89,14 +90,38 @@ void ProjectView::DrawView() {
   DrawMap();
 }
 
+namespace {
+
+enum ProjectAction { PA_SONG_VIEW = 1, PA_START };
+
+// Tried after the field keys, with the same press.
+const KeyRow PROJECT_KEYS[] = {
+    {EPBM_R | EPBM_DOWN, 0, 0, PA_SONG_VIEW, 0, "R + DOWN", "song screen"},
+    {EPBM_START, 0, 0, PA_START, 0, "START", "play / stop the song"},
+};
+
+}  // namespace
+
+const KeyTable &ProjectView::Keys() {
+  static const KeyTable table = KeyTable().Add(PROJECT_KEYS);
+  return table;
+}
+
+void ProjectView::DescribeKeys(KeyPage &page) {
+  page.SetTitle("Project");
+  page.Add(FieldKeys());
+  page.Add(Keys());
+}
+
 void ProjectView::ProcessButtonMask(unsigned short mask, bool pressed) {
   if (!pressed) return;
   ProcessFieldButtons(mask);
-  if ((mask & EPBM_R) && (mask & EPBM_DOWN)) {
+  const KeyRow *row = Keys().Find(mask);
+  if (!row) return;
+  if (row->action == PA_SONG_VIEW)
     SwitchView(VT_SONG);
-  } else if (mask & EPBM_START) {
+  else if (row->action == PA_START)
     I_PlayerState::Current().OnStartButton(PM_SONG, false);
-  }
 }
 
 void ProjectView::OnPlayerUpdate(PlayerEventKind, unsigned int) {

@@ -24,6 +24,7 @@ public:
   void OnPlayerUpdate(PlayerEventKind kind, unsigned int tickCount) override;
   void OnFocus() override {}
   void ProcessButtonMask(unsigned short mask, bool pressed) override;
+  void DescribeKeys(KeyPage &page) override;
   // An action field was clicked, or the tempo changed (data: the id). The
   // tempo also changes on the audio thread, through a TMPO command.
   void Update(Observable &o, void *data) override;
@@ -34,6 +35,8 @@ public:
   bool SaveProject();
 
 private:
+  static const KeyTable &Keys();
+
   void OnCommand(uint32_t id);
   void Ask(const char *question, void (*completion)(View &, ModalView &));
   void Refuse(const char *message);

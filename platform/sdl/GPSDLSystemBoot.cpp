@@ -134,6 +134,8 @@ void GPSDLSystem::MainLoop() {
   ControlRoom *room = ControlRoom::GetInstance();
   room->Attach("/mixer/volume/increase", "but:0:16");
   room->Attach("/mixer/volume/decrease", "but:0:17");
+  // The key page on a desktop keyboard; the handheld has its chord.
+  room->Attach("/event/help", "key:0:f1");
   manager->MainLoop();
 }
 
