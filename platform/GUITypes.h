@@ -73,12 +73,17 @@ static const uint16_t EPBM_A = 0x040;
 static const uint16_t EPBM_R = 0x080;
 static const uint16_t EPBM_START = 0x100;
 
+// A typed key is offered to the current screen before it reaches the
+// key's mapping (GUIWindow::ProcessKey); a played note carries the MIDI
+// note number as its value.
 // WINDOW_EVENT_KEY_PAGE: the key page of the screen opens (or closes).
 enum WindowEventType {
   WINDOW_EVENT_BUTTON_RELEASED = 8,
   WINDOW_EVENT_BUTTON_PRESSED = 9,
   WINDOW_EVENT_QUIT = 11,
-  WINDOW_EVENT_KEY_PAGE = 12
+  WINDOW_EVENT_KEY_TYPED = 12,
+  WINDOW_EVENT_NOTE_PLAYED = 13,
+  WINDOW_EVENT_KEY_PAGE = 14
 };
 
 // Delivered to GUIWindow::DispatchEvent. Only type, value and time are read

@@ -5,8 +5,10 @@
 # pitches) and prints the real-time factor (audio seconds per CPU second,
 # start-up and loading included) and the peak memory of the render, once for
 # one pass of the song and once for ten minutes of it (memory must not grow
-# with the length), then the sample engine's Render benchmark and a flood
-# of MIDI input.
+# with the length), then the sample engine's Render benchmarks (one voice
+# per frame, and eight voices through the engine against the simplest
+# vectorised mixer of the same voices, timed in turn in one run, with their
+# ratio) and a flood of MIDI input.
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)

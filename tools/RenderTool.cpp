@@ -228,13 +228,17 @@ int RunRenderTool(int argc, const char *const *argv, FILE *out, FILE *err, const
   // The program opens such a project with its defaults; a render of those
   // would pass for a render of the song.
   if (project.GetSaveFile() == ProjectSession::SAVE_FILE_UNREADABLE) {
-    const std::string &reason = project.GetSaveFileError();
+    // Every reason, as the log has them: the first says what the file is
+    // taken for, the next why it is not that either.
+    const std::vector<std::string> &reasons = project.GetSaveFileErrors();
+    const std::string first = reasons.empty() ? std::string() : reasons[0];
     std::fprintf(err, "%s: %s/%s does not load%s%s\n", PROGRAM, options.projectFolder.c_str(),
-                 PersistencyService::SAVE_FILE_NAME, reason.empty() ? "" : ": ", reason.c_str());
+                 PersistencyService::SAVE_FILE_NAME, first.empty() ? "" : ": ", first.c_str());
+    for (size_t i = 1; i < reasons.size(); i++) std::fprintf(err, "%s: %s\n", PROGRAM, reasons[i].c_str());
     return RENDER_EXIT_BAD_SAVE;
   }
   std::vector<std::string> loadLog(log.Lines().begin() + loadMark, log.Lines().end());
-  LoadReport::Print(err, PROGRAM, project, options.projectFolder, loadLog);
+  LoadReport::Print(err, PROGRAM, project, options.projectFolder);
 
   if (options.info) {
     // The length of one pass: a render to no file, with the samples'

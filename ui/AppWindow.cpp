@@ -22,6 +22,7 @@
 #include "ui/InstrumentView.h"
 #include "ui/KeyPage.h"
 #include "ui/MessageBox.h"
+#include "ui/MidiNoteEntry.h"
 #include "ui/MixerView.h"
 #include "ui/NullView.h"
 #include "ui/PhraseView.h"
@@ -41,6 +42,11 @@ const unsigned char ATTRIBUTE_INVERT = 0x80;
 const unsigned char ATTRIBUTE_SLOT = 0x7F;
 const int STATUS_ROW = 12;
 const int BANNER_ROW = 28;
+
+uint32_t Now() {
+  System *system = System::GetInstance();
+  return system ? system->GetClock() : 0;
+}
 
 int Centered(const char *text) { return (SCREEN_COLUMNS - static_cast<int>(strlen(text))) / 2; }
 
@@ -93,7 +99,8 @@ AppWindow *AppWindow::Create(const WindowCreateParams &params) {
 AppWindow::AppWindow(I_GUIWindowImp *imp)
     : GUIWindow(imp), currentView_(nullptr), playerListener_(*this), viewContext_(nullptr), screens_(),
       nullView_(nullptr), redraw_(false), closeProject_(false), quit_(false), buttonMask_(0), loadPending_(false),
-      quitBoxOpen_(false), colorIndex_(CI_NORMAL), exposePending_(false), keyPageOpen_(false) {
+      quitBoxOpen_(false), colorIndex_(CI_NORMAL), typedKey_(nullptr), typedTaken_(false), midiNoteEntry_(nullptr),
+      exposePending_(false), keyPageOpen_(false) {
   // Made here, on the main thread: events from the key-repeat timer's
   // thread must find them made (singletons are created without a lock).
   MixerService::GetInstance();
@@ -106,6 +113,7 @@ AppWindow::AppWindow(I_GUIWindowImp *imp)
   // selection can open a project, which copies the output devices' names.
   MidiService *midi = MidiService::GetInstance();
   if (midi) midi->Init();
+  if (MidiNoteEntry::IsWanted()) midiNoteEntry_ = new MidiNoteEntry(*this);
 
   const char *dump = Config::GetInstance()->GetValue("TEXTDUMP");
   if (dump && dump[0]) textDumpPath_ = Path(dump).GetPath();
@@ -133,6 +141,7 @@ AppWindow::~AppWindow() {
     UIController::GetInstance()->Reset();
     ApplicationCommandDispatcher::GetInstance()->ClearProject();
   }
+  delete midiNoteEntry_;
   // The session outlives this body; the window's steps must not run then.
   session_.SetHooks(nullptr);
   delete nullView_;
@@ -360,6 +369,14 @@ void AppWindow::ProcessEvent(const WindowEvent &event) {
         else
           OpenKeyPage();
         break;
+      // Over the key page a typed key goes on to its mapping (a button
+      // closes the page) and a played note enters nothing.
+      case WINDOW_EVENT_KEY_TYPED:
+        typedTaken_ = !keyPageOpen_ && currentView_ && typedKey_ && currentView_->TakeKey(typedKey_);
+        break;
+      case WINDOW_EVENT_NOTE_PLAYED:
+        typedTaken_ = keyPageOpen_ || (currentView_ && currentView_->TakeNote(static_cast<int>(event.value)));
+        break;
       case WINDOW_EVENT_QUIT:
         // On a desktop the close button and a termination signal arrive
         // here: with a project open, ask first; asked again, leave at once.
@@ -434,6 +451,22 @@ void AppWindow::DrawKeyPage() {
     SetColorIndex(CI_NORMAL);
     DrawString(page.What(line), CellPoint(whatColumn, at.y), TextStyle());
   }
+}
+
+// Through ProcessEvent, so that a typed note is an event like a button
+// press: handled under the mixer lock, drawn when it is over.
+bool AppWindow::ProcessKey(const char *keyName) {
+  typedKey_ = keyName;
+  typedTaken_ = false;
+  ProcessEvent(WindowEvent(WINDOW_EVENT_KEY_TYPED, 0, Now()));
+  typedKey_ = nullptr;
+  return typedTaken_;
+}
+
+bool AppWindow::ProcessNote(int note) {
+  typedTaken_ = false;
+  ProcessEvent(WindowEvent(WINDOW_EVENT_NOTE_PLAYED, static_cast<uint32_t>(note), Now()));
+  return typedTaken_;
 }
 
 void AppWindow::AskBeforeQuit() {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+class MidiNoteEntry;
 class MixerLock;
 class ModalView;
 class View;
@@ -52,6 +53,10 @@ public:
   // Posts an expose request unless one is still waiting to be handled.
   void Invalidate() override;
   void ProcessEvent(const WindowEvent &event) override;
+  // A typed key and a note from a MIDI keyboard, each handled as one event
+  // (main thread): true when the current screen took it.
+  bool ProcessKey(const char *keyName) override;
+  bool ProcessNote(int note);
 
   // Blanks the pending cells; with `both`, the shown cells as well, so that
   // the next flush repaints every non-blank cell.
@@ -169,6 +174,13 @@ private:
   unsigned char shownAttributes_[SCREEN_CELLS];
   ColorIndex colorIndex_;
   RGBColor colors_[CI_COUNT];
+
+  // The typed key of the event being handled, and whether a screen took
+  // it or the played note (main thread only).
+  const char *typedKey_;
+  bool typedTaken_;
+  // Notes from MIDI keyboards, when MIDINOTEENTRY asks for them.
+  MidiNoteEntry *midiNoteEntry_;
 
   std::string textDumpPath_;
   std::atomic<bool> exposePending_;

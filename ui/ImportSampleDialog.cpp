@@ -1,5 +1,6 @@
 #include "ui/ImportSampleDialog.h"
 
+#include "foundation/LoadResult.h"
 #include "foundation/Trace.h"
 #include "model/InstrumentBank.h"
 #include "model/Project.h"
@@ -170,10 +171,11 @@ void ImportSampleDialog::Act() {
 void ImportSampleDialog::Import(const Path &file) {
   isDirty_ = true;
   SamplePool *pool = SamplePool::GetInstance();
-  int index = pool->ImportSample(file);
+  LoadResult result;
+  int index = pool->ImportSample(file, &result);
   if (index < 0) {
     Trace::Error("%s", IMPORT_FAILED);
-    DoModal(new MessageBox(*this, IMPORT_FAILED, MBBF_OK));
+    DoModal(new MessageBox(*this, IMPORT_FAILED, result.Reason(), MBBF_OK));
     return;
   }
   char **names = pool->GetNames();

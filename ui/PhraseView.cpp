@@ -2,16 +2,19 @@
 
 #include "audio/MixerLock.h"
 #include "engine/CommandList.h"
+#include "foundation/Config.h"
 #include "model/InstrumentBank.h"
 #include "model/Song.h"
 #include "model/TableHolder.h"
 #include "session/ViewContext.h"
 #include "ui/CommandCell.h"
 #include "ui/KeyPage.h"
+#include "ui/NoteKeys.h"
 #include "ui/PlayerState.h"
 #include "ui/UIBigHexVarField.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -30,6 +33,22 @@ const int LAST_CHAIN_STEP = STEPS_PER_CHAIN - 1;
 const int NOTE_RANGE = 0x78;
 const int INSTRUMENT_RANGE = 0x90;
 const int HIGHEST_NOTE = 0x7F;
+
+// Where the entry octave shows: the first row below the steps, which the
+// screen leaves blank.
+const int OCTAVE_ROW_OFFSET = STEPS_PER_PHRASE + 1;
+// More than a phrase's steps at once would only skip phrases.
+const int MOST_EDIT_STEPS = STEPS_PER_PHRASE;
+
+// "EDITSTEP": decimal 0 to 16; anything else gives 1.
+int ReadEditStep() {
+  const char *text = Config::GetInstance()->GetValue("EDITSTEP");
+  if (!text || !text[0] || strlen(text) > 2) return 1;
+  for (const char *c = text; *c; ++c)
+    if (*c < '0' || *c > '9') return 1;
+  const int steps = atoi(text);
+  return steps <= MOST_EDIT_STEPS ? steps : 1;
+}
 
 const char *const NOTE_NAMES[12] = {"C ", "C#", "D ", "D#", "E ", "F ", "F#", "G ", "G#", "A ", "A#", "B "};
 
@@ -68,7 +87,8 @@ PhraseView::PhraseView(AppWindow &window, ViewContext *viewContext)
     : GridView(window, viewContext), cursorRow_(0), cursorColumn_(NOTE_COLUMN), lastNote_(60), lastInstrument_(0),
       lastCommand_(CMD_NONE), lastParameter_(0), playMarkerRow_(-1), edit_("edit", FourCC("VOLM"), 0),
       parameterField_(nullptr), clipboardLeft_(0), clipboardTop_(0), clipboardWidth_(0), clipboardHeight_(0),
-      savedRow_(0), savedColumn_(0) {
+      savedRow_(0), savedColumn_(0), entryOctave_(NoteKeys::FIRST_OCTAVE), editStep_(ReadEditStep()),
+      noteKeysUsed_(false) {
   parameterField_ = new UIBigHexVarField(CellPoint(SCREEN_COLUMN[PARAM1_COLUMN], GetAnchor().y), edit_, 4, "%4.4X", 0,
                                          0xFFFF, 16, true);
   parameterField_->SetFocus();
@@ -168,6 +188,11 @@ void PhraseView::DrawView() {
   if (!IsSelecting() && IsParameterColumn(cursorColumn_)) {
     ReadParameter();
     parameterField_->Draw(w_);
+  }
+  if (noteKeysUsed_ && TakesNotes()) {
+    snprintf(text, sizeof(text), "Octave %d", entryOctave_);
+    SetColorIndex(CI_NORMAL);
+    DrawString(SCREEN_COLUMN[NOTE_COLUMN], anchor.y + OCTAVE_ROW_OFFSET, text);
   }
 }
 
@@ -435,6 +460,62 @@ void PhraseView::MoveToNeighbourStep(int dy) {
   context.chainRow = chainRow;
   context.currentPhrase = phrase;
   ReadParameter();
+  SetDirty(true);
+}
+
+// ---- Note keys
+
+bool PhraseView::TakesNotes() {
+  return viewContext_ && viewContext_->song && cursorColumn_ == NOTE_COLUMN && !IsSelecting();
+}
+
+// A note key whose note the column cannot hold is still taken: it must not
+// press a button instead.
+bool PhraseView::OnKey(const char *keyName) {
+  const NoteKeys::Key *key = NoteKeys::Find(keyName);
+  if (!key || !TakesNotes()) return false;
+  noteKeysUsed_ = true;
+  switch (key->action) {
+    case NoteKeys::ENTER_NOTE: {
+      const int note = NoteKeys::NoteAt(*key, entryOctave_);
+      if (note >= 0) EnterNote(note);
+      break;
+    }
+    case NoteKeys::OCTAVE_DOWN:
+      if (entryOctave_ > NoteKeys::LOWEST_OCTAVE) entryOctave_--;
+      break;
+    case NoteKeys::OCTAVE_UP:
+      if (entryOctave_ < NoteKeys::HIGHEST_OCTAVE) entryOctave_++;
+      break;
+    case NoteKeys::CLEAR_STEP: {
+      mode_ = GM_IDLE;
+      GridRect cell = {NOTE_COLUMN, cursorRow_, INSTRUMENT_COLUMN, cursorRow_};
+      Cut(cell);
+      break;
+    }
+  }
+  SetDirty(true);
+  return true;
+}
+
+bool PhraseView::OnNote(int note) {
+  if (note < 0 || note >= NOTE_RANGE || !TakesNotes()) return false;
+  noteKeysUsed_ = true;
+  EnterNote(note);
+  return true;
+}
+
+void PhraseView::EnterNote(int note) {
+  // A note key is no half of a gesture: a pending A alone or B + L ends.
+  mode_ = GM_IDLE;
+  PhraseBank &phrases = Phrases();
+  const int step = Step(cursorRow_);
+  if (phrases.note[step] == EMPTY_VALUE) phrases.instr[step] = static_cast<unsigned char>(lastInstrument_);
+  phrases.note[step] = static_cast<unsigned char>(note);
+  lastNote_ = note;
+  // One step at a time, so that every step past a phrase's end runs on
+  // into the chain's next phrase as a cursor move does.
+  for (int i = 0; i < editStep_; ++i) MoveCursor(0, 1);
   SetDirty(true);
 }
 

@@ -38,6 +38,10 @@ public:
   int LastParameter() const { return lastParameter_; }
   // The field's digit under edit, 0 the least significant.
   int ParameterDigit() const;
+  // The octave the note keys enter in (NoteKeys), and how many steps the
+  // cursor moves down after an entered note ("EDITSTEP", default 1).
+  int EntryOctave() const { return entryOctave_; }
+  int EditStep() const { return editStep_; }
 
 protected:
   void GetCursor(int &column, int &row) override;
@@ -55,6 +59,10 @@ protected:
   void Widen() override;
   void MoveByArrows(unsigned short mask) override;
   void PerformScreenAction(int action, int argument, unsigned short mask) override;
+  // The note keys and notes from a MIDI keyboard, with the cursor on the
+  // note column outside a selection.
+  bool OnKey(const char *keyName) override;
+  bool OnNote(int note) override;
 
 private:
   enum Column {
@@ -98,6 +106,12 @@ private:
   void EditParameter(unsigned short direction);
   // A alone: an empty cell takes the last value, a filled one gives it.
   void InsertOrPick();
+  // A note typed or played: the step takes it (and, when it had no note,
+  // the instrument A alone would put there), it becomes the last note and
+  // the cursor moves down by the edit step.
+  void EnterNote(int note);
+  // Whether typed and played notes go into the phrase now.
+  bool TakesNotes();
   // R + RIGHT: the instrument view on the step's instrument or the last.
   void ShowInstrument();
   // R + DOWN: the table view, on the table a "TABL" of the row names.
@@ -126,4 +140,9 @@ private:
   unsigned short clipboardParams2_[STEPS_PER_PHRASE];
   int clipboardLeft_, clipboardTop_, clipboardWidth_, clipboardHeight_;
   int savedRow_, savedColumn_;
+  int entryOctave_;
+  int editStep_;
+  // A note key or note was used: the entry octave is shown from then on
+  // while the cursor is on the note column.
+  bool noteKeysUsed_;
 };

@@ -65,6 +65,12 @@ public:
 
   // The window's entry: a dialog open above gets the buttons first.
   void ProcessButton(unsigned short mask, bool pressed);
+  // A key typed on the desktop keyboard, by its key name, and a note played
+  // on a MIDI keyboard: true when the screen took it (the phrase screen's
+  // note entry), and then nothing else may act on it. A screen with a
+  // dialog open above takes neither.
+  bool TakeKey(const char *keyName);
+  bool TakeNote(int note);
   // Draws the view (when dirty, if a dialog is open) and the dialogs above.
   void Redraw();
   // Opens `dialog` above the view; the view owns it until it finishes.
@@ -109,6 +115,16 @@ public:
 protected:
   // The work RequestRebuild postpones; nothing by default.
   virtual void RebuildView() {}
+  // What TakeKey and TakeNote ask of the screen; nothing is taken by
+  // default.
+  virtual bool OnKey(const char *keyName) {
+    (void)keyName;
+    return false;
+  }
+  virtual bool OnNote(int note) {
+    (void)note;
+    return false;
+  }
 
   AppWindow &w_;
   ViewContext *viewContext_;

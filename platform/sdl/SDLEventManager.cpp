@@ -117,7 +117,12 @@ void SDLEventManager::HandleEvent(const SDL_Event &event) {
       bool pressed = event.type == SDL_KEYDOWN;
       if (dumpEvents_) Trace::Log("EVENT", "key(%s):%d", SDL_GetKeyName(event.key.keysym.sym), pressed ? 1 : 0);
       if (pressed && event.key.keysym.sym == SCREENSHOT_KEY) ScreenShot::Save(SDL_GetVideoSurface());
-      if (keyboardSource_) keyboardSource_->SetKey(event.key.keysym.sym, pressed);
+      // A plain key the screen takes as typed text (a note key) presses no
+      // mapped button. Its release still goes to the source: the channel
+      // it finds at rest does not change, so nothing hears it.
+      const bool plain = (event.key.keysym.mod & (KMOD_CTRL | KMOD_SHIFT | KMOD_ALT | KMOD_META)) == 0;
+      const bool typed = pressed && plain && window && window->ProcessKey(SDL_GetKeyName(event.key.keysym.sym));
+      if (keyboardSource_ && !typed) keyboardSource_->SetKey(event.key.keysym.sym, pressed);
       break;
     }
     // Joystick events index the sources' tables: those of a joystick that

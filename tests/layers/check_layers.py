@@ -95,7 +95,9 @@ def check(root):
     tops = {l.split('/')[0] for l in layers}
     for entry in sorted(os.listdir(root)):
         full = os.path.join(root, entry)
-        if (os.path.isdir(full) and not entry.startswith('.') and entry not in NOT_PRODUCTION and
+        # build*/ are the build folders the Makefile makes (build-asan/ ...).
+        if (os.path.isdir(full) and not entry.startswith('.') and not entry.startswith('build') and
+                entry not in NOT_PRODUCTION and
                 entry not in tops and any(True for _ in production_files(root, [entry]))):
             errors.append('%s/ holds sources but is no layer of the table' % entry)
     for path in production_files(root, tops):

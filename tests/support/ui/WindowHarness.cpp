@@ -40,6 +40,8 @@ void WindowHarness::Chord(unsigned short held, int button) {
     if (held & (1 << b)) Release(b);
 }
 
+bool WindowHarness::Type(const char *keyName) { return window_->ProcessKey(keyName); }
+
 void WindowHarness::RequestQuit() { window_->DispatchEvent(WindowEvent(WINDOW_EVENT_QUIT, 0)); }
 
 void WindowHarness::PlayerUpdate(PlayerEventKind kind, unsigned int tickCount) {
