@@ -28,6 +28,15 @@ const uint32_t ID_PURGE_INSTRUMENTS = FourCC("PRGI");
 const uint32_t ID_LOAD = FourCC("LOAD");
 const uint32_t ID_SAVE = FourCC("SAVE");
 const uint32_t ID_QUIT = FourCC("QUIT");
+const uint32_t ID_RENDER_MIX = FourCC("RMIX");
+const uint32_t ID_RENDER_STEMS = FourCC("RSTM");
+
+// Below the specified rows: the two render commands, a blank row, and the
+// render's progress or result (its reason on the row after that).
+const int RENDER_MIX_ROW = 14;
+const int RENDER_STEMS_ROW = 15;
+const int RENDER_STATUS_ROW = 17;
+const int STATUS_WIDTH = 30;
 
 const char SAVE_FAILED[] = "Could not save the project";
 
@@ -35,7 +44,7 @@ const char SAVE_FAILED[] = "Could not save the project";
 
 ProjectView::ProjectView(AppWindow &window, ViewContext *viewContext)
     : FieldView(window, viewContext), project_(viewContext ? viewContext->project : nullptr), tempoField_(nullptr),
-      tempoChanged_(false) {
+      tempoChanged_(false), render_([&window]() { window.PostBackgroundEvent(); }) {
   if (!project_) return;
   CellPoint anchor = GetAnchor();
   int x = anchor.x;
@@ -77,6 +86,15 @@ ProjectView::ProjectView(AppWindow &window, ViewContext *viewContext)
   UIActionField *quit = new UIActionField("Exit", ID_QUIT, CellPoint(x, y + 12));
   quit->AddObserver(this);
   Insert(quit);
+  const Action renders[] = {
+      {"Render Mix", ID_RENDER_MIX, RENDER_MIX_ROW},
+      {"Render Stems", ID_RENDER_STEMS, RENDER_STEMS_ROW},
+  };
+  for (const Action &action : renders) {
+    UIActionField *field = new UIActionField(action.label, action.id, CellPoint(x, y + action.row));
+    field->AddObserver(this);
+    Insert(field);
+  }
 }
 
 void ProjectView::DrawView() {
@@ -87,20 +105,30 @@ void ProjectView::DrawView() {
   CellPoint at = GetTitlePosition();
   DrawString(at.x, at.y, title);
   DrawFields();
+  DrawRenderStatus();
   DrawMap();
 }
 
 namespace {
 
-enum ProjectAction { PA_SONG_VIEW = 1, PA_START };
+enum ProjectAction { PA_SONG_VIEW = 1, PA_START, PA_CANCEL_RENDER };
 
-// Tried after the field keys, with the same press.
+// B alone stops a render, except on the tempo field, where it taps.
+const KeyRow PROJECT_FIRST_KEYS[] = {
+    {EPBM_B, 0, ALL_BUTTONS & ~EPBM_B, PA_CANCEL_RENDER, 0, "B while rendering", "stop the render"},
+};
+
 const KeyRow PROJECT_KEYS[] = {
     {EPBM_R | EPBM_DOWN, 0, 0, PA_SONG_VIEW, 0, "R + DOWN", "song screen"},
     {EPBM_START, 0, 0, PA_START, 0, "START", "play / stop the song"},
 };
 
 }  // namespace
+
+const KeyTable &ProjectView::FirstKeys() {
+  static const KeyTable table = KeyTable().Add(PROJECT_FIRST_KEYS);
+  return table;
+}
 
 const KeyTable &ProjectView::Keys() {
   static const KeyTable table = KeyTable().Add(PROJECT_KEYS);
@@ -109,12 +137,74 @@ const KeyTable &ProjectView::Keys() {
 
 void ProjectView::DescribeKeys(KeyPage &page) {
   page.SetTitle("Project");
+  page.Add(FirstKeys());
   page.Add(FieldKeys());
   page.Add(Keys());
 }
 
+void ProjectView::DrawRenderStatus() {
+  CellPoint anchor = GetAnchor();
+  const int y = anchor.y + RENDER_STATUS_ROW;
+  char line[STATUS_WIDTH + 1];
+  std::string reason;
+  const BackgroundRender::State state = render_.GetState();
+  const char *what = render_.GetKind() == BackgroundRender::MIX ? "mix" : "stems";
+  if (!renderError_.empty()) {
+    std::snprintf(line, sizeof line, "Render failed");
+    reason = renderError_;
+  } else if (state == BackgroundRender::RUNNING) {
+    std::snprintf(line, sizeof line, "Rendering %s %3d%%  B stops", what, render_.GetPercent());
+  } else if (state == BackgroundRender::DONE) {
+    std::snprintf(line, sizeof line, "Wrote %s", render_.GetResult().c_str());
+  } else if (state == BackgroundRender::CANCELLED) {
+    std::snprintf(line, sizeof line, "Render cancelled");
+  } else if (state == BackgroundRender::FAILED) {
+    std::snprintf(line, sizeof line, "Render failed");
+    reason = render_.GetResult();
+  } else {
+    return;
+  }
+  SetColorIndex(CI_NORMAL);
+  // Padded: a shorter text replaces a longer one whole.
+  char padded[STATUS_WIDTH + 1];
+  std::snprintf(padded, sizeof padded, "%-*s", STATUS_WIDTH, line);
+  DrawString(anchor.x, y, padded);
+  if (!reason.empty()) {
+    // The whole width: a reason is often longer than the fields' column.
+    char text[SCREEN_COLUMNS + 1];
+    std::snprintf(text, sizeof text, "%-*s", SCREEN_COLUMNS, reason.c_str());
+    DrawString(0, y + 1, text);
+  }
+}
+
+void ProjectView::OnFocus() { render_.Poll(); }
+
+void ProjectView::OnBackgroundEvent() {
+  if (render_.Poll()) isDirty_ = true;
+}
+
+void ProjectView::StartRender(BackgroundRender::Kind kind) {
+  if (render_.IsRunning()) return;
+  renderError_.clear();
+  std::string error;
+  std::string folder = Path("project:").GetPath();
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (!render_.Start(kind, folder, error)) {
+    renderError_ = error;
+    Trace::Error("Render not started: %s", error.c_str());
+  }
+}
+
 void ProjectView::ProcessButtonMask(unsigned short mask, bool pressed) {
   if (!pressed) return;
+  // A news event that went missing (a full event queue) is made up here.
+  if (render_.Poll()) isDirty_ = true;
+  const KeyRow *first = FirstKeys().Find(mask);
+  if (first && first->action == PA_CANCEL_RENDER && render_.IsRunning() && focus_ != tempoField_) {
+    render_.Cancel();
+    isDirty_ = true;
+    return;
+  }
   ProcessFieldButtons(mask);
   const KeyRow *row = Keys().Find(mask);
   if (!row) return;
@@ -151,7 +241,10 @@ void ProjectView::Update(Observable &, void *data) {
 
 void ProjectView::OnCommand(uint32_t id) {
   bool running = I_PlayerState::Current().IsRunning();
-  if (id == ID_PURGE) {
+  if (id == ID_RENDER_MIX || id == ID_RENDER_STEMS) {
+    // Also while the song plays: the render is a process of its own.
+    StartRender(id == ID_RENDER_MIX ? BackgroundRender::MIX : BackgroundRender::STEMS);
+  } else if (id == ID_PURGE) {
     project_->Purge();
   } else if (id == ID_PURGE_INSTRUMENTS) {
     Ask("Purge unused samples from disk ?", OnPurgeAnswered);
