@@ -52,7 +52,11 @@ protected:
   }
   View &Top() { return h.Window().GetCurrentView()->TopView(); }
   Song &TheSong() { return *h.Window().GetViewContext()->song; }
-  void OpenPage() { h.Chord(EPBM_L, BUTTON_RIGHT); }
+  // As F1 or the handheld's page button sends it through the mapping.
+  void OpenPage() {
+    EventDispatcher::GetInstance()->Execute(CMD_EVENT_HELP, 1.0f);
+    EventDispatcher::GetInstance()->Execute(CMD_EVENT_HELP, 0.0f);
+  }
 
   // The page of the screen on top, line by line as its tables give it,
   // and every line's row reached by the keys it names.
@@ -138,13 +142,12 @@ TEST_F(KeyPageTest, EveryDialogShowsTheRowsOfItsTable) {
 
 TEST_F(KeyPageTest, TheClosingPressAndRepeatsDoNothingElse) {
   Open();
-  h.Press(BUTTON_L);
-  h.Press(BUTTON_RIGHT);
+  h.Press(BUTTON_DOWN);
+  OpenPage();
   ASSERT_TRUE(h.Window().IsKeyPageOpen());
-  h.Press(BUTTON_RIGHT);  // the held arrow repeating
+  h.Press(BUTTON_DOWN);  // the held arrow repeating
   EXPECT_TRUE(h.Window().IsKeyPageOpen());
-  h.Release(BUTTON_RIGHT);
-  h.Release(BUTTON_L);
+  h.Release(BUTTON_DOWN);
   EXPECT_TRUE(h.Window().IsKeyPageOpen());
   // The player draws nothing over the page.
   h.Player().running = true;
@@ -156,10 +159,10 @@ TEST_F(KeyPageTest, TheClosingPressAndRepeatsDoNothingElse) {
   // A alone on the song's empty cell would put a chain there.
   h.Tap(BUTTON_A);
   EXPECT_FALSE(h.Window().IsKeyPageOpen());
-  EXPECT_EQ(h.Cells(10, 4, 2), "--") << h.Dump();
-  EXPECT_EQ(TheSong().data[0], 0xFF);
+  EXPECT_EQ(h.Cells(10, 5, 2), "--") << h.Dump();
+  EXPECT_EQ(TheSong().data[8], 0xFF);
   h.Tap(BUTTON_A);
-  EXPECT_EQ(h.Cells(10, 4, 2), "00");
+  EXPECT_EQ(h.Cells(10, 5, 2), "00");
 }
 
 TEST_F(KeyPageTest, TheMappedHelpEventOpensAndClosesThePage) {
