@@ -10,6 +10,9 @@ const size_t JOIN_GAP = 16;
 
 }  // namespace
 
+const int EditHistory::MAX_STEPS;
+const size_t EditHistory::MAX_BYTES;
+
 size_t EditHistory::Step::Bytes() const {
   return sizeof(Step) + runs.capacity() * sizeof(Run) + before.capacity() + after.capacity();
 }
