@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/KeyTable.h"
 #include "ui/View.h"
 
 // The groove screen: the 16 steps (tick counts 1-15, or empty) of the
@@ -17,7 +18,16 @@ public:
   void OnPlayerUpdate(PlayerEventKind kind, unsigned int tickCount) override;
   void OnFocus() override {}
   void ProcessButtonMask(unsigned short mask, bool pressed) override;
+  void DescribeKeys(KeyPage &page) override;
 
+  void GetEditCursor(int &first, int &second) override {
+    first = row_;
+    second = 0;
+  }
+  void SetEditCursor(int first, int) override {
+    row_ = first < 0 ? 0 : (first > 15 ? 15 : first);
+    SetDirty(true);
+  }
   int GetCursorRow() const { return row_; }
 
 private:
@@ -31,4 +41,5 @@ private:
   int row_;
   // The step the marker was last drawn on, -1 when none.
   int markerRow_;
+  KeyTable keys_;
 };

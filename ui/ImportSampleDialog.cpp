@@ -6,7 +6,9 @@
 #include "model/Project.h"
 #include "samples/SamplePool.h"
 #include "session/ViewContext.h"
+#include "ui/AppWindow.h"
 #include "ui/FolderListing.h"
+#include "ui/KeyPage.h"
 #include "ui/MessageBox.h"
 #include "ui/PlayerState.h"
 
@@ -110,19 +112,30 @@ void ImportSampleDialog::MoveSelection(int by) {
   isDirty_ = true;
 }
 
+void ImportSampleDialog::DescribeKeys(KeyPage &page) {
+  page.SetTitle("Sample import");
+  page.Add(BrowseKeys());
+}
+
 void ImportSampleDialog::ProcessButtonMask(unsigned short mask, bool pressed) {
   if (!pressed) return;
-  if (mask & EPBM_B) {
-    if (mask & EPBM_UP) MoveSelection(-LIST_ROWS);
-    if (mask & EPBM_DOWN) MoveSelection(LIST_ROWS);
-    return;
+  const KeyRow *row = BrowseKeys().Find(mask);
+  switch (row ? row->action : KA_NOTHING) {
+    case BA_PAGE:
+      if (mask & EPBM_UP) MoveSelection(-LIST_ROWS);
+      if (mask & EPBM_DOWN) MoveSelection(LIST_ROWS);
+      break;
+    case BA_ACT:
+      Act();
+      break;
+    case BA_LIST: {
+      const int step = ListMove(mask, button_, BUTTON_COUNT);
+      if (step != 0) MoveSelection(step);
+      break;
+    }
+    default:
+      break;
   }
-  if (mask & EPBM_A) {
-    Act();
-    return;
-  }
-  const int step = ListMove(mask, button_, BUTTON_COUNT);
-  if (step != 0) MoveSelection(step);
 }
 
 void ImportSampleDialog::Act() {
@@ -175,5 +188,7 @@ void ImportSampleDialog::Import(const Path &file) {
   if (!instrument || instrument->GetType() != IT_SAMPLE) return;
   Variable *sample = instrument->FindVariable("sample");
   if (sample) sample->SetInt(index);
+  // The pool only grows; what the import changed stays out of the history.
+  GetWindow().GetSession().GetHistory().Exclude();
   targetInstrument_ = bank->GetNextFreeSampleInstrument();
 }
