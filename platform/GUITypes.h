@@ -75,13 +75,15 @@ static const uint16_t EPBM_START = 0x100;
 
 // A typed key is offered to the current screen before it reaches the
 // key's mapping (GUIWindow::ProcessKey); a played note carries the MIDI
-// note number as its value.
+// note number as its value. WINDOW_EVENT_BACKGROUND: work running beside
+// the main loop (a render) has news, posted from that work's own thread.
 enum WindowEventType {
   WINDOW_EVENT_BUTTON_RELEASED = 8,
   WINDOW_EVENT_BUTTON_PRESSED = 9,
   WINDOW_EVENT_QUIT = 11,
   WINDOW_EVENT_KEY_TYPED = 12,
-  WINDOW_EVENT_NOTE_PLAYED = 13
+  WINDOW_EVENT_NOTE_PLAYED = 13,
+  WINDOW_EVENT_BACKGROUND = 14
 };
 
 // Delivered to GUIWindow::DispatchEvent. Only type, value and time are read

@@ -331,7 +331,19 @@ void AppWindow::Print(const std::string &text) {
 // ---------------------------------------------------------------------------
 // Events
 
+void AppWindow::PostBackgroundEvent() {
+  if (imp_) imp_->PushEvent(new WindowEvent(WINDOW_EVENT_BACKGROUND, 0));
+}
+
 void AppWindow::ProcessEvent(const WindowEvent &event) {
+  if (event.type == WINDOW_EVENT_BACKGROUND) {
+    // Outside the mixer lock: what the view does with the news (moving a
+    // finished file into place) must not hold up the audio thread.
+    for (View *screen : screens_)
+      if (screen) screen->OnBackgroundEvent();
+    if (currentView_ && currentView_ == screens_[VT_PROJECT]) Redraw();
+    return;
+  }
   uint16_t bit = static_cast<uint16_t>(1u << (event.value & 31));
   bool quit, closeProject, redraw, load;
   {

@@ -57,6 +57,9 @@ public:
   // (main thread): true when the current screen took it.
   bool ProcessKey(const char *keyName) override;
   bool ProcessNote(int note);
+  // Any thread: has the event loop tell the project view that its
+  // background work has news (WINDOW_EVENT_BACKGROUND).
+  void PostBackgroundEvent();
 
   // Blanks the pending cells; with `both`, the shown cells as well, so that
   // the next flush repaints every non-blank cell.

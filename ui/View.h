@@ -45,6 +45,9 @@ public:
   virtual void DescribeKeys(KeyPage &page) { (void)page; }
   // A short word for a gesture waiting for its second half, or null.
   virtual const char *PendingWord() { return nullptr; }
+  // Work the view runs beside the main loop has news (main thread, without
+  // the mixer lock); nothing by default.
+  virtual void OnBackgroundEvent() {}
 
   // Blanks the pending text buffer; every DrawView starts with it.
   void ClearTextBuffer();

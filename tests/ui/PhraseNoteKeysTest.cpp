@@ -38,8 +38,9 @@ protected:
 
   // A fresh screen, reading the configuration as it is now.
   void Open() {
-    view.reset(new PhraseView(h.Window(), &context));
-    h.Show(*view, VT_PHRASE);
+    std::unique_ptr<PhraseView> fresh(new PhraseView(h.Window(), &context));
+    h.Show(*fresh, VT_PHRASE);
+    view.swap(fresh);  // the screen shown before goes only now
   }
   unsigned char &Note(int step, int phrase = PHRASE) { return phrases.note[phrase * STEPS_PER_PHRASE + step]; }
   unsigned char &Instrument(int step, int phrase = PHRASE) { return phrases.instr[phrase * STEPS_PER_PHRASE + step]; }
