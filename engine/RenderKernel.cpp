@@ -365,18 +365,32 @@ ZINTOR_AVX2 inline __m256i PickWords(__m256i lo, __m256i hi, __m256i index) {
 // The interpolated values of the eight frames from position p on, v0 of
 // the first source channel and v1 of the second (stereo only); p moves on
 // by eight steps. laneSteps holds 0, inc, 2 inc ... 7 inc.
+// How a block's pairs are fetched: decided per block (READ_ANY), or loaded
+// at once on a forward step whose loads are known to stay inside the
+// sample (READ_LOADED_FORWARD: the block's lowest frame is its first).
+enum BlockRead { READ_ANY = 0, READ_LOADED_FORWARD = 1 };
+
+// The frames after a block's lowest one that its loads read.
 template <int CH>
+constexpr int LoadReach() {
+  return CH == 1 ? 16 : 15;
+}
+
+template <int CH, int READ = READ_ANY>
 ZINTOR_AVX2 inline void ReadBlock(const BlockReads &r, __m256i laneSteps, int64_t &p, __m256i &v0, __m256i &v1) {
-  const int64_t low = (p + r.lowOffset) >> 15;
-  const __m256i rel = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(p - low * 32768)), laneSteps);
+  const int64_t low = READ == READ_LOADED_FORWARD ? p >> 15 : (p + r.lowOffset) >> 15;
+  const int32_t first =
+      READ == READ_LOADED_FORWARD ? static_cast<int32_t>(p & 0x7FFF) : static_cast<int32_t>(p - low * 32768);
+  const __m256i rel = _mm256_add_epi32(_mm256_set1_epi32(first), laneSteps);
   const __m256i index = _mm256_srli_epi32(rel, 15);
   const __m256i frac = _mm256_and_si256(rel, _mm256_set1_epi32(0x7FFF));
   const short *const base = r.data + low * CH;
   p += static_cast<int64_t>(8) * r.inc;
+  constexpr bool loaded = READ == READ_LOADED_FORWARD;
   if constexpr (CH == 1) {
     __m256i w;
     // The loads read the block's frames 0 to 16.
-    if (r.dense && low + 16 <= r.lastFrame) {
+    if (loaded || (r.dense && low + LoadReach<CH>() <= r.lastFrame)) {
       // Word i of the even load holds frames 2i and 2i + 1, of the odd
       // load frames 2i + 1 and 2i + 2: the pair starting at frame d is
       // word d / 2 of the load d picks by its lowest bit.
@@ -397,7 +411,7 @@ ZINTOR_AVX2 inline void ReadBlock(const BlockReads &r, __m256i laneSteps, int64_
     __m256i a, b;
     const __m256i next = _mm256_add_epi32(index, _mm256_set1_epi32(1));
     // The loads read the block's frames 0 to 15, one word per frame.
-    if (r.dense && low + 15 <= r.lastFrame) {
+    if (loaded || (r.dense && low + LoadReach<CH>() <= r.lastFrame)) {
       const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(base));
       const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(base + 16));
       a = PickWords(lo, hi, index);
@@ -477,40 +491,42 @@ ZINTOR_AVX2 int ReadBlocks(const RenderKernel &k, int64_t &p, int m, fixed (*__r
 // the rounded product), and each product is taken in the order of the
 // frame loop. Returns the frames done, a multiple of eight; k has moved on
 // by them.
-template <int CH, bool SHAPE, bool SCALE, bool ADD>
-ZINTOR_AVX2 int FusedBlocks(RenderKernel &k, int n) {
-  const BlockReads r = BlockReadsOf(k);
-  const __m256i laneSteps = LaneSteps(k.inc);
-  const Gain8 drive = GainOf(k.drive);
-  const __m256i crushMask = _mm256_set1_epi32(k.crushMask);
-  const Gain8 gain = GainOf(k.gain);
-  const Gain8 panA = GainOf(k.panA);
-  const Gain8 panB = GainOf(k.panB);
-  const Gain8 mixGain = GainOf(k.mixGain);
-  fixed *out = k.out;
-  fixed *ring = &k.ring[k.writePos][0];
-  int64_t p = k.pos;
-  int j = 0;
-  for (; j + 8 <= n; j += 8) {
+// The values fixed for a fused run, and where it stands.
+struct FusedRun {
+  BlockReads reads;
+  __m256i laneSteps;
+  __m256i crushMask;
+  Gain8 drive, gain, panA, panB, mixGain;
+  fixed *out;
+  fixed *ring;
+  int64_t p;
+};
+
+template <int CH, bool SHAPE, bool SCALE, bool ADD, int READ>
+ZINTOR_AVX2 inline __attribute__((always_inline)) void FusedLoop(FusedRun &f, int blocks) {
+  fixed *out = f.out;
+  fixed *ring = f.ring;
+  int64_t p = f.p;
+  for (int b = 0; b < blocks; ++b) {
     __m256i v0, v1;
-    ReadBlock<CH>(r, laneSteps, p, v0, v1);
+    ReadBlock<CH, READ>(f.reads, f.laneSteps, p, v0, v1);
     if constexpr (SHAPE) {
-      v0 = _mm256_and_si256(MulHalvesOrSame(v0, Halves(v0), drive), crushMask);
-      if constexpr (CH == 2) v1 = _mm256_and_si256(MulHalvesOrSame(v1, Halves(v1), drive), crushMask);
+      v0 = _mm256_and_si256(MulHalvesOrSame(v0, Halves(v0), f.drive), f.crushMask);
+      if constexpr (CH == 2) v1 = _mm256_and_si256(MulHalvesOrSame(v1, Halves(v1), f.drive), f.crushMask);
     }
     // The left value from the last source channel, the right one from the
     // first.
     __m256i left, right;
     if constexpr (CH == 2) {
-      v0 = MulHalves(Halves(v0), gain);
-      v1 = MulHalves(Halves(v1), gain);
-      left = MulHalvesOrSame(v1, Halves(v1), panA);
-      right = MulHalvesOrSame(v0, Halves(v0), panB);
+      v0 = MulHalves(Halves(v0), f.gain);
+      v1 = MulHalves(Halves(v1), f.gain);
+      left = MulHalvesOrSame(v1, Halves(v1), f.panA);
+      right = MulHalvesOrSame(v0, Halves(v0), f.panB);
     } else {
-      v0 = MulHalves(Halves(v0), gain);
+      v0 = MulHalves(Halves(v0), f.gain);
       const __m256i halves = Halves(v0);
-      left = MulHalvesOrSame(v0, halves, panA);
-      right = MulHalvesOrSame(v0, halves, panB);
+      left = MulHalvesOrSame(v0, halves, f.panA);
+      right = MulHalvesOrSame(v0, halves, f.panB);
     }
     const __m256i lo = _mm256_unpacklo_epi32(left, right);  // frames 0, 1 | 4, 5
     const __m256i hi = _mm256_unpackhi_epi32(left, right);  // frames 2, 3 | 6, 7
@@ -519,8 +535,8 @@ ZINTOR_AVX2 int FusedBlocks(RenderKernel &k, int n) {
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(ring), first);
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(ring + 8), second);
     if constexpr (SCALE) {
-      first = MulHalves(Halves(first), mixGain);
-      second = MulHalves(Halves(second), mixGain);
+      first = MulHalves(Halves(first), f.mixGain);
+      second = MulHalves(Halves(second), f.mixGain);
     }
     if constexpr (ADD) {
       first = _mm256_add_epi32(first, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(out)));
@@ -531,8 +547,43 @@ ZINTOR_AVX2 int FusedBlocks(RenderKernel &k, int n) {
     out += 16;
     ring += 16;
   }
-  k.pos = p;
-  k.out = out;
+  f.out = out;
+  f.ring = ring;
+  f.p = p;
+}
+
+template <int CH, bool SHAPE, bool SCALE, bool ADD>
+ZINTOR_AVX2 int FusedBlocks(RenderKernel &k, int n) {
+  FusedRun f;
+  f.reads = BlockReadsOf(k);
+  f.laneSteps = LaneSteps(k.inc);
+  f.crushMask = _mm256_set1_epi32(k.crushMask);
+  f.drive = GainOf(k.drive);
+  f.gain = GainOf(k.gain);
+  f.panA = GainOf(k.panA);
+  f.panB = GainOf(k.panB);
+  f.mixGain = GainOf(k.mixGain);
+  f.out = k.out;
+  f.ring = &k.ring[k.writePos][0];
+  f.p = k.pos;
+  const int blocks = n / 8;
+  // Going forward, the blocks whose loads stay inside the sample come
+  // first: block b qualifies while p + 8 b inc lies below the frame
+  // LoadReach before the last one. Those run without a test per block.
+  int loaded = 0;
+  if (f.reads.dense && k.inc > 0) {
+    const int64_t room = (k.lastFrame - LoadReach<CH>() + 1) * 32768 - k.pos;
+    if (room > 0) {
+      const int64_t span = static_cast<int64_t>(8) * k.inc;
+      const int64_t fit = (room + span - 1) / span;
+      loaded = fit < blocks ? static_cast<int>(fit) : blocks;
+    }
+  }
+  FusedLoop<CH, SHAPE, SCALE, ADD, READ_LOADED_FORWARD>(f, loaded);
+  FusedLoop<CH, SHAPE, SCALE, ADD, READ_ANY>(f, blocks - loaded);
+  const int j = 8 * blocks;
+  k.pos = f.p;
+  k.out = f.out;
   // Run never lets a run cross the end of the ring.
   k.writePos += j;
   if (k.writePos == RenderKernel::RING_FRAMES) k.writePos = 0;

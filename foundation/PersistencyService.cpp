@@ -22,26 +22,33 @@ bool PersistencyService::Save() { return SaveTo(SaveFilePath()); }
 
 LoadResult PersistencyService::Load() { return LoadFrom(SaveFilePath()); }
 
-bool PersistencyService::SaveTo(const std::string &path) {
+std::string PersistencyService::BuildText() {
   TiXmlDocument document;
   TiXmlElement rootElement("ZINTOR");
   TiXmlNode *root = document.InsertEndChild(rootElement);
   if (!root) {
     Trace::Error("Could not build save document");
-    return false;
+    return std::string();
   }
   for (Node *n = FirstNode(); n; n = n->next) {
     Persistent *part = dynamic_cast<Persistent *>(n->item);
     if (part) part->Save(root);
   }
-
   // The document as the XML library formats it (four-space indents, no
-  // declaration), written to the side first.
+  // declaration).
   TiXmlPrinter printer;
   printer.SetIndent("    ");
   document.Accept(&printer);
-  const std::string &text = printer.Str();
+  return printer.Str();
+}
 
+bool PersistencyService::SaveTo(const std::string &path) {
+  const std::string text = BuildText();
+  if (text.empty()) return false;
+  return WriteText(path, text);
+}
+
+bool PersistencyService::WriteText(const std::string &path, const std::string &text) {
   FileSystem *fs = FileSystem::GetInstance();
   if (!fs) {
     Trace::Error("Could not save %s: no file system", path.c_str());

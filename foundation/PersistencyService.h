@@ -46,6 +46,11 @@ public:
 
   // The same on explicit resolved paths (tools, tests).
   bool SaveTo(const std::string &path);
+  // SaveTo in two halves: the document's text (empty when it could not be
+  // built), and its durable write, which may run without the lock that
+  // guarded the parts while the text was made.
+  std::string BuildText();
+  bool WriteText(const std::string &path, const std::string &text);
   LoadResult LoadFrom(const std::string &path);
 
   // Largest uncompressed text a compressed save file may declare. Real

@@ -83,7 +83,11 @@ enum WindowEventType {
   WINDOW_EVENT_QUIT = 11,
   WINDOW_EVENT_KEY_TYPED = 12,
   WINDOW_EVENT_NOTE_PLAYED = 13,
-  WINDOW_EVENT_BACKGROUND = 14
+  WINDOW_EVENT_BACKGROUND = 14,
+  WINDOW_EVENT_UNDO = 15,
+  WINDOW_EVENT_REDO = 16,
+  WINDOW_EVENT_TERMINATE = 17,  // a quit signal: leave at once (value: the signal)
+  WINDOW_EVENT_TICK = 18        // the window's own clock, a few times a second
 };
 
 // Delivered to GUIWindow::DispatchEvent. Only type, value and time are read

@@ -63,12 +63,15 @@ bool ProjectSession::Open(const std::string &folder, Recovery recovery) {
   if (!recovered_) LoadSaveFile();
   InitInstruments();
   CreateViewContext();
+  history_.Attach(project_);
+  if (recovered_) history_.MarkUnsaved();
   return true;
 }
 
 void ProjectSession::Close() {
   if (!viewContext_ && !project_) return;
   if (hooks_) hooks_->OnClosing();
+  history_.Attach(nullptr);
   ResetProcessState();
   if (hooks_) hooks_->OnReleasing();
   DestroyViewContext();
@@ -81,11 +84,19 @@ bool ProjectSession::Save() {
     keepSaveFile_ = false;
   }
   if (!PersistencyService::GetInstance()->Save()) return false;
+  history_.MarkSaved();
   RemoveRecoveryCopy();
   return true;
 }
 
-bool ProjectSession::WriteRecoveryCopy() { return PersistencyService::GetInstance()->SaveTo(RecoveryPath()); }
+bool ProjectSession::WriteRecoveryCopy() { return WriteRecoveryText(PersistencyService::GetInstance()->BuildText()); }
+
+bool ProjectSession::WriteRecoveryText(const std::string &text) {
+  if (!IsOpen() || text.empty()) return false;
+  return PersistencyService::GetInstance()->WriteText(RecoveryPath(), text);
+}
+
+std::string ProjectSession::GetRecoveryPath() const { return RecoveryPath(); }
 
 void ProjectSession::RemoveRecoveryCopy() {
   FileSystem *fs = FileSystem::GetInstance();

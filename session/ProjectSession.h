@@ -1,6 +1,7 @@
 #pragma once
 
 #include "samples/SamplePool.h"
+#include "session/EditHistory.h"
 
 #include <string>
 #include <vector>
@@ -92,6 +93,9 @@ public:
   // Writes the recovery copy, in the save file's format and with its
   // durable write; the save file is not touched. False when it failed.
   bool WriteRecoveryCopy();
+  // The same with a text PersistencyService::BuildText made.
+  bool WriteRecoveryText(const std::string &text);
+  std::string GetRecoveryPath() const;
   // Removes the recovery copy (the musician chose to lose the changes).
   void RemoveRecoveryCopy();
   // Whether `folder` holds a recovery copy newer than its save file, or one
@@ -124,6 +128,11 @@ public:
   const std::string &GetError() const { return error_; }
   // In name order.
   const std::vector<FailedSample> &GetFailedSamples() const { return failedSamples_; }
+  // Undo and redo of the open project's edits; empty when a project opens.
+  // A save marks its state saved.
+  EditHistory &GetHistory() { return history_; }
+  // Unsaved changes: edits since the last save, or a recovered project.
+  bool IsModified() const { return history_.IsModified(); }
   // Every SoundFont bank of the folder, in name order: its slot and the
   // entries its presets took, or why it was refused.
   const std::vector<SamplePoolLoad::Bank> &GetBanks() const { return banks_; }
@@ -156,5 +165,6 @@ private:
   std::string recoveryError_;
   std::string error_;
   std::vector<FailedSample> failedSamples_;
+  EditHistory history_;
   std::vector<SamplePoolLoad::Bank> banks_;
 };

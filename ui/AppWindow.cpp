@@ -5,6 +5,7 @@
 #include "engine/player/Player.h"
 #include "foundation/BuildInfo.h"
 #include "foundation/Config.h"
+#include "foundation/I_Timer.h"
 #include "foundation/PersistencyService.h"
 #include "foundation/System.h"
 #include "foundation/Trace.h"
@@ -16,6 +17,7 @@
 #include "platform/ConfigColor.h"
 #include "platform/I_GUIWindowFactory.h"
 #include "platform/ScopedLock.h"
+#include "platform/TimerService.h"
 #include "session/ViewContext.h"
 #include "ui/ChainView.h"
 #include "ui/GrooveView.h"
@@ -33,7 +35,10 @@
 #include "ui/View.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+const char *const AppWindow::SAVED_NOTE = "Song saved";
 
 namespace {
 
@@ -98,8 +103,10 @@ AppWindow *AppWindow::Create(const WindowCreateParams &params) {
 AppWindow::AppWindow(I_GUIWindowImp *imp)
     : GUIWindow(imp), currentView_(nullptr), playerListener_(*this), viewContext_(nullptr), screens_(),
       nullView_(nullptr), redraw_(false), closeProject_(false), quit_(false), buttonMask_(0), loadPending_(false),
-      quitBoxOpen_(false), colorIndex_(CI_NORMAL), typedKey_(nullptr), typedTaken_(false), midiNoteEntry_(nullptr),
-      exposePending_(false) {
+      pendingRecovery_(-1), quitBoxOpen_(false), markShown_(false), savedNote_(false), savedTime_(0),
+      changePending_(false), changeTime_(0), seenChanges_(0), autosaveSeconds_(DEFAULT_AUTOSAVE_SECONDS),
+      clock_(nullptr), clockObserver_(*this), colorIndex_(CI_NORMAL), typedKey_(nullptr), typedTaken_(false),
+      midiNoteEntry_(nullptr), exposePending_(false) {
   // Made here, on the main thread: events from the key-repeat timer's
   // thread must find them made (singletons are created without a lock).
   MixerService::GetInstance();
@@ -134,6 +141,11 @@ AppWindow::AppWindow(I_GUIWindowImp *imp)
 }
 
 AppWindow::~AppWindow() {
+  if (clock_) {
+    clock_->Stop();
+    clock_->RemoveObserver(&clockObserver_);
+    delete clock_;
+  }
   if (viewContext_) {
     Player::GetInstance()->RemoveObserver(&playerListener_);
     DeleteProjectViews();
@@ -301,6 +313,7 @@ void AppWindow::Redraw() {
     MixerLock mixerLock;
     ScopedLock guard(lock_);
     if (currentView_) currentView_->Redraw();
+    DrawUnsavedMark();
   }
   Invalidate();
 }
@@ -336,6 +349,14 @@ void AppWindow::PostBackgroundEvent() {
 }
 
 void AppWindow::ProcessEvent(const WindowEvent &event) {
+  if (event.type == WINDOW_EVENT_TICK) {
+    OnTick();
+    return;
+  }
+  if (event.type == WINDOW_EVENT_TERMINATE) {
+    Terminate(static_cast<int>(event.value));
+    return;
+  }
   if (event.type == WINDOW_EVENT_BACKGROUND) {
     // Outside the mixer lock: what the view does with the news (moving a
     // finished file into place) must not hold up the audio thread.
@@ -350,10 +371,23 @@ void AppWindow::ProcessEvent(const WindowEvent &event) {
     MixerLock mixerLock;
     redraw_ = false;
     quit_ = false;
+    // Every event that finds no gesture open starts one: whatever the
+    // event handling edits between the first press and the release of the
+    // last button held is one step of the history.
+    EditHistory &history = session_.GetHistory();
+    if (viewContext_ && !history.IsOpen()) history.Begin(CurrentPlace());
     switch (event.type) {
       case WINDOW_EVENT_BUTTON_PRESSED: {
+        const bool repeat = (buttonMask_ & bit) != 0;
         uint16_t mask = static_cast<uint16_t>(buttonMask_ | bit);
         buttonMask_ = mask;
+        // The handheld's undo and redo: no screen gives L + LEFT or
+        // L + RIGHT a meaning, and the screen never sees the chord.
+        if (viewContext_ && (mask == (EPBM_L | EPBM_LEFT) || mask == (EPBM_L | EPBM_RIGHT)) &&
+            (bit & (EPBM_LEFT | EPBM_RIGHT))) {
+          if (!repeat) UndoOrRedo(bit == EPBM_RIGHT);
+          break;
+        }
         if (currentView_) currentView_->ProcessButton(mask, true);
         break;
       }
@@ -363,6 +397,10 @@ void AppWindow::ProcessEvent(const WindowEvent &event) {
         if (currentView_) currentView_->ProcessButton(mask, false);
         break;
       }
+      case WINDOW_EVENT_UNDO:
+      case WINDOW_EVENT_REDO:
+        if (viewContext_) UndoOrRedo(event.type == WINDOW_EVENT_REDO);
+        break;
       case WINDOW_EVENT_KEY_TYPED:
         typedTaken_ = currentView_ && typedKey_ && currentView_->TakeKey(typedKey_);
         break;
@@ -370,8 +408,8 @@ void AppWindow::ProcessEvent(const WindowEvent &event) {
         typedTaken_ = currentView_ && currentView_->TakeNote(static_cast<int>(event.value));
         break;
       case WINDOW_EVENT_QUIT:
-        // On a desktop the close button and a termination signal arrive
-        // here: with a project open, ask first; asked again, leave at once.
+        // On a desktop the close button arrives here: with a project open,
+        // ask first; asked again, leave at once.
         if (viewContext_ && !quitBoxOpen_)
           AskBeforeQuit();
         else
@@ -380,6 +418,12 @@ void AppWindow::ProcessEvent(const WindowEvent &event) {
       default:
         break;
     }
+    if (viewContext_ && history.IsOpen() && buttonMask_ == 0) history.End();
+    if (history.GetChangeCount() != seenChanges_) {
+      seenChanges_ = history.GetChangeCount();
+      NoteChange();
+    }
+    if (viewContext_ && session_.IsModified() != markShown_) redraw_ = true;
     quit = quit_;
     closeProject = closeProject_;
     redraw = redraw_;
@@ -392,7 +436,10 @@ void AppWindow::ProcessEvent(const WindowEvent &event) {
     return;
   }
   if (load) {
-    LoadProject(pendingProject_);
+    if (pendingRecovery_ < 0)
+      LoadProject(pendingProject_);
+    else
+      OpenProject(pendingProject_, static_cast<ProjectSession::Recovery>(pendingRecovery_));
     return;
   }
   if (closeProject) {
@@ -429,7 +476,154 @@ void AppWindow::AskBeforeQuit() {
 void AppWindow::OnQuitAnswered(View &view, ModalView &dialog) {
   AppWindow &window = view.GetWindow();
   window.quitBoxOpen_ = false;
-  if (dialog.GetReturnCode() == MBL_YES) window.quit_ = true;
+  if (dialog.GetReturnCode() != MBL_YES) return;
+  // The musician chose to lose the changes: their recovery copy goes too.
+  window.session_.RemoveRecoveryCopy();
+  window.quit_ = true;
+}
+
+// ---------------------------------------------------------------------------
+// Undo, the unsaved mark, the recovery copy
+
+EditPlace AppWindow::CurrentPlace() {
+  EditPlace place;
+  int *v = place.values;
+  v[0] = currentView_ ? currentView_->GetViewType() : VT_SONG;
+  if (viewContext_) {
+    const ViewContext &c = *viewContext_;
+    const int fields[] = {c.songColumn,   c.songRow,       c.songTop,       c.chainRow,
+                          c.chainColumn,  c.currentChain,  c.currentPhrase, c.currentInstrument,
+                          c.currentTable, c.currentGroove, c.mixerColumn};
+    for (int i = 0; i < 11; ++i) v[1 + i] = fields[i];
+  }
+  if (currentView_) currentView_->GetEditCursor(v[12], v[13]);
+  return place;
+}
+
+void AppWindow::GoToPlace(const EditPlace &place) {
+  const int *v = place.values;
+  ViewContext &c = *viewContext_;
+  int *fields[] = {&c.songColumn,   &c.songRow,       &c.songTop,       &c.chainRow,
+                   &c.chainColumn,  &c.currentChain,  &c.currentPhrase, &c.currentInstrument,
+                   &c.currentTable, &c.currentGroove, &c.mixerColumn};
+  for (int i = 0; i < 11; ++i) *fields[i] = v[1 + i];
+  SwitchView(static_cast<ViewType>(v[0]));
+  if (currentView_) currentView_->SetEditCursor(v[12], v[13]);
+}
+
+void AppWindow::UndoOrRedo(bool redo) {
+  // Under the mixer lock: the step writes what the audio cycle reads, into
+  // the same fixed arrays and variables an edit writes, so nothing a
+  // running note or table uses is ever freed.
+  EditPlace place;
+  EditHistory &history = session_.GetHistory();
+  const bool done = redo ? history.Redo(place) : history.Undo(place);
+  if (!done) return;
+  // A modal dialog stays where it is; the edit's screen is shown under it.
+  if (currentView_ && !currentView_->GetModal()) GoToPlace(place);
+  redraw_ = true;
+}
+
+void AppWindow::NoteChange() {
+  if (!changePending_) changeTime_ = NowMs();
+  changePending_ = true;
+}
+
+uint32_t AppWindow::NowMs() {
+  System *system = System::GetInstance();
+  return system ? system->GetClock() : 0;
+}
+
+void AppWindow::DrawUnsavedMark() {
+  const bool modified = viewContext_ && session_.IsModified();
+  if (modified) {
+    SetColorIndex(CI_NORMAL);
+    DrawString("*", CellPoint(SCREEN_COLUMNS - 1, 0), TextStyle());
+  } else if (markShown_) {
+    StoreCell(SCREEN_COLUMNS - 1, 0, ' ', 0);
+  }
+  markShown_ = modified;
+  if (!savedNote_) return;
+  SetColorIndex(CI_HILITE2);
+  DrawString(SAVED_NOTE, CellPoint(SCREEN_COLUMNS - 1 - static_cast<int>(strlen(SAVED_NOTE)), 0), TextStyle(true));
+}
+
+void AppWindow::ShowSaved() {
+  savedNote_ = true;
+  savedTime_ = NowMs();
+  redraw_ = true;
+}
+
+void AppWindow::OnTick() {
+  bool redraw = false;
+  {
+    MixerLock mixerLock;
+    const uint32_t now = NowMs();
+    if (savedNote_ && now - savedTime_ >= SAVED_NOTE_MS) {
+      savedNote_ = false;
+      {
+        ScopedLock guard(lock_);
+        const int length = static_cast<int>(strlen(SAVED_NOTE));
+        for (int x = SCREEN_COLUMNS - 1 - length; x < SCREEN_COLUMNS - 1; ++x) StoreCell(x, 0, ' ', 0);
+      }
+      // The view draws its title row again.
+      if (currentView_) currentView_->SetDirty(true);
+      redraw = true;
+    }
+    if (viewContext_ && !session_.IsModified()) changePending_ = false;
+    const uint32_t period = static_cast<uint32_t>(autosaveSeconds_) * 1000u;
+    if (viewContext_ && changePending_ && period > 0 && now - changeTime_ >= period) {
+      changePending_ = false;
+      // The text is made under the lock (the audio cycle may change the
+      // tempo); the slow durable write happens after it.
+      recoveryText_ = PersistencyService::GetInstance()->BuildText();
+    }
+  }
+  if (!recoveryText_.empty()) {
+    if (session_.WriteRecoveryText(recoveryText_))
+      Trace::Log("SAVE", "Recovery copy written to %s", session_.GetRecoveryPath().c_str());
+    recoveryText_.clear();
+  }
+  if (redraw) Redraw();
+}
+
+void AppWindow::Terminate(int signal) {
+  Trace::Log("EVENT", "Leaving on signal %d", signal);
+  if (viewContext_ && session_.IsModified()) {
+    std::string text;
+    {
+      MixerLock mixerLock;
+      text = PersistencyService::GetInstance()->BuildText();
+    }
+    if (session_.WriteRecoveryText(text))
+      Trace::Log("SAVE", "Unsaved changes written to the recovery copy %s", session_.GetRecoveryPath().c_str());
+  }
+  Quit();
+}
+
+void AppWindow::StartClock() {
+  autosaveSeconds_ = DEFAULT_AUTOSAVE_SECONDS;
+  const char *text = Config::GetInstance()->GetValue("AUTOSAVE");
+  if (text) {
+    char *end = nullptr;
+    const long value = strtol(text, &end, 10);
+    if (end != text && *end == '\0' && value >= 0 && value <= 86400)
+      autosaveSeconds_ = static_cast<int>(value);
+    else
+      Trace::Error("AUTOSAVE=%s is not a number of seconds (0-86400), using %d", text, DEFAULT_AUTOSAVE_SECONDS);
+  }
+  TimerService *service = TimerService::GetInstance();
+  clock_ = service ? service->CreateTimer() : nullptr;
+  if (!clock_) return;
+  clock_->AddObserver(&clockObserver_);
+  clock_->SetPeriod(static_cast<float>(TICK_MS));
+  clock_->Start();
+}
+
+void AppWindow::ClockObserver::Update(Observable &, void *) {
+  // The timer's thread: only a posted event, handled on the main thread.
+  I_GUIWindowImp *imp = window_.GetImp();
+  if (imp) imp->PushEvent(new WindowEvent(WINDOW_EVENT_TICK, 0));
 }
 
 void AppWindow::Quit() {
@@ -452,6 +646,8 @@ void AppWindow::Update(Observable &, void *data) {
       closeProject_ = true;
       break;
     case VET_QUIT_APP:
+      // Asked and answered: the changes are given up with their copy.
+      session_.RemoveRecoveryCopy();
       quit_ = true;
       break;
     default:
@@ -514,9 +710,34 @@ void AppWindow::OnProjectSelected(View &view, ModalView &dialog) {
 }
 
 void AppWindow::LoadProject(const Path &path) {
+  if (!ProjectSession::HasRecoveryCopy(path.GetPath())) {
+    OpenProject(path, ProjectSession::RECOVERY_IGNORE);
+    return;
+  }
+  // Answered in an event; the project opens once that event is over.
+  pendingProject_ = path;
+  nullView_->DoModal(new MessageBox(*nullView_, "Recover unsaved work ?", MBBF_YES | MBBF_NO), OnRecoverAnswered);
+  nullView_->SetDirty(true);
+  Redraw();
+}
+
+void AppWindow::OnRecoverAnswered(View &view, ModalView &dialog) {
+  AppWindow &window = view.GetWindow();
+  window.pendingRecovery_ =
+      dialog.GetReturnCode() == MBL_YES ? ProjectSession::RECOVERY_LOAD : ProjectSession::RECOVERY_SET_ASIDE;
+  window.loadPending_ = true;
+}
+
+void AppWindow::OpenProject(const Path &path, ProjectSession::Recovery recovery) {
+  pendingRecovery_ = -1;
   projectPath_ = path;
   closeProject_ = false;
-  session_.Open(projectPath_.GetPath());
+  changePending_ = false;
+  savedNote_ = false;
+  session_.Open(projectPath_.GetPath(), recovery);
+  seenChanges_ = session_.GetHistory().GetChangeCount();
+  // Only an open project needs the clock.
+  if (!clock_) StartClock();
   Project *project = session_.GetProject();
   ApplicationCommandDispatcher::GetInstance()->SetProject(project);
   viewContext_ = session_.GetViewContext();
@@ -543,6 +764,10 @@ void AppWindow::LoadProject(const Path &path) {
     if (!audioOpened) songView->DoModal(new MessageBox(*songView, "Failed to initialize audio", MBBF_OK));
     if (session_.GetSaveFile() == ProjectSession::SAVE_FILE_UNREADABLE) {
       std::string message = std::string(PersistencyService::SAVE_FILE_NAME) + " could not be read";
+      songView->DoModal(new MessageBox(*songView, message.c_str(), MBBF_OK));
+    }
+    if (!session_.GetRecoveryError().empty()) {
+      std::string message = std::string(PersistencyService::RECOVERY_FILE_NAME) + " could not be read";
       songView->DoModal(new MessageBox(*songView, message.c_str(), MBBF_OK));
     }
     Redraw();

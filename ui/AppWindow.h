@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+class I_Timer;
 class MidiNoteEntry;
 class MixerLock;
 class ModalView;
@@ -80,8 +81,13 @@ public:
   void Print(const std::string &text) override;
   using Status::Print;
 
+  // Opens the project, first asking "Recover unsaved work ?" when the
+  // folder holds a recovery copy newer than its save file.
   void LoadProject(const Path &path);
+  void OpenProject(const Path &path, ProjectSession::Recovery recovery);
   void CloseProject();
+  // A save succeeded: the title row says so for about two seconds.
+  void ShowSaved();
   // The open project's lifecycle: saving, the recovery copy.
   ProjectSession &GetSession() { return session_; }
 
@@ -117,6 +123,21 @@ private:
   void OnReleased() override;
   void SwitchView(ViewType type);
   void AskBeforeQuit();
+  // The screen, the shared cursor and the screen's own cursor now, and back.
+  EditPlace CurrentPlace();
+  void GoToPlace(const EditPlace &place);
+  void UndoOrRedo(bool redo);
+  // The project changed since the last recovery copy was asked for.
+  void NoteChange();
+  // "*" at the end of the title row while changes are unsaved, and the
+  // save's note beside it (window lock).
+  void DrawUnsavedMark();
+  void StartClock();
+  // The clock's event: the save's note ends, the recovery copy is written.
+  void OnTick();
+  // A quit signal: the recovery copy when changes are unsaved, then quit.
+  void Terminate(int signal);
+  static uint32_t NowMs();
   void Quit();
   void WriteTextDump();
   void StoreCell(int x, int y, char c, unsigned char attribute);
@@ -134,6 +155,22 @@ private:
 
   static void OnProjectSelected(View &view, ModalView &dialog);
   static void OnQuitAnswered(View &view, ModalView &dialog);
+  static void OnRecoverAnswered(View &view, ModalView &dialog);
+
+  // The timer's ticks, posted to the main thread as events.
+  class ClockObserver : public I_Observer {
+  public:
+    explicit ClockObserver(AppWindow &window) : window_(window) {}
+    void Update(Observable &o, void *data) override;
+
+  private:
+    AppWindow &window_;
+  };
+
+  static const int DEFAULT_AUTOSAVE_SECONDS = 30;
+  static const int TICK_MS = 250;
+  static const uint32_t SAVED_NOTE_MS = 2000;
+  static const char *const SAVED_NOTE;
 
   View *currentView_;
   PlayerListener playerListener_;
@@ -158,7 +195,23 @@ private:
   // Work that must wait until the event that asked for it is over.
   bool loadPending_;
   Path pendingProject_;
+  // The answer to "Recover unsaved work ?" for the pending project; -1
+  // before it is asked.
+  int pendingRecovery_;
   bool quitBoxOpen_;
+
+  // The unsaved mark as last drawn; the save's note and when it began.
+  bool markShown_;
+  bool savedNote_;
+  uint32_t savedTime_;
+  // A change not yet in a recovery copy, since changeTime_.
+  bool changePending_;
+  uint32_t changeTime_;
+  uint64_t seenChanges_;
+  int autosaveSeconds_;
+  std::string recoveryText_;
+  I_Timer *clock_;
+  ClockObserver clockObserver_;
 
   std::string statusText_;
   char pendingChars_[SCREEN_CELLS];

@@ -6,6 +6,7 @@
 #include "model/Project.h"
 #include "samples/SamplePool.h"
 #include "session/ViewContext.h"
+#include "ui/AppWindow.h"
 #include "ui/FolderListing.h"
 #include "ui/MessageBox.h"
 #include "ui/PlayerState.h"
@@ -175,5 +176,7 @@ void ImportSampleDialog::Import(const Path &file) {
   if (!instrument || instrument->GetType() != IT_SAMPLE) return;
   Variable *sample = instrument->FindVariable("sample");
   if (sample) sample->SetInt(index);
+  // The pool only grows; what the import changed stays out of the history.
+  GetWindow().GetSession().GetHistory().Exclude();
   targetInstrument_ = bank->GetNextFreeSampleInstrument();
 }

@@ -131,6 +131,15 @@ void PhraseView::GetCursor(int &column, int &row) {
   row = cursorRow_;
 }
 
+void PhraseView::GetEditCursor(int &first, int &second) { GetCursor(first, second); }
+
+void PhraseView::SetEditCursor(int first, int second) {
+  cursorColumn_ = first < NOTE_COLUMN ? NOTE_COLUMN : (first > PARAM2_COLUMN ? PARAM2_COLUMN : first);
+  cursorRow_ = second < 0 ? 0 : (second > LAST_STEP ? LAST_STEP : second);
+  ReadParameter();
+  SetDirty(true);
+}
+
 void PhraseView::SaveCursor() {
   savedRow_ = cursorRow_;
   savedColumn_ = cursorColumn_;

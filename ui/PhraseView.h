@@ -30,6 +30,8 @@ public:
 
   // The cursor cell: row 0-15, column 0 note, 1 instrument, 2 first
   // command, 3 its parameter, 4 second command, 5 its parameter.
+  void GetEditCursor(int &first, int &second) override;
+  void SetEditCursor(int first, int second) override;
   int CursorRow() const { return cursorRow_; }
   int CursorColumn() const { return cursorColumn_; }
   int LastNote() const { return lastNote_; }

@@ -239,6 +239,8 @@ void ProjectView::Refuse(const char *message) { DoModal(new MessageBox(*this, me
 
 void ProjectView::OnPurgeAnswered(View &view, ModalView &dialog) {
   ProjectView &self = static_cast<ProjectView &>(view);
+  // It deletes files and renumbers samples: no undo reaches back past it.
+  self.GetWindow().GetSession().GetHistory().ForgetAtEnd();
   // "No" still lets the unused instruments go; only the files stay.
   self.project_->PurgeInstruments(dialog.GetReturnCode() == MBL_YES);
   self.SetDirty(true);
@@ -258,6 +260,9 @@ void ProjectView::OnLoadAnswered(View &view, ModalView &dialog) {
 
 bool ProjectView::SaveProject() {
   bool saved = GetWindow().GetSession().Save();
-  if (!saved) DoModal(new MessageBox(*this, SAVE_FAILED, MBBF_OK));
+  if (saved)
+    GetWindow().ShowSaved();
+  else
+    DoModal(new MessageBox(*this, SAVE_FAILED, MBBF_OK));
   return saved;
 }

@@ -108,6 +108,15 @@ public:
   bool IsRebuildPending() const { return rebuildPending_; }
 
   AppWindow &GetWindow() { return w_; }
+
+  // The view's own cursor beyond the view context's, as two numbers, so
+  // that undo can bring the musician back to an edit; none by default.
+  // SetEditCursor is called after the view has been switched to.
+  virtual void GetEditCursor(int &first, int &second) { first = second = 0; }
+  virtual void SetEditCursor(int first, int second) {
+    (void)first;
+    (void)second;
+  }
   ViewContext *GetViewContext() { return viewContext_; }
 
   // The rows of a view's main area: 22, or 16 on a window narrower than 320

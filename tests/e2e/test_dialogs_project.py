@@ -14,7 +14,7 @@ NAME_COLUMN = 16
 
 
 def title(s):
-    return s.row(0).rstrip()
+    return s.title()
 
 
 class ProjectDialogs(unittest.TestCase):

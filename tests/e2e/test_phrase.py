@@ -19,7 +19,7 @@ MARKER_COLUMN = 9
 
 
 def title(s):
-    return s.row(0).rstrip()
+    return s.title()
 
 
 def marker_rows(s):
