@@ -25,8 +25,10 @@ public:
   void OnPlayerUpdate(PlayerEventKind kind, unsigned int tickCount) override;
   void OnFocus() override;
   void ProcessButtonMask(unsigned short mask, bool pressed) override;
+  void DescribeKeys(KeyPage &page) override;
   // The background render has news: its progress or its end.
   void OnBackgroundEvent() override;
+  void StopBackgroundWork() override { render_.Stop(); }
   // An action field was clicked, or the tempo changed (data: the id). The
   // tempo also changes on the audio thread, through a TMPO command.
   void Update(Observable &o, void *data) override;
@@ -42,6 +44,10 @@ public:
   BackgroundRender &GetRender() { return render_; }
 
 private:
+  // Tried before and after the field keys, with the same press.
+  static const KeyTable &FirstKeys();
+  static const KeyTable &Keys();
+
   void OnCommand(uint32_t id);
   void Ask(const char *question, void (*completion)(View &, ModalView &));
   void Refuse(const char *message);

@@ -80,6 +80,16 @@ class Phrase(unittest.TestCase):
             self.assertEqual(s.row(ANCHOR_ROW + 1)[FIRST_CELL:FIRST_CELL + 7], "D  3I00", str(s))
             self.assertEqual(s.row(ANCHOR_ROW + 17)[FIRST_CELL:].rstrip(), "Octave 3", str(s))
             self.assertEqual(s.inverted_cells()[0], (FIRST_CELL, ANCHOR_ROW + 3), "cursor on step 3")
+            # Each typed note is one step of the history; ctrl+y (a piano
+            # key with ctrl) redoes, it types nothing.
+            z.press("ctrl+z")
+            s = z.wait_for(lambda s: s.row(ANCHOR_ROW + 2)[FIRST_CELL:FIRST_CELL + 7] == "----I--",
+                           step="the last note undone")
+            self.assertEqual(s.row(ANCHOR_ROW + 1)[FIRST_CELL:FIRST_CELL + 7], "D  3I00", str(s))
+            z.press("ctrl+y")
+            s = z.wait_for(lambda s: s.row(ANCHOR_ROW + 2)[FIRST_CELL:FIRST_CELL + 7] == "E  3I00",
+                           step="the note redone")
+            self.assertEqual(s.row(ANCHOR_ROW + 3)[FIRST_CELL:FIRST_CELL + 7], "----I--", str(s))
 
             z.hold("R", "LEFT")
             z.wait_for(lambda s: title(s) == "Chain 00", step="chain view")
