@@ -2,6 +2,7 @@
 
 #include "midi/MidiClock.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 MidiSendThread::MidiSendThread(Send send, void *context)
@@ -62,6 +63,12 @@ void *MidiSendThread::Main(void *self) {
 }
 
 void MidiSendThread::Loop() {
+  // A send that waits for a processor behind other programs is late: the
+  // thread asks for real-time scheduling (it sleeps nearly all the time)
+  // and keeps the ordinary one where the system does not grant it.
+  sched_param param;
+  param.sched_priority = sched_get_priority_min(SCHED_FIFO);
+  pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
   uint32_t done = 0;
   for (;;) {
     if (sem_wait(&semaphore_) != 0) continue;  // EINTR

@@ -5,8 +5,10 @@
 # pitches) and prints the real-time factor (audio seconds per CPU second,
 # start-up and loading included) and the peak memory of the render, once for
 # one pass of the song and once for ten minutes of it (memory must not grow
-# with the length), then the sample engine's Render benchmark and a flood
-# of MIDI input.
+# with the length), then the sample engine's Render benchmark, a flood
+# of MIDI input, and the timing of the MIDI output of the real program
+# (scripts/midi_timing.py: 20 s per tempo and buffer size, MIDI_SECONDS to
+# change it; needs Xvfb and xdotool like the end-to-end tests).
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,8 +22,10 @@ cmake -S "$ROOT" -B "$BUILD" $GENERATOR -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/
 cmake --build "$BUILD" -j "$JOBS" --target zintor-render
 if grep -q 'bench_SampleInstrumentBench' "$BUILD/build.ninja" 2>/dev/null || \
    [ -f "$BUILD/bench/Makefile" ]; then
-  cmake --build "$BUILD" -j "$JOBS" --target bench_SampleInstrumentBench bench_MidiInputBench || true
+  cmake --build "$BUILD" -j "$JOBS" --target bench_SampleInstrumentBench bench_MidiInputBench \
+    bench_AudioDeviceTimingBench || true
 fi
+cmake --build "$BUILD" -j "$JOBS" --target zintor
 
 rm -rf "$PROJECT"
 python3 "$ROOT/scripts/make_bench.py" "$PROJECT" >/dev/null
@@ -44,3 +48,10 @@ if [ -x "$BUILD/bench/bench_MidiInputBench" ]; then
   echo "== MIDI input: a flood of 100 000 messages (peak memory must not grow) =="
   "$BUILD/bench/bench_MidiInputBench"
 fi
+
+echo
+echo "== MIDI output timing: the real program's clock on a pseudo-terminal =="
+HELPER=
+if [ -x "$BUILD/bench/bench_AudioDeviceTimingBench" ]; then HELPER="$BUILD/bench/bench_AudioDeviceTimingBench"; fi
+ZINTOR_BIN="$BUILD/app/zintor" ZINTOR_DEVICE_TIMING="$HELPER" \
+  python3 "$ROOT/scripts/midi_timing.py" --seconds "${MIDI_SECONDS:-20}"

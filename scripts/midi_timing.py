@@ -30,6 +30,7 @@ import math
 import os
 import select
 import shutil
+import subprocess
 import sys
 import tempfile
 import threading
@@ -67,8 +68,16 @@ class PortReader(threading.Thread):
         self.fd = fd
         self.chunks = []
         self.stopping = False
+        self.realtime = False
 
     def run(self):
+        # The measurement must not wait for a processor behind the build
+        # jobs of a loaded machine: real-time scheduling where granted.
+        try:
+            os.sched_setscheduler(0, os.SCHED_FIFO, os.sched_param(1))
+            self.realtime = True
+        except (AttributeError, OSError):
+            self.realtime = False
         while not self.stopping:
             if select.select([self.fd], [], [], 0.05)[0]:
                 data = os.read(self.fd, 4096)
@@ -143,9 +152,7 @@ def play(tempo, frames, seconds, driver):
         if frames:
             config["AUDIOBUFFERSIZE"] = str(frames)
         device_frames = frames or DEFAULT_DEVICE_FRAMES
-        # The disk device sleeps this long per buffer: its length in whole
-        # milliseconds (SDL takes no finer figure).
-        zintor_e2e.AUDIO_BUFFER_MS = max(1, round(device_frames * 1000 / 44100))
+        zintor_e2e.AUDIO_BUFFER_MS = disk_delay(device_frames)
         reader = PortReader(master)
         reader.start()
         with Session(root=tmp, config=config, audio=driver, timeout=30.0) as z:
@@ -164,13 +171,39 @@ def play(tempo, frames, seconds, driver):
             z.wait_for_text("Quit and lose faith ?", step="close asked")
             z.terminate()
             z.wait_exit("close")
+            # What the program had to say about its MIDI (a port that
+            # failed, a sending side that fell behind) goes with the figures.
+            for line in z.program_log().splitlines():
+                if "MIDI" in line and "ERROR" in line:
+                    print("  program: " + line.strip())
         reader.stopping = True
         reader.join()
-        return events(reader.chunks)
+        return events(reader.chunks), reader.realtime
     finally:
         os.close(master)
         os.close(slave)
         shutil.rmtree(tmp, ignore_errors=True)
+
+
+def device_alone(helper, frames, seconds, driver):
+    """The audio device's own pacing (bench_AudioDeviceTimingBench): period
+    mean, sd, line max (ms) and its rate (Hz), or None."""
+    env = dict(os.environ)
+    env["SDL_AUDIODRIVER"] = driver
+    env["SDL_DISKAUDIOFILE"] = "/dev/null"
+    env["SDL_DISKAUDIODELAY"] = str(disk_delay(frames))
+    try:
+        out = subprocess.run([helper, str(frames), str(seconds)], env=env, capture_output=True, text=True,
+                             timeout=seconds + 30)
+        return [float(v) for v in out.stdout.split()]
+    except (OSError, ValueError, subprocess.TimeoutExpired):
+        return None
+
+
+def disk_delay(device_frames):
+    """The disk device sleeps this long per buffer: its length in whole
+    milliseconds (SDL takes no finer figure)."""
+    return max(1, round(device_frames * 1000 / 44100))
 
 
 def main():
@@ -178,29 +211,46 @@ def main():
     parser.add_argument("--seconds", type=float, default=20.0)
     parser.add_argument("--tempos", default="125,180")
     parser.add_argument("--buffers", default="256,default,2048")
-    parser.add_argument("--driver", default="disk", choices=("disk", "dummy"))
+    parser.add_argument("--driver", default="dummy", choices=("disk", "dummy"))
+    parser.add_argument("--device-helper", default=os.environ.get("ZINTOR_DEVICE_TIMING"),
+                        help="bench_AudioDeviceTimingBench, to print the device's own pacing first")
     args = parser.parse_args()
+
+    if args.device_helper:
+        print("audio device alone (SDL_AUDIODRIVER=%s, %g s): callbacks" % (args.driver, args.seconds))
+        print("%-8s %7s %7s %8s %9s" % ("buffer", "period", "sd", "line max", "rate Hz"))
+        for name in args.buffers.split(","):
+            frames = DEFAULT_DEVICE_FRAMES if name == "default" else int(name)
+            result = device_alone(args.device_helper, frames, args.seconds, args.driver)
+            if result is None or len(result) != 4:
+                print("%-8s (did not run)" % name)
+                continue
+            print("%-8s %7.3f %7.3f %8.3f %9.0f" % tuple([name] + result))
+        print()
 
     print("audio device: SDL_AUDIODRIVER=%s%s, %g s per run" %
           (args.driver, " with SDL_DISKAUDIODELAY = the buffer's length in ms" if args.driver == "disk" else "",
            args.seconds))
-    print("%-5s %-8s %7s %7s %7s %8s %8s %8s %8s %6s" %
-          ("BPM", "buffer", "tick", "mean", "sd", "line max", "step max", "on mean", "on max", "clocks"))
+    print("%-5s %-8s %7s %7s %7s %8s %8s %8s %8s %6s %5s" %
+          ("BPM", "buffer", "tick", "mean", "sd", "line max", "step max", "on mean", "on max", "clocks", "load"))
     for tempo in (int(t) for t in args.tempos.split(",")):
         tick_ms = 60000.0 / tempo / 24
         for name in args.buffers.split(","):
             frames = 0 if name == "default" else int(name)
-            evs = play(tempo, frames, args.seconds, args.driver)
+            load = os.getloadavg()[0]
+            evs, realtime = play(tempo, frames, args.seconds, args.driver)
             result = figures(evs, tick_ms)
             label = name if frames else "default"
             if result is None:
                 print("%-5d %-8s too few clocks received (%d events)" % (tempo, label, len(evs)))
                 continue
             mean, sd, line_max, step_max, on_mean, on_max, count = result
-            print("%-5d %-8s %7.3f %7.3f %7.3f %8.3f %8.3f %8.3f %8.3f %6d" %
-                  (tempo, label, tick_ms, mean, sd, line_max, step_max, on_mean, on_max, count))
+            print("%-5d %-8s %7.3f %7.3f %7.3f %8.3f %8.3f %8.3f %8.3f %6d %5.1f%s" %
+                  (tempo, label, tick_ms, mean, sd, line_max, step_max, on_mean, on_max, count, load,
+                   "" if realtime else " (reader not real-time)"))
             sys.stdout.flush()
-    print("(ms; 'line max' and 'on' against the line fitted through all clocks)")
+    print("(ms; 'line max' and 'on' against the line fitted through all clocks; 'load': the"
+          " machine's load average when the run began)")
 
 
 if __name__ == "__main__":
