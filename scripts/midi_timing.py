@@ -10,7 +10,7 @@ Needs the built program (ZINTOR_BIN) and, like the end-to-end tests, Xvfb
 and xdotool: the program is driven by key presses in a real window.
 
 Figures per run (times from CLOCK_MONOTONIC as the bytes are read from the
-port, the first second left out):
+port, between the MIDI start and stop, the first second left out):
   interval mean / sd  the time between consecutive clocks (ms);
   line max            the largest distance of a clock from the straight
                       line fitted through all of them (ms);
@@ -22,12 +22,18 @@ port, the first second left out):
                       the rest of the stream, and the MIDI follows the
                       audio);
   note-on mean / max  each note-on's distance from its tick's place on the
-                      fitted line (ms).
+                      fitted line (ms);
+  >1ms / latest       the program's own count (from its log) of the ticks
+                      it sent more than 1 ms after their moment, and the
+                      latest (ms): what the port adds on the way (the
+                      kernel's pseudo-terminal hands bytes over from a
+                      worker thread of ordinary priority) is not in it.
 """
 
 import argparse
 import math
 import os
+import re
 import select
 import shutil
 import subprocess
@@ -43,10 +49,11 @@ import zintor_e2e  # noqa: E402
 from zintor_e2e import Session  # noqa: E402
 from zintor_project import Project, Step  # noqa: E402
 
-CLOCK = 0xF8
+CLOCK, START, STOP = 0xF8, 0xFA, 0xFC
 MIDI_INSTRUMENT = 0x80
 DEFAULT_DEVICE_FRAMES = 1024
 SKIP_SECONDS = 1.0
+SENT_LINE = re.compile(r"(\d+) ticks sent, (\d+) of them more than 1 ms after their moment, the latest by ([0-9.]+) ms")
 
 
 def make_project(folder, tempo):
@@ -85,22 +92,29 @@ class PortReader(threading.Thread):
 
 
 def events(chunks):
-    """(time_ns, kind) per clock and note-on, in arrival order."""
+    """(time_ns, kind) per clock and note-on between the MIDI start and
+    stop, in arrival order. The clock goes on while the player is stopped,
+    but the program's quit may hold the audio then."""
     out = []
     pending = b""
+    playing = False
     for t, data in chunks:
         stream = pending + data
         i = 0
         while i < len(stream):
             b = stream[i]
             if b >= 0xF0:
-                if b == CLOCK:
+                if b == START:
+                    playing = True
+                elif b == STOP and playing:
+                    return out
+                elif b == CLOCK and playing:
                     out.append((t, "clock"))
                 i += 1
                 continue
             if i + 3 > len(stream):
                 break
-            if b & 0xF0 == 0x90:
+            if b & 0xF0 == 0x90 and playing:
                 out.append((t, "on"))
             i += 3
         pending = stream[i:]
@@ -172,13 +186,18 @@ def play(tempo, frames, seconds, driver):
             z.terminate()
             z.wait_exit("close")
             # What the program had to say about its MIDI (a port that
-            # failed, a sending side that fell behind) goes with the figures.
+            # failed, a sending side that fell behind) goes with the figures;
+            # its own count of how punctual the sends were joins them.
+            sent = None
             for line in z.program_log().splitlines():
                 if "MIDI" in line and "ERROR" in line:
                     print("  program: " + line.strip())
+                found = SENT_LINE.search(line)
+                if found:
+                    sent = (int(found.group(1)), int(found.group(2)), float(found.group(3)))
         reader.stopping = True
         reader.join()
-        return events(reader.chunks), reader.realtime
+        return events(reader.chunks), reader.realtime, sent
     finally:
         os.close(master)
         os.close(slave)
@@ -215,6 +234,13 @@ def main():
     parser.add_argument("--device-helper", default=os.environ.get("ZINTOR_DEVICE_TIMING"),
                         help="bench_AudioDeviceTimingBench, to print the device's own pacing first")
     args = parser.parse_args()
+    # The program's files (its log, the screen mirror the walk reads) on a
+    # tmpfs: a disk busy with other work stalls those writes for seconds,
+    # and the window holds its lock through the mirror's write while the
+    # audio thread may wait for a redraw behind it.
+    if "TMPDIR" not in os.environ and os.access("/dev/shm", os.W_OK):
+        os.environ["TMPDIR"] = "/dev/shm"
+        tempfile.tempdir = "/dev/shm"
 
     if args.device_helper:
         print("audio device alone (SDL_AUDIODRIVER=%s, %g s): callbacks" % (args.driver, args.seconds))
@@ -231,22 +257,24 @@ def main():
     print("audio device: SDL_AUDIODRIVER=%s%s, %g s per run" %
           (args.driver, " with SDL_DISKAUDIODELAY = the buffer's length in ms" if args.driver == "disk" else "",
            args.seconds))
-    print("%-5s %-8s %7s %7s %7s %8s %8s %8s %8s %6s %5s" %
-          ("BPM", "buffer", "tick", "mean", "sd", "line max", "step max", "on mean", "on max", "clocks", "load"))
+    print("%-5s %-8s %7s %7s %7s %8s %8s %8s %8s %6s %6s %8s %5s" %
+          ("BPM", "buffer", "tick", "mean", "sd", "line max", "step max", "on mean", "on max", "clocks",
+           ">1ms", "latest", "load"))
     for tempo in (int(t) for t in args.tempos.split(",")):
         tick_ms = 60000.0 / tempo / 24
         for name in args.buffers.split(","):
             frames = 0 if name == "default" else int(name)
             load = os.getloadavg()[0]
-            evs, realtime = play(tempo, frames, args.seconds, args.driver)
+            evs, realtime, sent = play(tempo, frames, args.seconds, args.driver)
             result = figures(evs, tick_ms)
             label = name if frames else "default"
             if result is None:
                 print("%-5d %-8s too few clocks received (%d events)" % (tempo, label, len(evs)))
                 continue
             mean, sd, line_max, step_max, on_mean, on_max, count = result
-            print("%-5d %-8s %7.3f %7.3f %7.3f %8.3f %8.3f %8.3f %8.3f %6d %5.1f%s" %
-                  (tempo, label, tick_ms, mean, sd, line_max, step_max, on_mean, on_max, count, load,
+            punctual = "%6d %8.2f" % (sent[1], sent[2]) if sent else "%6s %8s" % ("-", "-")
+            print("%-5d %-8s %7.3f %7.3f %7.3f %8.3f %8.3f %8.3f %8.3f %6d %s %5.1f%s" %
+                  (tempo, label, tick_ms, mean, sd, line_max, step_max, on_mean, on_max, count, punctual, load,
                    "" if realtime else " (reader not real-time)"))
             sys.stdout.flush()
     print("(ms; 'line max' and 'on' against the line fitted through all clocks; 'load': the"
