@@ -18,28 +18,35 @@ AudioMixer::~AudioMixer() {
   std::free(scratch_);
 }
 
+fixed *AudioMixer::Scratch(int samplecount) {
+  if (scratchFrames_ < samplecount) {
+    fixed *grown = static_cast<fixed *>(std::malloc(sizeof(fixed) * 2 * static_cast<size_t>(samplecount)));
+    if (!grown) return nullptr;
+    std::free(scratch_);
+    scratch_ = grown;
+    scratchFrames_ = samplecount;
+  }
+  return scratch_;
+}
+
 bool AudioMixer::Render(fixed *buffer, int samplecount) {
   if (samplecount < 0) samplecount = 0;
   const int values = 2 * samplecount;
   bool got = false;
 
+  // The first child that sounds writes the buffer, the later ones add into
+  // it. The sum wraps around on purpose: saturation happens only at the
+  // 16-bit conversion, so a loud sum that a later volume brings back into
+  // range is not clipped on the way.
   for (Node *node = FirstNode(); node; node = node->next) {
     AudioModule *child = node->item;
     if (!got) {
-      got = child->Render(buffer, samplecount);
+      got = child->RenderMix(buffer, samplecount, FIXED_ONE, false, nullptr);
       continue;
     }
-    if (scratchFrames_ < samplecount) {
-      fixed *grown = static_cast<fixed *>(std::malloc(sizeof(fixed) * 2 * static_cast<size_t>(samplecount)));
-      if (!grown) continue;  // the child is skipped rather than written anywhere
-      std::free(scratch_);
-      scratch_ = grown;
-      scratchFrames_ = samplecount;
-    }
-    // The sum wraps around on purpose: saturation happens only at the
-    // 16-bit conversion, so a loud sum that a later volume brings back
-    // into range is not clipped on the way.
-    if (child->Render(scratch_, samplecount)) BlockMath::Add(buffer, scratch_, values);
+    fixed *scratch = Scratch(samplecount);
+    if (!scratch) continue;  // the child is skipped rather than written anywhere
+    child->RenderMix(buffer, samplecount, FIXED_ONE, true, scratch);
   }
 
   if (got && volume_ != FIXED_ONE) BlockMath::Scale(buffer, values, volume_);
@@ -51,12 +58,36 @@ bool AudioMixer::Render(fixed *buffer, int samplecount) {
   return got;
 }
 
+bool AudioMixer::RenderMix(fixed *buffer, int samplecount, fixed gain, bool add, fixed *scratch) {
+  // The rounded products of two gains in a row are not one product, and a
+  // gain applies to the sum, not to each child: only these cases pass the
+  // gain down unchanged.
+  const bool oneGain = gain == FIXED_ONE || volume_ == FIXED_ONE;
+  const fixed g = gain == FIXED_ONE ? volume_ : gain;
+  if ((renderEnabled_ && writer_) || !oneGain || (g != FIXED_ONE && Size() > 1))
+    return AudioModule::RenderMix(buffer, samplecount, gain, add, scratch);
+  if (samplecount < 0) samplecount = 0;
+  bool got = false;
+  for (Node *node = FirstNode(); node; node = node->next) {
+    const bool adding = add || got;
+    fixed *s = scratch;
+    if (adding && !s) {
+      s = Scratch(samplecount);
+      if (!s) continue;
+    }
+    if (node->item->RenderMix(buffer, samplecount, g, adding, s)) got = true;
+  }
+  return got;
+}
+
 void AudioMixer::SetFileRenderer(const char *path) { renderPath_ = path ? path : ""; }
 
 void AudioMixer::EnableRendering(bool enable) {
   if (enable == renderEnabled_) return;
   if (enable) {
-    writer_ = new WavFileWriter(renderPath_.c_str());
+    // No path: the node counts as writing (a render that encodes what it
+    // renders elsewhere watches the flag) but makes no file of its own.
+    if (!renderPath_.empty()) writer_ = new WavFileWriter(renderPath_.c_str());
   } else if (writer_) {
     writer_->Close();
     delete writer_;

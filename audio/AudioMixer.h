@@ -27,6 +27,12 @@ public:
   virtual ~AudioMixer();
 
   virtual bool Render(fixed *buffer, int samplecount);
+  // Hands the gain and the sum down to the children where the values come
+  // out the same: with one child, the one gain of this mixer's volume and
+  // the parent's (when at most one of them is not unity) goes down with
+  // it; with several, only when both are unity. Otherwise, and while
+  // writing a file, it renders apart (the AudioModule default).
+  virtual bool RenderMix(fixed *buffer, int samplecount, fixed gain, bool add, fixed *scratch);
 
   // The WAV file written while rendering is on (path aliases allowed).
   void SetFileRenderer(const char *path);
@@ -49,6 +55,10 @@ private:
   WavFileWriter *writer_;
   fixed volume_;
   std::string name_;
+
+  // The scratch buffer for at least `samplecount` frames; null when it
+  // cannot be had.
+  fixed *Scratch(int samplecount);
 
   // Scratch buffer for the second and later sounding children. It is kept
   // and only grown, so a steady stream of ticks allocates nothing.

@@ -4,6 +4,7 @@
 #include "audio/AudioEvent.h"
 #include "audio/AudioOut.h"
 #include "audio/DummyAudioOut.h"
+#include "engine/SyncMaster.h"
 #include "foundation/Config.h"
 #include "foundation/FourCC.h"
 #include "foundation/SafeArith.h"
@@ -51,11 +52,14 @@ bool MixerService::Init() {
   if (out_) Close();
   master_.Empty();
   out_ = nullptr;
+  // The ticks are counted in frames of the installed audio system, also
+  // when the mixer renders offline.
+  Audio *audio = Audio::GetInstance();
+  SyncMaster::GetInstance()->SetSampleRate(audio ? audio->GetSampleRate() : 0);
   if (OwnsOutput()) {
     out_ = new DummyAudioOut(offlineThread_);
-  } else {
-    Audio *audio = Audio::GetInstance();
-    if (audio) out_ = audio->GetFirstOutput();
+  } else if (audio) {
+    out_ = audio->GetFirstOutput();
   }
 
   for (int i = 0; i < MIXER_BUS_COUNT; ++i) master_.Insert(&buses_[i]);

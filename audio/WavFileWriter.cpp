@@ -11,6 +11,7 @@
 namespace {
 
 const int HEADER_SIZE = 44;
+const int FLOAT_HEADER_SIZE = 58;
 
 void Put16(unsigned char *p, uint16_t v) {
   p[0] = static_cast<unsigned char>(v & 0xFF);
@@ -21,11 +22,42 @@ void Put32(unsigned char *p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>((v >> (8 * i)) & 0xFF);
 }
 
+// v >> 7 saturated to 24 bits: the 16-bit conversion's top bits, exactly.
+void ToPcm24LE(const fixed *src, unsigned char *dst, int count) {
+  for (int i = 0; i < count; ++i) {
+    int32_t v = src[i] >> 7;
+    if (v > 0x7FFFFF) v = 0x7FFFFF;
+    if (v < -0x800000) v = -0x800000;
+    const uint32_t u = static_cast<uint32_t>(v);
+    dst[3 * i] = static_cast<unsigned char>(u & 0xFF);
+    dst[3 * i + 1] = static_cast<unsigned char>((u >> 8) & 0xFF);
+    dst[3 * i + 2] = static_cast<unsigned char>((u >> 16) & 0xFF);
+  }
+}
+
+void ToFloatLE(const fixed *src, unsigned char *dst, int count) {
+  for (int i = 0; i < count; ++i) {
+    const float f = static_cast<float>(src[i]) * (1.0f / 1073741824.0f);
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    Put32(dst + 4 * i, u);
+  }
+}
+
 }  // namespace
 
-WavFileWriter::WavFileWriter(const char *path)
-    : framesWritten_(0), convBuffer_(nullptr), convCapacity_(0), pendingFrames_(0), file_(nullptr), dataBytes_(0),
-      frameLimit_(MAX_FRAMES), failed_(false), streaming_(false), limitLogged_(false) {
+int WavFileWriter::FrameBytes(Format format) { return format == PCM16 ? 4 : (format == PCM24 ? 6 : 8); }
+
+int WavFileWriter::HeaderBytes(Format format) { return format == FLOAT32 ? FLOAT_HEADER_SIZE : HEADER_SIZE; }
+
+uint32_t WavFileWriter::MaxFrames(Format format) {
+  return (0xFFFFFFFFu - static_cast<uint32_t>(HeaderBytes(format) - 8)) / static_cast<uint32_t>(FrameBytes(format));
+}
+
+WavFileWriter::WavFileWriter(const char *path, Format format)
+    : format_(format), frameBytes_(FrameBytes(format)), framesWritten_(0), convBuffer_(nullptr), convCapacity_(0),
+      pendingFrames_(0), file_(nullptr), dataBytes_(0), frameLimit_(MaxFrames(format)), failed_(false),
+      streaming_(false), limitLogged_(false) {
   path_ = Path(path ? path : "").GetPath();
   FileSystem *fs = FileSystem::GetInstance();
   if (fs) file_ = fs->Open(path_.c_str(), "wb");
@@ -37,21 +69,31 @@ WavFileWriter::WavFileWriter(const char *path)
   streaming_ = file_->Seek(0, 1) != 0;
   const uint32_t dataSize = streaming_ ? STREAM_DATA_SIZE : 0;
 
-  unsigned char header[HEADER_SIZE];
+  const int headerSize = HeaderBytes(format_);
+  const bool isFloat = format_ == FLOAT32;
+  unsigned char header[FLOAT_HEADER_SIZE];
   std::memcpy(header, "RIFF", 4);
-  Put32(header + 4, streaming_ ? 36 + dataSize : 0);  // else patched by Close
+  Put32(header + 4, streaming_ ? headerSize - 8 + dataSize : 0);  // else patched by Close
   std::memcpy(header + 8, "WAVE", 4);
   std::memcpy(header + 12, "fmt ", 4);
-  Put32(header + 16, 16);
-  Put16(header + 20, 1);       // PCM
-  Put16(header + 22, 2);       // channels
-  Put32(header + 24, 44100);   // sample rate
-  Put32(header + 28, 176400);  // bytes per second
-  Put16(header + 32, 4);       // block align
-  Put16(header + 34, 16);      // bits per sample
-  std::memcpy(header + 36, "data", 4);
-  Put32(header + 40, dataSize);  // else patched by Close
-  if (file_->Write(header, 1, HEADER_SIZE) != HEADER_SIZE) {
+  Put32(header + 16, isFloat ? 18 : 16);
+  Put16(header + 20, isFloat ? 3 : 1);  // PCM or IEEE float
+  Put16(header + 22, 2);                // channels
+  Put32(header + 24, 44100);            // sample rate
+  Put32(header + 28, 44100u * static_cast<uint32_t>(frameBytes_));
+  Put16(header + 32, static_cast<uint16_t>(frameBytes_));      // block align
+  Put16(header + 34, static_cast<uint16_t>(frameBytes_ * 4));  // bits per sample
+  unsigned char *data = header + 36;
+  if (isFloat) {
+    Put16(header + 36, 0);  // no more format bytes
+    std::memcpy(header + 38, "fact", 4);
+    Put32(header + 42, 4);
+    Put32(header + 46, streaming_ ? dataSize / static_cast<uint32_t>(frameBytes_) : 0);  // else patched by Close
+    data = header + 50;
+  }
+  std::memcpy(data, "data", 4);
+  Put32(data + 4, dataSize);  // else patched by Close
+  if (file_->Write(header, 1, headerSize) != headerSize) {
     Trace::Error("Failed to write to %s", path_.c_str());
     failed_ = true;
   }
@@ -88,7 +130,7 @@ void WavFileWriter::AddBuffer(const fixed *buffer, int frames) {
 
   if (!convBuffer_) {
     // Once per file, on the first buffer; reused until Close.
-    convBuffer_ = static_cast<short *>(std::malloc(static_cast<size_t>(BLOCK_FRAMES) * 4));
+    convBuffer_ = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(BLOCK_FRAMES) * frameBytes_));
     if (!convBuffer_) {
       Trace::Error("Out of memory writing %s", path_.c_str());
       return;
@@ -101,7 +143,13 @@ void WavFileWriter::AddBuffer(const fixed *buffer, int frames) {
     if (piece > count) piece = count;
     // The output's conversion, little-endian whatever the host: the file
     // format says so.
-    BlockMath::ToPcm16LE(buffer, convBuffer_ + 2 * pendingFrames_, static_cast<int>(2 * piece));
+    unsigned char *to = convBuffer_ + static_cast<size_t>(pendingFrames_) * frameBytes_;
+    if (format_ == PCM16)
+      BlockMath::ToPcm16LE(buffer, reinterpret_cast<int16_t *>(to), static_cast<int>(2 * piece));
+    else if (format_ == PCM24)
+      ToPcm24LE(buffer, to, static_cast<int>(2 * piece));
+    else
+      ToFloatLE(buffer, to, static_cast<int>(2 * piece));
     pendingFrames_ += piece;
     buffer += 2 * piece;
     count -= piece;
@@ -111,8 +159,8 @@ void WavFileWriter::AddBuffer(const fixed *buffer, int frames) {
 bool WavFileWriter::Flush() {
   if (!file_ || !pendingFrames_) return !failed_;
   const uint32_t before = dataBytes_;
-  WriteBytes(convBuffer_, pendingFrames_ * 4);
-  framesWritten_ += (dataBytes_ - before) / 4;
+  WriteBytes(convBuffer_, pendingFrames_ * static_cast<uint32_t>(frameBytes_));
+  framesWritten_ += (dataBytes_ - before) / static_cast<uint32_t>(frameBytes_);
   pendingFrames_ = 0;
   return !failed_;
 }
@@ -136,11 +184,16 @@ void WavFileWriter::Close() {
     if (file_->Write(&pad, 1, 1) != 1) ok = false;
   }
   if (!streaming_) {
+    const int headerSize = HeaderBytes(format_);
     unsigned char size[4];
-    Put32(size, 36 + data + (data & 1));
+    Put32(size, static_cast<uint32_t>(headerSize - 8) + data + (data & 1));
     if (file_->Seek(4, 0) != 0 || file_->Write(size, 1, 4) != 4) ok = false;
+    if (format_ == FLOAT32) {
+      Put32(size, data / static_cast<uint32_t>(frameBytes_));
+      if (file_->Seek(46, 0) != 0 || file_->Write(size, 1, 4) != 4) ok = false;
+    }
     Put32(size, data);
-    if (file_->Seek(40, 0) != 0 || file_->Write(size, 1, 4) != 4) ok = false;
+    if (file_->Seek(headerSize - 4, 0) != 0 || file_->Write(size, 1, 4) != 4) ok = false;
     file_->Seek(0, 2);
   }
   file_->Close();

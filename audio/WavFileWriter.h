@@ -7,8 +7,9 @@
 
 class I_File;
 
-// Writes what a mixer node renders to a RIFF/WAVE file: 16-bit stereo PCM at
-// 44100 Hz. The constructor creates the file and writes the 44-byte header
+// Writes what a mixer node renders to a RIFF/WAVE file: stereo at 44100 Hz,
+// 16-bit PCM (what the program writes), or for the headless renderer 24-bit
+// PCM or 32-bit IEEE float. The constructor creates the file and writes the 44-byte header
 // with zero sizes; Close patches the sizes (36 + data bytes at offset 4, the
 // data bytes at offset 40) and closes the file.
 //
@@ -23,6 +24,18 @@ class I_File;
 // end of the stream".
 class WavFileWriter {
 public:
+  // The sample formats. 24 bits keep the 8 bits the 16-bit conversion
+  // drops (v >> 7, saturated); float keeps everything unclipped, 1.0 being
+  // the 16-bit full scale (v / 2^30).
+  enum Format { PCM16, PCM24, FLOAT32 };
+  // Bytes of one stereo frame of a format.
+  static int FrameBytes(Format format);
+  // Bytes before the samples: 44, or 58 for float (whose format chunk has
+  // the extension size and which has a "fact" chunk with the frame count).
+  static int HeaderBytes(Format format);
+  // Largest number of frames a file of a format can hold.
+  static uint32_t MaxFrames(Format format);
+
   // Largest number of frames a file can hold: 36 + 4k must fit 32 bits.
   static const uint32_t MAX_FRAMES = (0xFFFFFFFFu - 36u) / 4u;
   // The data size of a header written to a pipe (and 36 more for RIFF).
@@ -30,7 +43,7 @@ public:
   // Frames gathered before a write: 128 KB, about 0.74 s.
   static const int BLOCK_FRAMES = 32768;
 
-  explicit WavFileWriter(const char *path);
+  explicit WavFileWriter(const char *path, Format format = PCM16);
   ~WavFileWriter();
 
   bool IsOpen() const { return file_ != nullptr; }
@@ -55,8 +68,10 @@ private:
   // Writes the gathered frames; false once a write has failed.
   bool Flush();
 
+  Format format_;
+  int frameBytes_;
   uint32_t framesWritten_;  // frames that reached the file
-  short *convBuffer_;
+  unsigned char *convBuffer_;
   int convCapacity_;        // frames
   uint32_t pendingFrames_;  // converted, not yet written
   I_File *file_;

@@ -1,11 +1,13 @@
 #pragma once
 
-#include "model/PhraseBank.h"
+#include "foundation/FourCC.h"
 
 #include <cstdint>
 
-// The effect command codes (first character in the lowest byte). "----"
-// (CMD_NONE) and "TABL" (CMD_TABLE) come with the phrase bank.
+// The effect command codes (first character in the lowest byte); "----" is
+// an empty command cell.
+static const uint32_t CMD_NONE = FourCC("----");
+static const uint32_t CMD_TABLE = FourCC("TABL");
 static const uint32_t CMD_ARPG = FourCC("ARPG");
 static const uint32_t CMD_CRSH = FourCC("CRSH");
 static const uint32_t CMD_DLAY = FourCC("DLAY");

@@ -20,6 +20,23 @@ inline fixed ClampFeedback(fixed x) {
   return x;
 }
 
+// What the output receives of a frame whose values the ring gets as they
+// are: scaled by the mix gain (as the bus volume pass would, rounded) and
+// stored or added (as the bus sum would, wrapping).
+inline void Emit(fixed *out, fixed left, fixed right, fixed mixGain, bool mixAdd) {
+  if (mixGain != FIXED_ONE) {
+    left = fp_mul(left, mixGain);
+    right = fp_mul(right, mixGain);
+  }
+  if (mixAdd) {
+    out[0] = WrapAdd(out[0], left);
+    out[1] = WrapAdd(out[1], right);
+  } else {
+    out[0] = left;
+    out[1] = right;
+  }
+}
+
 // How the frame read is found from the play frame.
 enum IndexKind {
   INDEX_DIRECT = 0,  // the play frame itself, known to be inside the sample
@@ -78,6 +95,8 @@ void RunFrames(RenderKernel &k, int n) {
   const fixed panB = k.panB;
   const fixed amount = k.amount;
   const bool subtract = k.subtract;
+  const fixed mixGain = k.mixGain;
+  const bool mixAdd = k.mixAdd;
   fixed *const ringStart = &k.ring[0][0];
   const fixed *const ringEnd = ringStart + 2 * RenderKernel::RING_FRAMES;
   fixed *write = ringStart + 2 * k.writePos;
@@ -130,8 +149,7 @@ void RunFrames(RenderKernel &k, int n) {
     }
     const fixed left = fp_mul(v[CH - 1], panA);
     const fixed right = fp_mul(v[0], panB);
-    out[0] = left;
-    out[1] = right;
+    Emit(out, left, right, mixGain, mixAdd);
     out += 2;
     write[0] = left;
     write[1] = right;
@@ -175,56 +193,92 @@ void RunFrames(RenderKernel &k, int n) {
 const int CHUNK = 256;  // frames per block: 1 KB per source channel, on the stack
 const int LANES = 8;    // a fixed inner count lets the compiler vectorise
 
+// How the blocked passes hand a frame on: the ring gets it as it is; the
+// output gets it as is (plain), or scaled by the mix gain with the 32-bit
+// product (the gain lies in 0..unity) and added to what it holds when keep
+// is all ones, stored when keep is 0 - the same values as Emit.
+struct OutMix {
+  bool plain;
+  fixed gain;
+  uint32_t keep;
+};
+
+inline OutMix OutMixOf(const RenderKernel &k) {
+  OutMix m;
+  m.plain = k.mixGain == FIXED_ONE && !k.mixAdd;
+  m.gain = k.mixGain;
+  m.keep = k.mixAdd ? ~0u : 0u;
+  return m;
+}
+
+inline void PutFrame(fixed *__restrict out, fixed *__restrict ring, int j, fixed l, fixed r) {
+  out[2 * j] = l;
+  out[2 * j + 1] = r;
+  ring[2 * j] = l;
+  ring[2 * j + 1] = r;
+}
+
+inline void MixFrame(fixed *__restrict out, fixed *__restrict ring, int j, fixed l, fixed r, fixed g, uint32_t keep) {
+  ring[2 * j] = l;
+  ring[2 * j + 1] = r;
+  out[2 * j] =
+      static_cast<fixed>((static_cast<uint32_t>(out[2 * j]) & keep) + static_cast<uint32_t>(fp_mul_split(l, g)));
+  out[2 * j + 1] =
+      static_cast<fixed>((static_cast<uint32_t>(out[2 * j + 1]) & keep) + static_cast<uint32_t>(fp_mul_split(r, g)));
+}
+
 // out and ring get, per frame, fp_mul(fp_mul(x, gain), panA) then the same
-// with panB.
-ZINTOR_CLONES void GainPanMono(const fixed *__restrict x, int n, fixed gain, fixed panA, fixed panB,
+// with panB (out through the mix).
+ZINTOR_CLONES void GainPanMono(const fixed *__restrict x, int n, fixed gain, fixed panA, fixed panB, OutMix mix,
                                fixed *__restrict out, fixed *__restrict ring) {
   int j = 0;
+  if (mix.plain) {
+    for (; j + LANES <= n; j += LANES) {
+      for (int t = 0; t < LANES; ++t) {
+        const fixed v = fp_mul_split(x[j + t], gain);
+        PutFrame(out, ring, j + t, fp_mul_split(v, panA), fp_mul_split(v, panB));
+      }
+    }
+    for (; j < n; ++j) {
+      const fixed v = fp_mul_split(x[j], gain);
+      PutFrame(out, ring, j, fp_mul_split(v, panA), fp_mul_split(v, panB));
+    }
+    return;
+  }
   for (; j + LANES <= n; j += LANES) {
     for (int t = 0; t < LANES; ++t) {
       const fixed v = fp_mul_split(x[j + t], gain);
-      const fixed l = fp_mul_split(v, panA);
-      const fixed r = fp_mul_split(v, panB);
-      out[2 * (j + t)] = l;
-      out[2 * (j + t) + 1] = r;
-      ring[2 * (j + t)] = l;
-      ring[2 * (j + t) + 1] = r;
+      MixFrame(out, ring, j + t, fp_mul_split(v, panA), fp_mul_split(v, panB), mix.gain, mix.keep);
     }
   }
   for (; j < n; ++j) {
     const fixed v = fp_mul_split(x[j], gain);
-    const fixed l = fp_mul_split(v, panA);
-    const fixed r = fp_mul_split(v, panB);
-    out[2 * j] = l;
-    out[2 * j + 1] = r;
-    ring[2 * j] = l;
-    ring[2 * j + 1] = r;
+    MixFrame(out, ring, j, fp_mul_split(v, panA), fp_mul_split(v, panB), mix.gain, mix.keep);
   }
 }
 
 // The left value comes from the last source channel (x1), the right one
 // from the first (x0).
 ZINTOR_CLONES void GainPanStereo(const fixed *__restrict x0, const fixed *__restrict x1, int n, fixed gain, fixed panA,
-                                 fixed panB, fixed *__restrict out, fixed *__restrict ring) {
+                                 fixed panB, OutMix mix, fixed *__restrict out, fixed *__restrict ring) {
   int j = 0;
-  for (; j + LANES <= n; j += LANES) {
-    for (int t = 0; t < LANES; ++t) {
-      const fixed l = fp_mul_split(fp_mul_split(x1[j + t], gain), panA);
-      const fixed r = fp_mul_split(fp_mul_split(x0[j + t], gain), panB);
-      out[2 * (j + t)] = l;
-      out[2 * (j + t) + 1] = r;
-      ring[2 * (j + t)] = l;
-      ring[2 * (j + t) + 1] = r;
-    }
+  if (mix.plain) {
+    for (; j + LANES <= n; j += LANES)
+      for (int t = 0; t < LANES; ++t)
+        PutFrame(out, ring, j + t, fp_mul_split(fp_mul_split(x1[j + t], gain), panA),
+                 fp_mul_split(fp_mul_split(x0[j + t], gain), panB));
+    for (; j < n; ++j)
+      PutFrame(out, ring, j, fp_mul_split(fp_mul_split(x1[j], gain), panA),
+               fp_mul_split(fp_mul_split(x0[j], gain), panB));
+    return;
   }
-  for (; j < n; ++j) {
-    const fixed l = fp_mul_split(fp_mul_split(x1[j], gain), panA);
-    const fixed r = fp_mul_split(fp_mul_split(x0[j], gain), panB);
-    out[2 * j] = l;
-    out[2 * j + 1] = r;
-    ring[2 * j] = l;
-    ring[2 * j + 1] = r;
-  }
+  for (; j + LANES <= n; j += LANES)
+    for (int t = 0; t < LANES; ++t)
+      MixFrame(out, ring, j + t, fp_mul_split(fp_mul_split(x1[j + t], gain), panA),
+               fp_mul_split(fp_mul_split(x0[j + t], gain), panB), mix.gain, mix.keep);
+  for (; j < n; ++j)
+    MixFrame(out, ring, j, fp_mul_split(fp_mul_split(x1[j], gain), panA), fp_mul_split(fp_mul_split(x0[j], gain), panB),
+             mix.gain, mix.keep);
 }
 
 // Each value times the drive, then cut to the crush depth by the mask.
@@ -235,84 +289,306 @@ ZINTOR_CLONES void DriveCrush(fixed *__restrict x, int n, fixed drive, int32_t m
   for (; j < n; ++j) x[j] = fp_mul_split(x[j], drive) & mask;
 }
 
+bool vectorCodeOn = true;
+
 #ifdef ZINTOR_GATHER
-// Where the processor has AVX2, the reads of a linear run with direct
-// indices are done eight frames at a time: for mono data one 32-bit gather
-// per frame fetches the frame and the one after it (adjacent 16-bit
-// values), and the interpolation runs on the eight at once. The positions
-// are taken relative to the lowest frame of the block, so that they fit 31
-// bits; otherwise it is the arithmetic of the frame loop, value for value.
+// Where the processor has AVX2, linear runs with direct reads are done
+// eight frames at a time. Each block's positions are taken relative to its
+// lowest frame, so that they fit 31 bits; the interpolation is that of the
+// frame loop, value for value. How the eight frame pairs are fetched
+// depends on the step: when the block spans at most sixteen frames (every
+// note up to an octave above its sample's rate) the frames are loaded once
+// and each lane picks its pair by a permutation in the registers; wider
+// steps gather the pairs from memory, which costs several times as much.
 const bool haveAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
 
-// Interpolates m frames at relative positions rel + j * inc (j < m), all of
-// them in 0..2^31 - 1, reading base[rel >> 15] and the frame after it.
-// Returns how many it did (a multiple of 8); the caller does the rest.
-__attribute__((target("avx2"))) int GatherMonoLinear(const short *base, uint32_t rel, int32_t inc, int m,
-                                                     fixed *__restrict x) {
-  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  __m256i r =
-      _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(rel)), _mm256_mullo_epi32(lane, _mm256_set1_epi32(inc)));
-  const __m256i step = _mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(inc) * 8u));
-  const __m256i fracMask = _mm256_set1_epi32(0x7FFF);
-  const int *const words = reinterpret_cast<const int *>(base);
-  int j = 0;
-  for (; j + 8 <= m; j += 8) {
-    const __m256i index = _mm256_srli_epi32(r, 15);
-    const __m256i frac = _mm256_and_si256(r, fracMask);
-    // Byte offset 2 * index: the low half is the frame, the high half the
-    // next one (little-endian).
-    const __m256i w = _mm256_i32gather_epi32(words, index, 2);
-    const __m256i s0 = _mm256_srai_epi32(_mm256_slli_epi32(w, 16), 16);
-    const __m256i s1 = _mm256_srai_epi32(w, 16);
-    const __m256i v = _mm256_add_epi32(_mm256_slli_epi32(s0, 15), _mm256_mullo_epi32(_mm256_sub_epi32(s1, s0), frac));
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(x + j), v);
-    r = _mm256_add_epi32(r, step);
-  }
-  return j;
+#define ZINTOR_AVX2 __attribute__((target("avx2")))
+
+// Steps up to this span eight frames within sixteen (the last lane's pair
+// included, whatever the fraction).
+const int32_t DENSE_STEP = 0x10000;
+// Vector runs keep each block's positions, 32767 + 7 * |step| at most,
+// below 2^31.
+const int32_t VECTOR_STEP_LIMIT = 1 << 27;
+
+// The block's reads in one place: where its frames start, the eight
+// positions relative to there, and whether the loads stay inside the
+// sample.
+struct BlockReads {
+  const short *data;
+  int64_t lastFrame;
+  int32_t inc;
+  int64_t lowOffset;  // from the block's first position to its lowest one
+  bool dense;
+};
+
+inline BlockReads BlockReadsOf(const RenderKernel &k) {
+  BlockReads r;
+  r.data = k.data;
+  r.lastFrame = k.lastFrame;
+  r.inc = k.inc;
+  r.lowOffset = k.inc < 0 ? static_cast<int64_t>(7) * k.inc : 0;
+  r.dense = k.inc >= -DENSE_STEP && k.inc <= DENSE_STEP;
+  return r;
 }
 
-// The same for stereo data: one gather fetches both values of a frame (the
-// first source channel in the low half), a second one those of the frame
-// after it.
-__attribute__((target("avx2"))) int GatherStereoLinear(const short *base, uint32_t rel, int32_t inc, int m,
-                                                       fixed *__restrict x0, fixed *__restrict x1) {
-  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  __m256i r =
-      _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(rel)), _mm256_mullo_epi32(lane, _mm256_set1_epi32(inc)));
-  const __m256i step = _mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(inc) * 8u));
-  const __m256i fracMask = _mm256_set1_epi32(0x7FFF);
-  const int *const frames = reinterpret_cast<const int *>(base);
-  const int *const nextFrames = reinterpret_cast<const int *>(base + 2);
-  int j = 0;
-  for (; j + 8 <= m; j += 8) {
-    const __m256i index = _mm256_srli_epi32(r, 15);
-    const __m256i frac = _mm256_and_si256(r, fracMask);
-    const __m256i w0 = _mm256_i32gather_epi32(frames, index, 4);
-    const __m256i w1 = _mm256_i32gather_epi32(nextFrames, index, 4);
-    const __m256i a0 = _mm256_srai_epi32(_mm256_slli_epi32(w0, 16), 16);
-    const __m256i a1 = _mm256_srai_epi32(_mm256_slli_epi32(w1, 16), 16);
-    const __m256i b0 = _mm256_srai_epi32(w0, 16);
-    const __m256i b1 = _mm256_srai_epi32(w1, 16);
-    const __m256i v0 = _mm256_add_epi32(_mm256_slli_epi32(a0, 15), _mm256_mullo_epi32(_mm256_sub_epi32(a1, a0), frac));
-    const __m256i v1 = _mm256_add_epi32(_mm256_slli_epi32(b0, 15), _mm256_mullo_epi32(_mm256_sub_epi32(b1, b0), frac));
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(x0 + j), v0);
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(x1 + j), v1);
-    r = _mm256_add_epi32(r, step);
-  }
-  return j;
+// s * 32768 + (s1 - s0) * frac for the eight lanes, from words holding s0
+// in their low and s1 in their high half.
+ZINTOR_AVX2 inline __m256i InterpolateWords(__m256i w, __m256i frac) {
+  const __m256i s0 = _mm256_srai_epi32(_mm256_slli_epi32(w, 16), 16);
+  const __m256i s1 = _mm256_srai_epi32(w, 16);
+  return _mm256_add_epi32(_mm256_slli_epi32(s0, 15), _mm256_mullo_epi32(_mm256_sub_epi32(s1, s0), frac));
 }
 
-// The block's positions relative to its lowest frame, when they all fit 31
-// bits: base is that frame's data, rel the first position.
+// The same from the low halves (first source channel) or the high halves
+// (second) of two words holding whole stereo frames.
+ZINTOR_AVX2 inline __m256i InterpolateLow(__m256i a, __m256i b, __m256i frac) {
+  const __m256i s0 = _mm256_srai_epi32(_mm256_slli_epi32(a, 16), 16);
+  const __m256i s1 = _mm256_srai_epi32(_mm256_slli_epi32(b, 16), 16);
+  return _mm256_add_epi32(_mm256_slli_epi32(s0, 15), _mm256_mullo_epi32(_mm256_sub_epi32(s1, s0), frac));
+}
+
+ZINTOR_AVX2 inline __m256i InterpolateHigh(__m256i a, __m256i b, __m256i frac) {
+  const __m256i s0 = _mm256_srai_epi32(a, 16);
+  const __m256i s1 = _mm256_srai_epi32(b, 16);
+  return _mm256_add_epi32(_mm256_slli_epi32(s0, 15), _mm256_mullo_epi32(_mm256_sub_epi32(s1, s0), frac));
+}
+
+// The lane-wise pick of word index (0..15) from sixteen words held in lo
+// (0..7) and hi (8..15).
+ZINTOR_AVX2 inline __m256i PickWords(__m256i lo, __m256i hi, __m256i index) {
+  const __m256 fromHigh = _mm256_castsi256_ps(_mm256_slli_epi32(index, 28));
+  return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(lo, index)),
+                                              _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(hi, index)), fromHigh));
+}
+
+// The interpolated values of the eight frames from position p on, v0 of
+// the first source channel and v1 of the second (stereo only); p moves on
+// by eight steps. laneSteps holds 0, inc, 2 inc ... 7 inc.
+// How a block's pairs are fetched: decided per block (READ_ANY), or loaded
+// at once on a forward step whose loads are known to stay inside the
+// sample (READ_LOADED_FORWARD: the block's lowest frame is its first).
+enum BlockRead { READ_ANY = 0, READ_LOADED_FORWARD = 1 };
+
+// The frames after a block's lowest one that its loads read.
 template <int CH>
-inline bool RelativeSpan(const short *data, int64_t p, int32_t inc, int m, const short *&base, uint32_t &rel) {
-  const int64_t last = p + static_cast<int64_t>(m - 1) * inc;
-  const int64_t low = (inc < 0 ? last : p) >> 15;
-  const int64_t span = (inc < 0 ? p : last) - low * 32768;
-  if (span >= (int64_t{1} << 31) - 32768) return false;
-  base = data + low * CH;
-  rel = static_cast<uint32_t>(p - low * 32768);
-  return true;
+constexpr int LoadReach() {
+  return CH == 1 ? 16 : 15;
+}
+
+template <int CH, int READ = READ_ANY>
+ZINTOR_AVX2 inline void ReadBlock(const BlockReads &r, __m256i laneSteps, int64_t &p, __m256i &v0, __m256i &v1) {
+  const int64_t low = READ == READ_LOADED_FORWARD ? p >> 15 : (p + r.lowOffset) >> 15;
+  const int32_t first =
+      READ == READ_LOADED_FORWARD ? static_cast<int32_t>(p & 0x7FFF) : static_cast<int32_t>(p - low * 32768);
+  const __m256i rel = _mm256_add_epi32(_mm256_set1_epi32(first), laneSteps);
+  const __m256i index = _mm256_srli_epi32(rel, 15);
+  const __m256i frac = _mm256_and_si256(rel, _mm256_set1_epi32(0x7FFF));
+  const short *const base = r.data + low * CH;
+  p += static_cast<int64_t>(8) * r.inc;
+  constexpr bool loaded = READ == READ_LOADED_FORWARD;
+  if constexpr (CH == 1) {
+    __m256i w;
+    // The loads read the block's frames 0 to 16.
+    if (loaded || (r.dense && low + LoadReach<CH>() <= r.lastFrame)) {
+      // Word i of the even load holds frames 2i and 2i + 1, of the odd
+      // load frames 2i + 1 and 2i + 2: the pair starting at frame d is
+      // word d / 2 of the load d picks by its lowest bit.
+      const __m256i even = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(base));
+      const __m256i odd = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(base + 1));
+      const __m256i half = _mm256_srli_epi32(index, 1);
+      const __m256 fromOdd = _mm256_castsi256_ps(_mm256_slli_epi32(index, 31));
+      w = _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(even, half)),
+                                               _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(odd, half)), fromOdd));
+    } else {
+      // Byte offset 2 * index: the low half is the frame, the high half
+      // the next one (little-endian).
+      w = _mm256_i32gather_epi32(reinterpret_cast<const int *>(base), index, 2);
+    }
+    v0 = InterpolateWords(w, frac);
+    v1 = v0;
+  } else {
+    __m256i a, b;
+    const __m256i next = _mm256_add_epi32(index, _mm256_set1_epi32(1));
+    // The loads read the block's frames 0 to 15, one word per frame.
+    if (loaded || (r.dense && low + LoadReach<CH>() <= r.lastFrame)) {
+      const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(base));
+      const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(base + 16));
+      a = PickWords(lo, hi, index);
+      b = PickWords(lo, hi, next);
+    } else {
+      const int *const frames = reinterpret_cast<const int *>(base);
+      a = _mm256_i32gather_epi32(frames, index, 4);
+      b = _mm256_i32gather_epi32(frames, next, 4);
+    }
+    v0 = InterpolateLow(a, b, frac);
+    v1 = InterpolateHigh(a, b, frac);
+  }
+}
+
+ZINTOR_AVX2 inline __m256i LaneSteps(int32_t inc) {
+  return _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(inc));
+}
+
+// The rounded product by a gain g in 0..0x7FFF, eight lanes at a time, in
+// the split form of fp_mul_split: with v = h * 2^15 + l, it is h * g (a
+// 16-bit by 16-bit product, as long as h fits 16 bits) plus the rounded
+// (l * g + 2^14) >> 15, which is exactly what the rounding multiply of
+// 16-bit words gives. Halves puts h into the high word of each lane and l
+// into the low one (v + h * 2^15); the word-pair multiply-add then takes
+// h * g from (0, g), and the rounding multiply l * g from (g, 0), whose
+// high word is 0. Two multiplies, one of which serves every product of the
+// same value.
+struct Gain8 {
+  __m256i high;   // words (0, g)
+  __m256i low;    // words (g, 0)
+  __m256i unity;  // all ones when g is unity: the product is the value
+};
+
+ZINTOR_AVX2 inline Gain8 GainOf(fixed g) {
+  Gain8 r;
+  const int w = g >= FIXED_ONE ? 0 : g;
+  r.high = _mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(w) << 16));
+  r.low = _mm256_set1_epi32(w);
+  r.unity = _mm256_set1_epi32(g == FIXED_ONE ? -1 : 0);
+  return r;
+}
+
+ZINTOR_AVX2 inline __m256i Halves(__m256i v) {
+  return _mm256_add_epi32(v, _mm256_and_si256(v, _mm256_set1_epi32(~0x7FFF)));
+}
+
+ZINTOR_AVX2 inline __m256i MulHalves(__m256i halves, const Gain8 &g) {
+  return _mm256_add_epi32(_mm256_madd_epi16(halves, g.high), _mm256_mulhrs_epi16(halves, g.low));
+}
+
+// The same for a gain that may be unity.
+ZINTOR_AVX2 inline __m256i MulHalvesOrSame(__m256i v, __m256i halves, const Gain8 &g) {
+  return _mm256_blendv_epi8(MulHalves(halves, g), v, g.unity);
+}
+
+// The interpolation of m frames into x (blocks of eight; the caller does
+// the rest): the reads of the blocked passes.
+template <int CH>
+ZINTOR_AVX2 int ReadBlocks(const RenderKernel &k, int64_t &p, int m, fixed (*__restrict x)[CHUNK]) {
+  const BlockReads r = BlockReadsOf(k);
+  const __m256i laneSteps = LaneSteps(k.inc);
+  int j = 0;
+  for (; j + 8 <= m; j += 8) {
+    __m256i v0, v1;
+    ReadBlock<CH>(r, laneSteps, p, v0, v1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(x[0] + j), v0);
+    if constexpr (CH == 2) _mm256_storeu_si256(reinterpret_cast<__m256i *>(x[1] + j), v1);
+  }
+  return j;
+}
+
+// The whole of a linear, unfiltered, feedback-free run with direct reads
+// in one pass, eight frames at a time: read, interpolate, drive and crush
+// (SHAPE), gain, pan, store into the ring, then scale by the mix gain
+// (SCALE) and add into the output (ADD) or store there, all while the
+// values are in registers. Every gain lies in 0..unity (the 32-bit form of
+// the rounded product), and each product is taken in the order of the
+// frame loop. Returns the frames done, a multiple of eight; k has moved on
+// by them.
+// The values fixed for a fused run, and where it stands.
+struct FusedRun {
+  BlockReads reads;
+  __m256i laneSteps;
+  __m256i crushMask;
+  Gain8 drive, gain, panA, panB, mixGain;
+  fixed *out;
+  fixed *ring;
+  int64_t p;
+};
+
+template <int CH, bool SHAPE, bool SCALE, bool ADD, int READ>
+ZINTOR_AVX2 inline __attribute__((always_inline)) void FusedLoop(FusedRun &f, int blocks) {
+  fixed *out = f.out;
+  fixed *ring = f.ring;
+  int64_t p = f.p;
+  for (int b = 0; b < blocks; ++b) {
+    __m256i v0, v1;
+    ReadBlock<CH, READ>(f.reads, f.laneSteps, p, v0, v1);
+    if constexpr (SHAPE) {
+      v0 = _mm256_and_si256(MulHalvesOrSame(v0, Halves(v0), f.drive), f.crushMask);
+      if constexpr (CH == 2) v1 = _mm256_and_si256(MulHalvesOrSame(v1, Halves(v1), f.drive), f.crushMask);
+    }
+    // The left value from the last source channel, the right one from the
+    // first.
+    __m256i left, right;
+    if constexpr (CH == 2) {
+      v0 = MulHalves(Halves(v0), f.gain);
+      v1 = MulHalves(Halves(v1), f.gain);
+      left = MulHalvesOrSame(v1, Halves(v1), f.panA);
+      right = MulHalvesOrSame(v0, Halves(v0), f.panB);
+    } else {
+      v0 = MulHalves(Halves(v0), f.gain);
+      const __m256i halves = Halves(v0);
+      left = MulHalvesOrSame(v0, halves, f.panA);
+      right = MulHalvesOrSame(v0, halves, f.panB);
+    }
+    const __m256i lo = _mm256_unpacklo_epi32(left, right);  // frames 0, 1 | 4, 5
+    const __m256i hi = _mm256_unpackhi_epi32(left, right);  // frames 2, 3 | 6, 7
+    __m256i first = _mm256_permute2x128_si256(lo, hi, 0x20);
+    __m256i second = _mm256_permute2x128_si256(lo, hi, 0x31);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(ring), first);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(ring + 8), second);
+    if constexpr (SCALE) {
+      first = MulHalves(Halves(first), f.mixGain);
+      second = MulHalves(Halves(second), f.mixGain);
+    }
+    if constexpr (ADD) {
+      first = _mm256_add_epi32(first, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(out)));
+      second = _mm256_add_epi32(second, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(out + 8)));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), first);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 8), second);
+    out += 16;
+    ring += 16;
+  }
+  f.out = out;
+  f.ring = ring;
+  f.p = p;
+}
+
+template <int CH, bool SHAPE, bool SCALE, bool ADD>
+ZINTOR_AVX2 int FusedBlocks(RenderKernel &k, int n) {
+  FusedRun f;
+  f.reads = BlockReadsOf(k);
+  f.laneSteps = LaneSteps(k.inc);
+  f.crushMask = _mm256_set1_epi32(k.crushMask);
+  f.drive = GainOf(k.drive);
+  f.gain = GainOf(k.gain);
+  f.panA = GainOf(k.panA);
+  f.panB = GainOf(k.panB);
+  f.mixGain = GainOf(k.mixGain);
+  f.out = k.out;
+  f.ring = &k.ring[k.writePos][0];
+  f.p = k.pos;
+  const int blocks = n / 8;
+  // Going forward, the blocks whose loads stay inside the sample come
+  // first: block b qualifies while p + 8 b inc lies below the frame
+  // LoadReach before the last one. Those run without a test per block.
+  int loaded = 0;
+  if (f.reads.dense && k.inc > 0) {
+    const int64_t room = (k.lastFrame - LoadReach<CH>() + 1) * 32768 - k.pos;
+    if (room > 0) {
+      const int64_t span = static_cast<int64_t>(8) * k.inc;
+      const int64_t fit = (room + span - 1) / span;
+      loaded = fit < blocks ? static_cast<int>(fit) : blocks;
+    }
+  }
+  FusedLoop<CH, SHAPE, SCALE, ADD, READ_LOADED_FORWARD>(f, loaded);
+  FusedLoop<CH, SHAPE, SCALE, ADD, READ_ANY>(f, blocks - loaded);
+  const int j = 8 * blocks;
+  k.pos = f.p;
+  k.out = f.out;
+  // Run never lets a run cross the end of the ring.
+  k.writePos += j;
+  if (k.writePos == RenderKernel::RING_FRAMES) k.writePos = 0;
+  k.readPos = (k.readPos + j) % RenderKernel::RING_FRAMES;
+  return j;
 }
 #endif
 
@@ -328,15 +604,7 @@ void Interpolate(const RenderKernel &k, int64_t &position, int m, fixed (*__rest
   int j = 0;
 #ifdef ZINTOR_GATHER
   if constexpr (LINEAR && INDEX == INDEX_DIRECT) {
-    const short *base;
-    uint32_t rel;
-    if (haveAvx2 && m >= 8 && RelativeSpan<CH>(data, p, inc, m, base, rel)) {
-      if constexpr (CH == 1)
-        j = GatherMonoLinear(base, rel, inc, m, x[0]);
-      else
-        j = GatherStereoLinear(base, rel, inc, m, x[0], x[1]);
-      p += static_cast<int64_t>(j) * inc;
-    }
+    if (haveAvx2 && vectorCodeOn && inc > -VECTOR_STEP_LIMIT && inc < VECTOR_STEP_LIMIT) j = ReadBlocks<CH>(k, p, m, x);
   }
 #endif
   for (; j < m; ++j) {
@@ -383,6 +651,7 @@ void RunBlocked(RenderKernel &k, int n) {
   fixed *write = ringStart + 2 * k.writePos;
   fixed *out = k.out;
   int64_t p = k.pos;
+  const OutMix mix = OutMixOf(k);
   fixed x[CH][CHUNK];
   for (int done = 0; done < n;) {
     const int m = n - done < CHUNK ? n - done : CHUNK;
@@ -391,18 +660,18 @@ void RunBlocked(RenderKernel &k, int n) {
       for (int c = 0; c < CH; ++c) DriveCrush(x[c], m, k.drive, k.crushMask);
     if constexpr (FILTER == RenderKernel::FILTER_OFF) {
       if constexpr (CH == 1)
-        GainPanMono(x[0], m, k.gain, k.panA, k.panB, out, write);
+        GainPanMono(x[0], m, k.gain, k.panA, k.panB, mix, out, write);
       else
-        GainPanStereo(x[0], x[1], m, k.gain, k.panA, k.panB, out, write);
+        GainPanStereo(x[0], x[1], m, k.gain, k.panA, k.panB, mix, out, write);
     } else {
       // The gain comes before the filter, the pan after it; the rounded
       // product by unity is the value itself, so the pan pass takes it.
       for (int c = 0; c < CH; ++c) BlockMath::Scale(x[c], m, k.gain);
       FilterBlock<CH, FILTER>(*k.filter, m, x);
       if constexpr (CH == 1)
-        GainPanMono(x[0], m, FIXED_ONE, k.panA, k.panB, out, write);
+        GainPanMono(x[0], m, FIXED_ONE, k.panA, k.panB, mix, out, write);
       else
-        GainPanStereo(x[0], x[1], m, FIXED_ONE, k.panA, k.panB, out, write);
+        GainPanStereo(x[0], x[1], m, FIXED_ONE, k.panA, k.panB, mix, out, write);
     }
     out += 2 * m;
     write += 2 * m;
@@ -499,13 +768,32 @@ RunFunction PickBlockedChannels(bool linear, bool shape, int filter, int index) 
 
 inline bool InUnitRange(fixed g) { return g >= 0 && g <= FIXED_ONE; }
 
+#ifdef ZINTOR_GATHER
+template <int CH, bool SHAPE, bool SCALE, bool ADD>
+void RunFused(RenderKernel &k, int n) {
+  const int done = FusedBlocks<CH, SHAPE, SCALE, ADD>(k, n);
+  if (done < n) RunFrames<CH, true, SHAPE, RenderKernel::FILTER_OFF, false, INDEX_DIRECT>(k, n - done);
+}
+
+template <int CH, bool SHAPE>
+RunFunction PickFusedMix(bool scale, bool add) {
+  if (scale) return add ? RunFused<CH, SHAPE, true, true> : RunFused<CH, SHAPE, true, false>;
+  return add ? RunFused<CH, SHAPE, false, true> : RunFused<CH, SHAPE, false, false>;
+}
+
+RunFunction PickFused(int channels, bool shape, bool scale, bool add) {
+  if (channels == 2) return shape ? PickFusedMix<2, true>(scale, add) : PickFusedMix<2, false>(scale, add);
+  return shape ? PickFusedMix<1, true>(scale, add) : PickFusedMix<1, false>(scale, add);
+}
+#endif
+
 }  // namespace
 
 RenderKernel::RenderKernel()
     : data(nullptr), channels(1), lastFrame(0), pos(0), inc(0), linear(true), filterKind(FILTER_OFF), filter(nullptr),
       feedback(false), subtract(false), amount(0), ring(nullptr), writePos(0), readPos(0), drive(FIXED_ONE),
       crushMask(-1), gain(0), panA(0), panB(0), downsampleKind(DS_NONE), startFrame(0), downsampleMask(-1),
-      out(nullptr) {}
+      out(nullptr), mixGain(FIXED_ONE), mixAdd(false) {}
 
 int64_t RenderKernel::ReadFrame(int64_t f) const {
   int64_t r = f;
@@ -527,6 +815,16 @@ int64_t RenderKernel::ReadFrame(int64_t f) const {
 RenderKernel::Loop RenderKernel::loop_ = nullptr;
 
 void RenderKernel::SetLoop(Loop loop) { loop_ = loop; }
+
+void RenderKernel::SetVectorCode(bool on) { vectorCodeOn = on; }
+
+bool RenderKernel::UsesVectorCode() {
+#ifdef ZINTOR_GATHER
+  return haveAvx2 && vectorCodeOn;
+#else
+  return false;
+#endif
+}
 
 void RenderKernel::Run(int n) {
   if (n <= 0) return;
@@ -559,14 +857,25 @@ void RenderKernel::Run(int n) {
     else if (kind == FILTER_SCREAM)
       kind = FILTER_SCREAM_UNMIXED;
   }
-  RunFunction run;
-  if (!feedback && (kind == FILTER_OFF || filter) && InUnitRange(gain) && InUnitRange(panA) && InUnitRange(panB) &&
-      (!shape || InUnitRange(drive)))
+  // The blocked forms use the 32-bit product, exact for gains in 0..unity.
+  const bool unitGains = InUnitRange(gain) && InUnitRange(panA) && InUnitRange(panB) && InUnitRange(mixGain) &&
+                         (!shape || InUnitRange(drive));
+  RunFunction run = nullptr;
+#ifdef ZINTOR_GATHER
+  // The vector pass takes the note gain below unity (every volume gives
+  // that); pan, drive and the mix gain may be unity too.
+  if (UsesVectorCode() && !feedback && kind == FILTER_OFF && linear && index == INDEX_DIRECT && unitGains &&
+      gain < FIXED_ONE && inc > -VECTOR_STEP_LIMIT && inc < VECTOR_STEP_LIMIT)
+    run = PickFused(channels, shape, mixGain != FIXED_ONE, mixAdd);
+#endif
+  if (run) {
+  } else if (!feedback && (kind == FILTER_OFF || filter) && unitGains) {
     run = channels == 2 ? PickBlockedChannels<2>(linear, shape, kind, index)
                         : PickBlockedChannels<1>(linear, shape, kind, index);
-  else
+  } else {
     run = channels == 2 ? PickChannels<2>(linear, shape, kind, feedback, index)
                         : PickChannels<1>(linear, shape, kind, feedback, index);
+  }
   // Runs stop at the end of the ring, so that the loop never tests for
   // the wrap.
   while (n > 0) {

@@ -56,6 +56,12 @@ struct RenderKernel {
   int64_t downsampleMask;
 
   fixed *out;  // advances by two values per frame
+  // What out receives of each value v the ring gets: fp_mul(v, mixGain)
+  // (the bus volume the value would pass next; unity leaves it as it is),
+  // stored, or added with wrap-around when mixAdd is set - the bus's sum,
+  // done while the frame is still at hand.
+  fixed mixGain;
+  bool mixAdd;
 
   RenderKernel();
 
@@ -73,6 +79,15 @@ struct RenderKernel {
   // named. Set only while nothing renders.
   typedef void (*Loop)(RenderKernel &k, int n);
   static void SetLoop(Loop loop);
+
+  // Where the processor has AVX2, the common runs (linear, unfiltered, no
+  // feedback, direct reads) go through hand-written vector code; switched
+  // off, they take the plain C++ blocks that every other processor runs.
+  // Both give the same values; the tests switch between them to show it.
+  // Set only while nothing renders.
+  static void SetVectorCode(bool on);
+  // True when the processor has AVX2 and the vector code is switched on.
+  static bool UsesVectorCode();
 
 private:
   static Loop loop_;

@@ -1,12 +1,11 @@
 #include "engine/SyncMaster.h"
 
-#include "audio/Audio.h"
-
 static const int DEFAULT_SAMPLE_RATE = 44100;
 static const int DEFAULT_TEMPO = 120;
 
 SyncMaster::SyncMaster()
-    : tempo_(0), tick_(0), tableRatio_(1), tickGroupCount_(0), samplesPerTick_(0.0f), samplesPerTableTick_(0.0f) {
+    : tempo_(0), sampleRate_(DEFAULT_SAMPLE_RATE), tick_(0), tableRatio_(1), tickGroupCount_(0), samplesPerTick_(0.0f),
+      samplesPerTableTick_(0.0f) {
   SetTempo(DEFAULT_TEMPO);
 }
 
@@ -24,11 +23,13 @@ float SyncMaster::TickLength(int sampleRate, int bpm) {
 void SyncMaster::SetTempo(int bpm) {
   if (bpm <= 0) return;
   tempo_ = bpm;
-  Audio *audio = Audio::GetInstance();
-  int rate = audio ? audio->GetSampleRate() : DEFAULT_SAMPLE_RATE;
-  if (rate <= 0) rate = DEFAULT_SAMPLE_RATE;
-  samplesPerTick_ = TickLength(rate, bpm);
+  samplesPerTick_ = TickLength(sampleRate_, bpm);
   samplesPerTableTick_ = samplesPerTick_ * static_cast<float>(tableRatio_);
+}
+
+void SyncMaster::SetSampleRate(int rate) {
+  sampleRate_ = rate > 0 ? rate : DEFAULT_SAMPLE_RATE;
+  SetTempo(tempo_);
 }
 
 int SyncMaster::GetTempo() { return tempo_; }

@@ -15,11 +15,14 @@ class SyncMaster : public T_Singleton<SyncMaster> {
 public:
   SyncMaster();
 
-  // Stores the tempo and recomputes both tick lengths from the audio
-  // system's sample rate (44100 when no audio system is installed).
+  // Stores the tempo and recomputes both tick lengths from the sample rate.
   // A tempo of 0 or below is refused (the lengths stay as they were).
   void SetTempo(int bpm);
   int GetTempo();
+  // The audio system's sample rate, handed over by the mixer service when
+  // it starts the output (44100 until then, or when none is installed;
+  // values of 0 or below count as 44100). Recomputes both tick lengths.
+  void SetSampleRate(int rate);
 
   // tick = (tick + 1) mod 6; a wrap to 0 completes one tick group.
   void NextTick();
@@ -52,6 +55,7 @@ public:
 
 private:
   int tempo_;
+  int sampleRate_;
   int tick_;
   int tableRatio_;
   int tickGroupCount_;

@@ -1,6 +1,7 @@
 #include "foundation/PersistencyService.h"
 
 #include "foundation/FileSystem.h"
+#include "foundation/LoadResult.h"
 #include "foundation/Lz77Decoder.h"
 #include "foundation/Path.h"
 #include "foundation/Trace.h"
@@ -19,28 +20,35 @@ std::string PersistencyService::SaveFilePath() { return Path(std::string("projec
 
 bool PersistencyService::Save() { return SaveTo(SaveFilePath()); }
 
-bool PersistencyService::Load() { return LoadFrom(SaveFilePath()); }
+LoadResult PersistencyService::Load() { return LoadFrom(SaveFilePath()); }
 
-bool PersistencyService::SaveTo(const std::string &path) {
+std::string PersistencyService::BuildText() {
   TiXmlDocument document;
   TiXmlElement rootElement("ZINTOR");
   TiXmlNode *root = document.InsertEndChild(rootElement);
   if (!root) {
     Trace::Error("Could not build save document");
-    return false;
+    return std::string();
   }
   for (Node *n = FirstNode(); n; n = n->next) {
     Persistent *part = dynamic_cast<Persistent *>(n->item);
     if (part) part->Save(root);
   }
-
   // The document as the XML library formats it (four-space indents, no
-  // declaration), written to the side first.
+  // declaration).
   TiXmlPrinter printer;
   printer.SetIndent("    ");
   document.Accept(&printer);
-  const std::string &text = printer.Str();
+  return printer.Str();
+}
 
+bool PersistencyService::SaveTo(const std::string &path) {
+  const std::string text = BuildText();
+  if (text.empty()) return false;
+  return WriteText(path, text);
+}
+
+bool PersistencyService::WriteText(const std::string &path, const std::string &text) {
   FileSystem *fs = FileSystem::GetInstance();
   if (!fs) {
     Trace::Error("Could not save %s: no file system", path.c_str());
@@ -120,6 +128,14 @@ bool PersistencyService::SaveTo(const std::string &path) {
 
 namespace {
 
+// Every refusal of a load goes to the log and to the caller's result, in
+// the same words.
+bool Refuse(LoadResult *result, const std::string &reason) {
+  Trace::Error("%s", reason.c_str());
+  result->Fail(reason);
+  return false;
+}
+
 // The file's own name, as the musician knows it.
 std::string BaseName(const std::string &path) {
   const std::string::size_type slash = path.rfind('/');
@@ -130,48 +146,59 @@ std::string BaseName(const std::string &path) {
 // regular file (or a link to one) is: a FIFO would block the load, and a
 // link that leads nowhere is not the same as no save file at all. Only the
 // absence of any entry goes unreported.
-bool IsReadableKind(FileSystem *fs, const std::string &path) {
+bool IsReadableKind(FileSystem *fs, const std::string &path, LoadResult *result) {
   const std::string name = BaseName(path);
   switch (fs->GetKind(path.c_str())) {
     case FileSystem::NO_ENTRY:
+      result->Fail("");
       return false;
     case FileSystem::REGULAR_FILE:
       return true;
     case FileSystem::FOLDER:
-      Trace::Error("%s is a folder, not a save file", name.c_str());
-      return false;
+      return Refuse(result, name + " is a folder, not a save file");
     case FileSystem::BROKEN_LINK:
-      Trace::Error("%s is a link that leads to no file", name.c_str());
-      return false;
+      return Refuse(result, name + " is a link that leads to no file");
     case FileSystem::SPECIAL_FILE:
       break;
   }
-  Trace::Error("%s is not a regular file", name.c_str());
-  return false;
+  return Refuse(result, name + " is not a regular file");
 }
 
 // Reads the whole file; false when it is no regular file, cannot be opened
 // or read, or is larger than the limit.
-bool ReadWholeFile(const std::string &path, std::vector<char> *buffer) {
+bool ReadWholeFile(const std::string &path, std::vector<char> *buffer, LoadResult *result) {
   FileSystem *fs = FileSystem::GetInstance();
-  if (!fs || !IsReadableKind(fs, path)) return false;
+  if (!fs) return Refuse(result, "no file system");
+  if (!IsReadableKind(fs, path, result)) return false;
   I_File *file = fs->Open(path.c_str(), "r");
-  if (!file) {
-    Trace::Error("%s cannot be opened", BaseName(path).c_str());
-    return false;
-  }
+  if (!file) return Refuse(result, BaseName(path) + " cannot be opened");
   bool ok = file->Seek(0, 2) == 0;
   long size = ok ? file->Tell() : -1;
   ok = ok && size >= 0 && static_cast<unsigned long>(size) <= PersistencyService::MAX_FILE_SIZE;
   if (!ok && size > 0)
-    Trace::Error("could not allocate space for %llu bytes", static_cast<unsigned long long>(size) + 1);
+    Refuse(result,
+           "could not allocate space for " + std::to_string(static_cast<unsigned long long>(size) + 1) + " bytes");
   if (ok) {
     buffer->assign(static_cast<size_t>(size) + 1, 0);
     ok = file->Seek(0, 0) == 0 && (size == 0 || file->Read(buffer->data(), 1, static_cast<int>(size)) == size);
   }
   file->Close();
   delete file;
+  if (!ok && result->Succeeded()) Refuse(result, BaseName(path) + " cannot be read");
   return ok;
+}
+
+// An XML document, perhaps after a byte order mark and white space; the
+// older compressed form starts with its size, and a file too short to hold
+// one is not of that form either.
+bool LooksLikeXml(const char *text, size_t size) {
+  if (size < 4) return true;
+  size_t i = 0;
+  if (static_cast<unsigned char>(text[0]) == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB &&
+      static_cast<unsigned char>(text[2]) == 0xBF)
+    i = 3;
+  while (i < size && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) i++;
+  return i < size && text[i] == '<';
 }
 
 // What the XML parser found wrong and where: "<name> is damaged: <its
@@ -224,31 +251,37 @@ bool ParseCompressed(const unsigned char *bytes, size_t size, const std::string 
 
 }  // namespace
 
-bool PersistencyService::LoadFrom(const std::string &path) {
+LoadResult PersistencyService::LoadFrom(const std::string &path) {
+  LoadResult result;
   std::vector<char> buffer;
-  if (!ReadWholeFile(path, &buffer)) return false;
+  if (!ReadWholeFile(path, &buffer, &result)) return result;
   const size_t fileSize = buffer.size() - 1;
 
   // The library parses nested elements recursively: a text nested deeper
   // than any real save file is refused before it can overflow the stack.
   // The scan stops at the first zero byte, as the library does, so a
   // compressed file (whose size field holds one) passes it.
-  if (!XmlNesting::Acceptable(buffer.data(), fileSize, path.c_str())) return false;
+  if (XmlNesting::Depth(buffer.data(), fileSize) > XmlNesting::MAX_DEPTH) {
+    Refuse(&result, path + " is nested more than " + std::to_string(XmlNesting::MAX_DEPTH) + " levels deep");
+    return result;
+  }
   PersistencyDocument document(path.c_str());
   document.Parse(buffer.data());
   if (document.Error()) {
     // Not XML: perhaps an older compressed save file. When it is not that
-    // either, the file is damaged, and what the XML parser found is what
-    // tells the musician so; why the bytes are no compressed file comes
-    // second.
+    // either, the file is damaged. For a file that looks like XML, what the
+    // XML parser found is what tells the musician so, and why the bytes
+    // are no compressed file comes second; for one that does not, the
+    // compressed reading's reason comes first.
     const std::string damaged = DamagedMessage(path, document);
     document.Clear();
     document.ClearError();
     std::string reason;
     if (!ParseCompressed(reinterpret_cast<const unsigned char *>(buffer.data()), fileSize, path, &document, &reason)) {
-      Trace::Error("%s", damaged.c_str());
-      Trace::Error("%s", reason.c_str());
-      return false;
+      const bool xml = LooksLikeXml(buffer.data(), fileSize);
+      Refuse(&result, xml ? damaged : reason);
+      Refuse(&result, xml ? reason : damaged);
+      return result;
     }
   }
 
@@ -260,8 +293,8 @@ bool PersistencyService::LoadFrom(const std::string &path) {
     }
   }
   if (!master) {
-    Trace::Error("could not find master node");
-    return false;
+    Refuse(&result, "could not find master node");
+    return result;
   }
 
   for (TiXmlElement *element = master->FirstChildElement(); element; element = element->NextSiblingElement()) {
@@ -270,5 +303,5 @@ bool PersistencyService::LoadFrom(const std::string &path) {
       if (part && part->Restore(element)) break;
     }
   }
-  return true;
+  return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/LoadResult.h"
 #include "foundation/Persistent.h"
 #include "foundation/Service.h"
 #include "foundation/T_Singleton.h"
@@ -33,16 +34,24 @@ public:
   // in place and durable; a failure is logged.
   bool Save();
 
-  // Reads the save file into the attached parts. False when the file is
-  // missing (silently), when its root is not "ZINTOR" ("could not find
-  // master node"), or when it is neither XML nor a sound compressed file
-  // ("zntrsav.dat is damaged: <the XML parser's error> at line N", then why
-  // it is no compressed file either); nothing is restored then.
-  bool Load();
+  // Reads the save file into the attached parts. Failed when the file is
+  // missing (silently, without a reason), when its root is not "ZINTOR"
+  // ("could not find master node"), or when it is neither XML nor a sound
+  // compressed file; nothing is restored then. Such a file has two
+  // reasons, both logged: "zntrsav.dat is damaged: <the XML parser's
+  // error> at line N" and why it is no compressed file either, the
+  // compressed reading's first when the file does not look like XML (does
+  // not start with "<"), which is what tells of an older compressed save.
+  LoadResult Load();
 
   // The same on explicit resolved paths (tools, tests).
   bool SaveTo(const std::string &path);
-  bool LoadFrom(const std::string &path);
+  // SaveTo in two halves: the document's text (empty when it could not be
+  // built), and its durable write, which may run without the lock that
+  // guarded the parts while the text was made.
+  std::string BuildText();
+  bool WriteText(const std::string &path, const std::string &text);
+  LoadResult LoadFrom(const std::string &path);
 
   // Largest uncompressed text a compressed save file may declare. Real
   // save files are a few hundred KB.

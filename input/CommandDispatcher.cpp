@@ -30,6 +30,8 @@ void CommandDispatcher::Init() {
       {"/event/lshoulder", CMD_EVENT_LSHOULDER, events},
       {"/event/rshoulder", CMD_EVENT_RSHOULDER, events},
       {"/event/start", CMD_EVENT_START, events},
+      {"/event/undo", CMD_EVENT_UNDO, events},
+      {"/event/redo", CMD_EVENT_REDO, events},
       {"/tempo/tap", CMD_TEMPO_TAP, application},
       {"/sequencer/current/all/queue", CMD_QUEUE_ALL, application},
   };

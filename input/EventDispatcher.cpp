@@ -32,7 +32,7 @@ int ReadMilliseconds(const char *key, int fallback) {
 }  // namespace
 
 EventDispatcher::EventDispatcher()
-    : window_(nullptr), pressedMask_(0), repeatMask_(REPEAT_MASK), timer_(nullptr),
+    : window_(nullptr), pressedMask_(0), repeatMask_(REPEAT_MASK), historyKeys_(0), timer_(nullptr),
       keyDelay_(ReadMilliseconds("KEYDELAY", DEFAULT_KEY_DELAY)),
       keyRepeat_(ReadMilliseconds("KEYREPEAT", DEFAULT_KEY_REPEAT)) {
   TimerService *service = TimerService::GetInstance();
@@ -69,6 +69,15 @@ int EventDispatcher::ButtonBit(uint32_t command) {
 void EventDispatcher::Execute(uint32_t command, float value) {
   ScopedLock guard(lock_);
   if (!window_) return;
+  if (command == CMD_EVENT_UNDO || command == CMD_EVENT_REDO) {
+    // One undo per press: no repeat, nothing on release.
+    const unsigned flag = command == CMD_EVENT_UNDO ? 1u : 2u;
+    const bool down = value > 0.5f;
+    if (down == ((historyKeys_ & flag) != 0)) return;
+    historyKeys_ = down ? historyKeys_ | flag : historyKeys_ & ~flag;
+    if (down) Send(command == CMD_EVENT_UNDO ? WINDOW_EVENT_UNDO : WINDOW_EVENT_REDO, 0);
+    return;
+  }
   const int bit = ButtonBit(command);
   const unsigned flag = 1u << bit;
   const bool pressed = value > 0.5f;

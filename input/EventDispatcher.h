@@ -12,7 +12,8 @@ class GUIWindow;
 class I_Timer;
 
 // Turns the button commands into button events for the application window
-// and repeats the held arrows: after the key delay ("KEYDELAY", 500 ms),
+// (and the undo and redo commands into one event per press) and repeats
+// the held arrows: after the key delay ("KEYDELAY", 500 ms),
 // then every key repeat ("KEYREPEAT", 30 ms), the lowest button first.
 //
 // Presses and releases arrive on the main thread, repeats on the timer's
@@ -58,6 +59,8 @@ private:
   // Written under the lock; atomic so that anyone may read it at any time.
   std::atomic<unsigned> pressedMask_;
   unsigned repeatMask_;
+  // Undo (bit 0) and redo (bit 1) held.
+  unsigned historyKeys_;
   I_Timer *timer_;
   int keyDelay_;
   int keyRepeat_;

@@ -16,5 +16,7 @@ static const uint32_t CMD_EVENT_RIGHT = FourCC("EVRT");
 static const uint32_t CMD_EVENT_LSHOULDER = FourCC("EVLS");
 static const uint32_t CMD_EVENT_RSHOULDER = FourCC("EVRS");
 static const uint32_t CMD_EVENT_START = FourCC("EVST");
+static const uint32_t CMD_EVENT_UNDO = FourCC("EVUN");
+static const uint32_t CMD_EVENT_REDO = FourCC("EVRE");
 static const uint32_t CMD_TEMPO_TAP = FourCC("TTAP");
 static const uint32_t CMD_QUEUE_ALL = FourCC("TSQR");

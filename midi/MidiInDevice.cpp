@@ -4,12 +4,14 @@
 #include "foundation/Trace.h"
 #include "input/core/ChannelSpec.h"
 #include "midi/I_MidiInputWake.h"
+#include "midi/I_MidiNoteTaker.h"
 
 #include <cstring>
 #include <string>
 
 bool MidiInDevice::dumpEvents_ = false;
 std::atomic<I_MidiInputWake *> MidiInDevice::wake_(nullptr);
+I_MidiNoteTaker *MidiInDevice::noteTaker_ = nullptr;
 
 namespace {
 
@@ -168,6 +170,7 @@ void MidiInDevice::Process(const MidiMessage &message) {
     }
     case 0x90: {
       if (dumpEvents_) Trace::Log("EVENT", "midi:note:%d", d1);
+      if (d2 > 0 && noteTaker_ && noteTaker_->TakeNote(d1)) return;
       MidiChannel *channel = notes_[ch][d1];
       if (!channel) return;
       if (d2 > 0)

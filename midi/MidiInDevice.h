@@ -10,6 +10,7 @@
 #include <vector>
 
 class I_MidiInputWake;
+class I_MidiNoteTaker;
 
 // A MIDI input port as a controller source of class "midi", named after
 // the port. Each received note, controller, pressure, pitch bend or program
@@ -77,6 +78,11 @@ public:
   // The event loop that polls the devices (set at start-up, before any
   // driver runs; null: nobody is woken, Poll is called some other way).
   static void SetWake(I_MidiInputWake *wake);
+  // Who takes played notes before the channels do (main thread; null:
+  // nobody, every note goes to its channel). The taker must outlive its
+  // installation.
+  static void SetNoteTaker(I_MidiNoteTaker *taker) { noteTaker_ = taker; }
+  static I_MidiNoteTaker *GetNoteTaker() { return noteTaker_; }
 
 protected:
   // A driver's thread: the event loop polls soon (Queue does this itself).
@@ -108,4 +114,5 @@ private:
 
   static bool dumpEvents_;
   static std::atomic<I_MidiInputWake *> wake_;
+  static I_MidiNoteTaker *noteTaker_;
 };

@@ -57,6 +57,15 @@ public:
   // for this tick. Returns false when nothing was written.
   virtual bool Render(int channel, fixed *buffer, int size, bool tableTick) = 0;
 
+  // Render, mixed on the way out: each value v the tick produces reaches
+  // buffer as fp_mul(v, gain) (a bus's volume; unity leaves it as it is),
+  // stored, or added with wrap-around when `add` is set (the bus's sum).
+  // False, with the buffer untouched, when nothing was produced; scratch
+  // holds 2 * size values for an instrument that renders apart first, as
+  // this default does before scaling and adding. The sample instrument
+  // does it all in its one pass over the frames.
+  virtual bool RenderMix(int channel, fixed *buffer, int size, bool tableTick, fixed gain, bool add, fixed *scratch);
+
   // Sample instrument: a sample source is present. MIDI: always true.
   virtual bool IsInitialized() = 0;
 

@@ -1,12 +1,10 @@
 #pragma once
 
+#include "engine/CommandList.h"
 #include "foundation/FourCC.h"
 #include "model/ChainBank.h"
 
 #include <cstdint>
-
-static const uint32_t CMD_NONE = FourCC("----");
-static const uint32_t CMD_TABLE = FourCC("TABL");
 
 // 255 phrases of 16 steps; step s of phrase n is at index n * 16 + s.
 // Notes 0x00-0x7F (0xFF none), instruments 0x00-0x8F (0xFF none), two

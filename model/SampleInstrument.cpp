@@ -392,6 +392,16 @@ int64_t FramesToEnd(int64_t pos, int32_t inc, int64_t end, bool reverse) {
 }  // namespace
 
 bool SampleInstrument::Render(int channel, fixed *buffer, int size, bool tableTick) {
+  return RenderVoice(channel, buffer, size, tableTick, FIXED_ONE, false);
+}
+
+bool SampleInstrument::RenderMix(int channel, fixed *buffer, int size, bool tableTick, fixed gain, bool add,
+                                 fixed *scratch) {
+  (void)scratch;
+  return RenderVoice(channel, buffer, size, tableTick, gain, add);
+}
+
+bool SampleInstrument::RenderVoice(int channel, fixed *buffer, int size, bool tableTick, fixed gain, bool add) {
   if (channel < 0 || channel >= SONG_CHANNEL_COUNT) return false;
   RenderState &rs = states_[channel];
   SampleEngineState &engine = SampleEngineState::Get();
@@ -400,7 +410,8 @@ bool SampleInstrument::Render(int channel, fixed *buffer, int size, bool tableTi
   if (size < 0) size = 0;
 
   // The buffer is cleared where the loop below does not store: every frame
-  // up to the end of the note is stored, the rest stays zero.
+  // up to the end of the note is stored, the rest stays zero (or, when
+  // adding, gets nothing).
   const int filterType = filterType_->GetInt();
   const int filterMode = filterMode_->GetInt();
   const bool bassy = filterMode == FILTER_BASSY;
@@ -436,6 +447,8 @@ bool SampleInstrument::Render(int channel, fixed *buffer, int size, bool tableTi
   k.filterKind = FilterKindFor(rs, filterMode);
   k.ring = engine.Ring(channel);
   k.out = buffer;
+  k.mixGain = gain;
+  k.mixAdd = add;
 
   const unsigned bits = rs.crushBits;
   k.crushMask = (bits == 16 || bits > 31) ? -1 : static_cast<int32_t>(~0u << (31 - bits));
@@ -520,7 +533,7 @@ bool SampleInstrument::Render(int channel, fixed *buffer, int size, bool tableTi
     i += n;
   }
 
-  if (i < size) std::memset(buffer + 2 * i, 0, sizeof(fixed) * 2 * static_cast<size_t>(size - i));
+  if (i < size && !add) std::memset(buffer + 2 * i, 0, sizeof(fixed) * 2 * static_cast<size_t>(size - i));
 
   rs.reverse = reverse ? 1 : 0;
   const int64_t f = k.pos >> 15;

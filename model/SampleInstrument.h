@@ -49,6 +49,8 @@ public:
   virtual void Stop(int channel);
   virtual void OnStart();
   virtual bool Render(int channel, fixed *buffer, int size, bool tableTick);
+  // The same pass, with the bus's gain and sum taken in (needs no scratch).
+  virtual bool RenderMix(int channel, fixed *buffer, int size, bool tableTick, fixed gain, bool add, fixed *scratch);
   virtual bool IsInitialized();
   virtual bool IsEmpty();
   virtual InstrumentType GetType();
@@ -98,6 +100,7 @@ private:
   // Feedback set-up: fbReadPos and fbMode from fbTune, fbMix and the loop
   // mode.
   static void SetupFeedback(RenderState &rs, int channel, int loopMode);
+  bool RenderVoice(int channel, fixed *buffer, int size, bool tableTick, fixed gain, bool add);
   // Runs one pass of Trigger and Apply and takes over volume, pan and speed.
   RenderParams ApplyUpdaters(RenderState &rs, bool tableTick);
   // speed / baseSpeed, or 1.0 for a note whose base speed is 0.

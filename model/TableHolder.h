@@ -57,6 +57,10 @@ public:
 
   // Flag of one table, for the views and the tests.
   bool IsUsed(int index) const;
+  // All tables and all flags as the arrays they are, for code that keeps
+  // and puts back the whole table state (the edit history).
+  Table *Tables() { return tables_; }
+  unsigned char *UsedFlags() { return isUsed_; }
 
   virtual void SaveContent(TiXmlNode *node);
   virtual void RestoreContent(TiXmlElement *element);

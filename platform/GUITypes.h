@@ -73,7 +73,22 @@ static const uint16_t EPBM_A = 0x040;
 static const uint16_t EPBM_R = 0x080;
 static const uint16_t EPBM_START = 0x100;
 
-enum WindowEventType { WINDOW_EVENT_BUTTON_RELEASED = 8, WINDOW_EVENT_BUTTON_PRESSED = 9, WINDOW_EVENT_QUIT = 11 };
+// A typed key is offered to the current screen before it reaches the
+// key's mapping (GUIWindow::ProcessKey); a played note carries the MIDI
+// note number as its value. WINDOW_EVENT_BACKGROUND: work running beside
+// the main loop (a render) has news, posted from that work's own thread.
+enum WindowEventType {
+  WINDOW_EVENT_BUTTON_RELEASED = 8,
+  WINDOW_EVENT_BUTTON_PRESSED = 9,
+  WINDOW_EVENT_QUIT = 11,
+  WINDOW_EVENT_KEY_TYPED = 12,
+  WINDOW_EVENT_NOTE_PLAYED = 13,
+  WINDOW_EVENT_BACKGROUND = 14,
+  WINDOW_EVENT_UNDO = 15,
+  WINDOW_EVENT_REDO = 16,
+  WINDOW_EVENT_TERMINATE = 17,  // a quit signal: leave at once (value: the signal)
+  WINDOW_EVENT_TICK = 18        // the window's own clock, a few times a second
+};
 
 // Delivered to GUIWindow::DispatchEvent. Only type, value and time are read
 // by the application window.

@@ -29,6 +29,13 @@ public:
   virtual void ProcessEvent(const WindowEvent &event) = 0;
   // Entered from the event loop and from the key-repeat timer's thread.
   virtual void DispatchEvent(const WindowEvent &event) { ProcessEvent(event); }
+  // A key pressed without a modifier, by its key name, before the keyboard
+  // source sees it (event loop only): true when the window took it as
+  // typed text, and then the key presses no mapped button.
+  virtual bool ProcessKey(const char *keyName) {
+    (void)keyName;
+    return false;
+  }
   virtual CellPoint GetAnchor() { return CellPoint(0, 0); }
 
   I_GUIWindowImp *GetImp() { return imp_; }

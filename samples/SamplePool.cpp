@@ -5,13 +5,18 @@
 #include "foundation/Path.h"
 #include "foundation/Status.h"
 #include "foundation/Trace.h"
+#include "samples/FileByteReader.h"
+#include "samples/Pcm16WavWriter.h"
 #include "samples/SoundFontManager.h"
 #include "samples/SoundFontPreset.h"
 #include "samples/WavFile.h"
+#include "samples/WavHeader.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,6 +57,10 @@ std::string FreeName(FileSystem *fs, const std::string &name) {
     if (!FileExists(fs, SamplesPath(candidate))) return candidate;
   }
   return "";
+}
+
+std::string PoolFullReason() {
+  return "not read: the pool holds " + std::to_string(SamplePool::MAX_SAMPLES) + " samples at most";
 }
 
 // The resolved paths of the folder's files that match the pattern, in byte
@@ -112,16 +121,17 @@ void SamplePool::SetHeadersOnly(bool headersOnly) { headersOnly_ = headersOnly; 
 
 int64_t SamplePool::GetMemoryUsed() const { return memoryUsed_; }
 
-void SamplePool::Load() {
+SamplePoolLoad SamplePool::Load() {
   // Whatever an earlier project left is released rather than overwritten,
   // its SoundFont banks included: they would hold on to bank slots.
   Reset();
   ReadMemoryLimit();
+  SamplePoolLoad report;
   FileSystem *fs = FileSystem::GetInstance();
-  if (!fs) return;
+  if (!fs) return report;
   std::string folder = Path(kSamplesFolder).GetPath();
   I_Dir *dir = fs->OpenDir(folder.c_str());
-  if (!dir) return;
+  if (!dir) return report;
 
   // Directory order differs between file systems (a tmpfs lists the newest
   // first, ext4 in hash order): the names are sorted before any limit is
@@ -130,61 +140,83 @@ void SamplePool::Load() {
   const std::vector<std::string> banks = SortedFiles(dir, "*.sf2");
   delete dir;
 
+  bool full = false;
   for (const std::string &wav : wavs) {
-    AddWav(Path(wav.c_str()), true);
-    if (count_ == MAX_SAMPLES) {
-      Trace::Error("Warning maximum sample count reached");
-      break;
+    SamplePoolLoad::File file = {BaseName(wav), LoadResult()};
+    if (full) {
+      file.result.Fail(PoolFullReason());
+    } else {
+      file.result = AddWav(Path(wav), true);
+      if (count_ == MAX_SAMPLES) {
+        Trace::Error("Warning maximum sample count reached");
+        full = true;
+      }
     }
+    if (!file.result) report.failedSamples.push_back(file);
   }
-  for (const std::string &bank : banks) LoadSoundFontBank(Path(bank.c_str()));
+  for (const std::string &path : banks) {
+    SamplePoolLoad::Bank bank = {BaseName(path), -1, 0, LoadResult()};
+    LoadSoundFontBank(Path(path), &bank);
+    report.banks.push_back(bank);
+  }
 
   Sort();
+  return report;
 }
 
-bool SamplePool::LoadSample(const Path &path) {
+bool SamplePool::LoadSample(const Path &path, LoadResult *result) {
   // Only a file that lies in the project's own folder under its own name
   // may later be deleted by a purge.
   std::string name = BaseName(path.GetPath());
   bool own = IsPlainFileName(name.c_str()) && SamplesPath(name) == path.GetPath();
   ReadMemoryLimit();
-  return AddWav(path, own);
+  LoadResult loaded = AddWav(path, own);
+  if (result) *result = loaded;
+  return loaded.Succeeded();
 }
 
-bool SamplePool::AddWav(const Path &path, bool ownFile) {
-  if (count_ >= MAX_SAMPLES) return false;
+LoadResult SamplePool::AddWav(const Path &path, bool ownFile) {
+  LoadResult result;
   std::string name = BaseName(path.GetPath());
+  if (count_ >= MAX_SAMPLES) {
+    result.Fail(PoolFullReason());
+    return result;
+  }
   Trace::Log("SAMPLEPOOL", "Loading %s", name.c_str());
   // Shown on the status line: the window is busy loading and shows nothing
   // else meanwhile.
   Status::Print("Loading %s", name.c_str());
 
-  WavFile *wav = WavFile::Open(path);
+  std::string reason;
+  WavFile *wav = WavFile::Open(path, &reason);
   if (!wav) {
     Trace::Error("Failed to load samples %s", name.c_str());
-    return false;
+    result.Fail(reason);
+    return result;
   }
   // Decoded, the data takes two bytes a sample (one frame at least): known
   // from the header, before anything is allocated.
   const int64_t frames = wav->GetSize(-1) > 0 ? wav->GetSize(-1) : 1;
   const int64_t bytes = frames * wav->GetChannelCount(-1) * 2;
-  if (!Fits(name, bytes)) {
+  if (!Fits(name, bytes, result)) {
     delete wav;
-    return false;
+    return result;
   }
   // The whole file is read into memory now; an entry whose data could not
   // be read would hand the audio thread a buffer it cannot use.
   if (!headersOnly_ && !wav->Load(0, wav->GetSize(-1))) {
     delete wav;
     Trace::Error("Failed to load samples %s", name.c_str());
-    return false;
+    result.Fail("its sample data could not be read");
+    return result;
   }
   wav->Close();
   char *copyName = CopyName(name);
   if (!copyName) {
     delete wav;
     Trace::Error("Failed to load samples %s", name.c_str());
-    return false;
+    result.Fail("out of memory");
+    return result;
   }
   sources_[count_] = wav;
   names_[count_] = copyName;
@@ -192,18 +224,33 @@ bool SamplePool::AddWav(const Path &path, bool ownFile) {
   bytes_[count_] = bytes;
   memoryUsed_ += bytes;
   count_++;
-  return true;
+  return result;
 }
 
-bool SamplePool::Fits(const std::string &name, int64_t bytes) {
+bool SamplePool::Fits(const std::string &name, int64_t bytes, LoadResult &result) {
   if (bytes <= memoryLimit_ - memoryUsed_) return true;
-  Trace::Error("Sample memory limit of %lld bytes reached: %s (%lld bytes) not loaded",
-               static_cast<long long>(memoryLimit_), name.c_str(), static_cast<long long>(bytes));
+  char text[256];
+  snprintf(text, sizeof text, "Sample memory limit of %lld bytes reached: %s (%lld bytes) not loaded",
+           static_cast<long long>(memoryLimit_), name.c_str(), static_cast<long long>(bytes));
+  Trace::Error("%s", text);
+  result.Fail(text);
   return false;
 }
 
-bool SamplePool::LoadSoundFontBank(const Path &path) {
+bool SamplePool::LoadSoundFontBank(const Path &path, SamplePoolLoad::Bank *report) {
+  SamplePoolLoad::Bank local;
+  SamplePoolLoad::Bank &out = report ? *report : local;
   std::string name = BaseName(path.GetPath());
+  out.name = name;
+  out.slot = -1;
+  out.presets = 0;
+  out.result = LoadResult();
+  // A bank none of whose presets could get an entry would only hold a
+  // slot that a later project folder's bank may need.
+  if (count_ >= MAX_SAMPLES) {
+    out.result.Fail(PoolFullReason());
+    return false;
+  }
   Trace::Log("SAMPLEPOOL", "Loading %s", name.c_str());
   Status::Print("Loading %s", name.c_str());
   ReadMemoryLimit();
@@ -211,13 +258,13 @@ bool SamplePool::LoadSoundFontBank(const Path &path) {
   // The bank's sample data counts against the memory bound as a whole,
   // checked from its headers before any of it is read; headers only, its
   // presets are listed and play nothing.
-  int bank = manager->ReadBank(path);
+  int bank = manager->ReadBank(path, &out.result);
   if (bank >= 0) {
     const int64_t bytes = manager->GetSampleDataBytes(bank);
-    if (!Fits(name, bytes)) {
+    if (!Fits(name, bytes, out.result)) {
       manager->ReleaseBank(bank);
       bank = -1;
-    } else if (!headersOnly_ && !manager->LoadSampleData(bank, path)) {
+    } else if (!headersOnly_ && !manager->LoadSampleData(bank, path, &out.result)) {
       bank = -1;
     } else {
       // Samples whose data could not be read take nothing.
@@ -226,8 +273,10 @@ bool SamplePool::LoadSoundFontBank(const Path &path) {
   }
   if (bank < 0) {
     Trace::Error("Failed to load soundfont %s", name.c_str());
+    out.result.Fail("");
     return false;
   }
+  out.slot = bank;
   int presets = 0;
   const SoundFontPresetHeader *headers = manager->GetReader().GetPresetHeaders(bank, presets);
   // Presets beyond the pool's last entry are left out without a word.
@@ -239,6 +288,7 @@ bool SamplePool::LoadSoundFontBank(const Path &path) {
     // A preset shares its bank's file: purging it must not delete that.
     ownFile_[count_] = false;
     count_++;
+    out.presets++;
   }
   return true;
 }
@@ -270,46 +320,34 @@ void SamplePool::Sort() {
   }
 }
 
-int SamplePool::ImportSample(const Path &source) {
-  if (count_ >= MAX_SAMPLES) return -1;
-  FileSystem *fs = FileSystem::GetInstance();
-  if (!fs) return -1;
-  ReadMemoryLimit();
+namespace {
 
-  std::string srcText = source.GetPath();
-  std::string name = BaseName(srcText);
-  if (!IsPlainFileName(name.c_str())) {
-    Trace::Error("Failed to open input file %s", srcText.c_str());
-    return -1;
-  }
+// Whether the file is one the engine holds only converted, told by its
+// header alone and without a word in the log: a file that is no WAV at
+// all is copied as it is, and its load says why it is refused.
+bool HeldConverted(FileSystem *fs, const std::string &path) {
+  I_File *file = fs->Open(path.c_str(), "r");
+  if (!file) return false;
+  FileByteReader in(file);
+  WavHeader header;
+  return WavHeader::Parse(in, header, nullptr, 0) && !header.IsPlainPcm();
+}
 
-  I_File *in = fs->Open(srcText.c_str(), "r");
-  if (!in) {
-    Trace::Error("Failed to open input file %s", srcText.c_str());
-    return -1;
-  }
-  in->Seek(0, 2);
-  long length = in->Tell();
-  in->Seek(0, 0);
-
-  // Never over a file the project already has, the source itself included.
-  std::string freeName = FreeName(fs, name);
-  if (freeName.empty() || length < 0) {
-    Trace::Error("Failed to import %s", name.c_str());
-    in->Close();
-    delete in;
-    return -1;
-  }
-  std::string destText = SamplesPath(freeName);
-  I_File *out = fs->Open(destText.c_str(), "w");
+// Copies the bytes of source to dest in blocks; false on any short read or
+// write, or when the copy did not reach the card.
+bool CopyFile(FileSystem *fs, const std::string &source, const std::string &dest) {
+  I_File *in = fs->Open(source.c_str(), "r");
+  if (!in) return false;
+  bool copied = in->Seek(0, 2) == 0;
+  const long length = copied ? in->Tell() : -1;
+  copied = copied && length >= 0 && in->Seek(0, 0) == 0;
+  I_File *out = copied ? fs->Open(dest.c_str(), "w") : nullptr;
   if (!out) {
     in->Close();
     delete in;
-    return -1;
+    return false;
   }
-
   char block[1000];
-  bool copied = true;
   for (long left = length; left > 0;) {
     int n = left < static_cast<long>(sizeof block) ? static_cast<int>(left) : static_cast<int>(sizeof block);
     if (in->Read(block, 1, n) != n || out->Write(block, 1, n) != n) {
@@ -325,7 +363,88 @@ int SamplePool::ImportSample(const Path &source) {
   // counts like a failed write.
   if (out->HasError()) copied = false;
   delete out;
-  if (!copied) {
+  return copied;
+}
+
+}  // namespace
+
+bool SamplePool::WriteConverted(const std::string &source, const std::string &dest, LoadResult &result) {
+  FileSystem *fs = FileSystem::GetInstance();
+  std::string reason;
+  std::unique_ptr<WavFile> wav(WavFile::Open(Path(source), &reason));
+  if (!wav) {
+    result.Fail(reason);
+    return false;
+  }
+  const std::string name = BaseName(source);
+  const int frames = wav->GetSize(-1);
+  const int channels = wav->GetChannelCount(-1);
+  // Held twice for a moment (here and in the entry): the bound is checked
+  // for the entry's copy before anything is decoded.
+  if (!Fits(name, static_cast<int64_t>(frames > 0 ? frames : 1) * channels * 2, result)) return false;
+  if (!wav->Load(0, frames)) {
+    result.Fail("its sample data could not be read");
+    return false;
+  }
+  wav->Close();
+  I_File *out = fs->Open(dest.c_str(), "w");
+  if (!out) {
+    result.Fail("cannot write into the project's samples folder");
+    return false;
+  }
+  bool written = Pcm16WavWriter::Write(*out, wav->GetSampleBuffer(-1), frames, channels, wav->GetSampleRate(-1));
+  out->Close();
+  if (out->HasError()) written = false;
+  delete out;
+  if (!written) result.Fail("cannot write into the project's samples folder");
+  Trace::Log("SAMPLEPOOL", "%s: %s written as 16-bit PCM", name.c_str(), wav->GetDescription().c_str());
+  return written;
+}
+
+int SamplePool::ImportSample(const Path &source, LoadResult *result) {
+  LoadResult local;
+  LoadResult &out = result ? *result : local;
+  out = LoadResult();
+  if (count_ >= MAX_SAMPLES) {
+    out.Fail(PoolFullReason());
+    return -1;
+  }
+  FileSystem *fs = FileSystem::GetInstance();
+  if (!fs) {
+    out.Fail("no file system");
+    return -1;
+  }
+  ReadMemoryLimit();
+
+  std::string srcText = source.GetPath();
+  std::string name = BaseName(srcText);
+  I_File *probe = IsPlainFileName(name.c_str()) ? fs->Open(srcText.c_str(), "r") : nullptr;
+  if (!probe) {
+    Trace::Error("Failed to open input file %s", srcText.c_str());
+    out.Fail("cannot be opened");
+    return -1;
+  }
+  probe->Close();
+  delete probe;
+
+  // Never over a file the project already has, the source itself included.
+  std::string freeName = FreeName(fs, name);
+  if (freeName.empty()) {
+    Trace::Error("Failed to import %s", name.c_str());
+    out.Fail("no free name in the project's samples folder");
+    return -1;
+  }
+  std::string destText = SamplesPath(freeName);
+  // The name was free: whatever is written under it is this import's own,
+  // and goes again when the import fails.
+  bool written;
+  if (HeldConverted(fs, srcText)) {
+    written = WriteConverted(srcText, destText, out);
+  } else {
+    written = CopyFile(fs, srcText, destText);
+    if (!written) out.Fail("cannot copy into the project's samples folder");
+  }
+  if (!written) {
     // A half-written copy is worse than none: the next Load would refuse it
     // or, worse, play a cut sample.
     Trace::Error("Failed to copy %s", name.c_str());
@@ -333,11 +452,12 @@ int SamplePool::ImportSample(const Path &source) {
     return -1;
   }
 
-  bool ok = AddWav(Path(destText.c_str()), true);
+  out = AddWav(Path(destText), true);
+  if (!out) fs->Delete(destText.c_str());
   SamplePoolEvent event = {SamplePoolEvent::INSERTED, count_ - 1};
   SetChanged();
   NotifyObservers(&event);
-  return ok ? count_ - 1 : -1;
+  return out ? count_ - 1 : -1;
 }
 
 void SamplePool::PurgeSample(int i) {

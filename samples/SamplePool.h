@@ -1,10 +1,12 @@
 #pragma once
 
+#include "foundation/LoadResult.h"
 #include "foundation/Observable.h"
 #include "foundation/T_Singleton.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class Path;
 class SoundSource;
@@ -14,6 +16,24 @@ struct SamplePoolEvent {
   enum { INSERTED = 0, DELETED = 1 };
   int type;   // 0 = an entry was inserted, 1 = an entry was deleted
   int index;  // the entry concerned
+};
+
+// What Load made of the samples folder: every file that did not come into
+// the pool with why, and every SoundFont bank with its slot or why it has
+// none. Both lists are in name order.
+struct SamplePoolLoad {
+  struct File {
+    std::string name;  // the file's name in the folder
+    LoadResult result;
+  };
+  struct Bank {
+    std::string name;
+    int slot;     // its SoundFont bank number, -1 when refused
+    int presets;  // entries its presets took in the pool
+    LoadResult result;
+  };
+  std::vector<File> failedSamples;
+  std::vector<Bank> banks;
 };
 
 // The named sound sources of the open project: every WAV file and every
@@ -39,13 +59,21 @@ public:
   // The folder the import dialog browses: "SAMPLELIB", else "root:samplelib".
   static const char *GetSampleLib();
 
-  // Empties the pool, then fills it from the project's "samples:" folder.
-  void Load();
-  bool LoadSample(const Path &path);
-  bool LoadSoundFontBank(const Path &path);
+  // Empties the pool, then fills it from the project's "samples:" folder:
+  // the names are sorted first and the limits (128 entries, three banks,
+  // the memory bound) applied in that order, so a folder gives the same
+  // pool on every file system.
+  SamplePoolLoad Load();
+  bool LoadSample(const Path &path, LoadResult *result = nullptr);
+  // The bank's slot, presets and result go into `bank` when given.
+  bool LoadSoundFontBank(const Path &path, SamplePoolLoad::Bank *bank = nullptr);
   // Copies a file into "samples:" (under a free name, never over an existing
-  // file) and loads it. Returns the new entry's index, or -1.
-  int ImportSample(const Path &source);
+  // file) and loads it. A file the engine holds only converted (24 or 32
+  // bits, float, an extensible header) is written there as the 16-bit PCM
+  // it is held as; the source is never changed. Returns the new entry's
+  // index, or -1 with nothing left in the folder and, when result is
+  // given, why.
+  int ImportSample(const Path &source, LoadResult *result = nullptr);
   // Removes entry i and, when the entry came from its own file in the
   // project's "samples:" folder, deletes that file.
   void PurgeSample(int i);
@@ -66,10 +94,12 @@ public:
   int64_t GetMemoryUsed() const;
 
 private:
-  bool AddWav(const Path &path, bool ownFile);
+  LoadResult AddWav(const Path &path, bool ownFile);
   // Whether bytes more sample data stay within the bound; traces the
-  // refusal of `name` when not.
-  bool Fits(const std::string &name, int64_t bytes);
+  // refusal of `name` when not and adds it to result.
+  bool Fits(const std::string &name, int64_t bytes, LoadResult &result);
+  // Writes the 16-bit PCM form of a converted file to dest.
+  bool WriteConverted(const std::string &source, const std::string &dest, LoadResult &result);
   void ReadMemoryLimit();
   void Clear();
   void Sort();

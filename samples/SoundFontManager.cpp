@@ -1,6 +1,7 @@
 #include "samples/SoundFontManager.h"
 
 #include "foundation/FileSystem.h"
+#include "foundation/LoadResult.h"
 #include "foundation/Path.h"
 #include "foundation/Trace.h"
 #include "samples/FileByteReader.h"
@@ -29,9 +30,9 @@ int SoundFontManager::LoadBank(const Path &path) {
   return bank;
 }
 
-int SoundFontManager::ReadBank(const Path &path) { return reader_.LoadBank(path); }
+int SoundFontManager::ReadBank(const Path &path, LoadResult *result) { return reader_.LoadBank(path, result); }
 
-bool SoundFontManager::LoadSampleData(int bank, const Path &path) {
+bool SoundFontManager::LoadSampleData(int bank, const Path &path, LoadResult *result) {
   if (!reader_.GetBank(bank)) return false;
   std::string name = path.GetName();
   FileSystem *fs = FileSystem::GetInstance();
@@ -40,11 +41,12 @@ bool SoundFontManager::LoadSampleData(int bank, const Path &path) {
     // The headers alone are no use: a preset over them would play nothing
     // it was promised.
     Trace::Error("Failed to reopen soundfont %s", name.c_str());
+    if (result) result->Fail("Failed to reopen soundfont " + name);
     ReleaseBank(bank);
     return false;
   }
   FileByteReader in(file);
-  bool ok = LoadSamples(bank, in, name.c_str());
+  bool ok = LoadSamples(bank, in, name.c_str(), result);
   in.Close();
   if (!ok) ReleaseBank(bank);
   return ok;
@@ -63,14 +65,14 @@ int64_t SoundFontManager::GetSampleDataBytes(int bank) {
 int SoundFontManager::LoadBank(I_ByteReader &in, const char *name) {
   int bank = reader_.LoadBank(in, name);
   if (bank < 0) return -1;
-  if (!LoadSamples(bank, in, name)) {
+  if (!LoadSamples(bank, in, name, nullptr)) {
     ReleaseBank(bank);
     return -1;
   }
   return bank;
 }
 
-bool SoundFontManager::LoadSamples(int bank, I_ByteReader &in, const char *name) {
+bool SoundFontManager::LoadSamples(int bank, I_ByteReader &in, const char *name, LoadResult *result) {
   SoundFontBank *b = reader_.GetBank(bank);
   const int count = b->GetSampleCount();
   SoundFontSampleHeader *headers = b->GetSampleHeaders();
@@ -114,6 +116,7 @@ bool SoundFontManager::LoadSamples(int bank, I_ByteReader &in, const char *name)
   if (lost) b->RebuildKeyTable();
   if (!any && b->GetPresetCount() > 0) {
     Trace::Error("No playable sample in soundfont %s", name);
+    if (result) result->Fail(std::string("No playable sample in soundfont ") + name);
     return false;
   }
   return true;

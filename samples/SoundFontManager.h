@@ -8,6 +8,7 @@
 
 class I_ByteReader;
 class I_SoundFontNavigator;
+class LoadResult;
 class Path;
 
 // The SoundFont banks of the open project with their sample data in
@@ -36,8 +37,9 @@ public:
   // the presets only. ReadBank parses the bank and reads no sample data:
   // its presets find no data until LoadSampleData has read it. That opens
   // the file again; on failure it releases the bank and returns false.
-  int ReadBank(const Path &path);
-  bool LoadSampleData(int bank, const Path &path);
+  // Both hand back why they refused in result, when given.
+  int ReadBank(const Path &path, LoadResult *result = nullptr);
+  bool LoadSampleData(int bank, const Path &path, LoadResult *result = nullptr);
   // The bytes LoadSampleData would take for the bank's playable samples.
   int64_t GetSampleDataBytes(int bank);
   // Frees one bank's buffers and its slot.
@@ -60,7 +62,7 @@ private:
   SoundFontManager(const SoundFontManager &) = delete;
   SoundFontManager &operator=(const SoundFontManager &) = delete;
 
-  bool LoadSamples(int bank, I_ByteReader &in, const char *name);
+  bool LoadSamples(int bank, I_ByteReader &in, const char *name, LoadResult *result);
 
   SoundFontReader reader_;
   std::vector<const short *> sampleBuffers_[SoundFontReader::MAX_BANKS];

@@ -1,6 +1,7 @@
 #include "samples/SoundFontReader.h"
 
 #include "foundation/FileSystem.h"
+#include "foundation/LoadResult.h"
 #include "foundation/Path.h"
 #include "foundation/Trace.h"
 #include "samples/FileByteReader.h"
@@ -16,33 +17,34 @@ SoundFontReader::~SoundFontReader() {
   for (int i = 0; i < MAX_BANKS; i++) ReleaseBank(i);
 }
 
-int SoundFontReader::LoadBank(const Path &path) {
+namespace {
+
+int Refuse(LoadResult *result, const std::string &reason) {
+  Trace::Error("%s", reason.c_str());
+  if (result) result->Fail(reason);
+  return -1;
+}
+
+}  // namespace
+
+int SoundFontReader::LoadBank(const Path &path, LoadResult *result) {
   std::string name = path.GetName();
   FileSystem *fs = FileSystem::GetInstance();
   I_File *file = fs ? fs->Open(path.GetPath().c_str(), "r") : nullptr;
-  if (!file) {
-    Trace::Error("Failed to open soundfont %s", name.c_str());
-    return -1;
-  }
+  if (!file) return Refuse(result, "Failed to open soundfont " + name);
   FileByteReader in(file);
-  return LoadBank(in, name.c_str());
+  return LoadBank(in, name.c_str(), result);
 }
 
-int SoundFontReader::LoadBank(I_ByteReader &in, const char *name) {
+int SoundFontReader::LoadBank(I_ByteReader &in, const char *name, LoadResult *result) {
   int slot = -1;
   for (int i = 0; i < MAX_BANKS && slot < 0; i++) {
     if (!banks_[i]) slot = i;
   }
-  if (slot < 0) {
-    Trace::Error("No free soundfont bank for %s", name);
-    return -1;
-  }
+  if (slot < 0) return Refuse(result, std::string("No free soundfont bank for ") + name);
   char error[128];
   SoundFontBank *bank = SoundFontBank::Parse(in, error, sizeof error);
-  if (!bank) {
-    Trace::Error("Bad soundfont %s: %s", name, error);
-    return -1;
-  }
+  if (!bank) return Refuse(result, std::string("Bad soundfont ") + name + ": " + error);
   banks_[slot] = bank;
   return slot;
 }

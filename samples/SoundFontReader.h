@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class I_ByteReader;
+class LoadResult;
 class Path;
 class SoundFontBank;
 
@@ -20,10 +21,10 @@ public:
 
   // The bank's slot, or -1 when every slot is taken, the file cannot be
   // opened or it is not a bank the program can use (the refusal is traced
-  // as an error).
-  int LoadBank(const Path &path);
+  // as an error and, when result is given, handed back there too).
+  int LoadBank(const Path &path, LoadResult *result = nullptr);
   // The same over any bounded source; `name` is only for the messages.
-  int LoadBank(I_ByteReader &in, const char *name);
+  int LoadBank(I_ByteReader &in, const char *name, LoadResult *result = nullptr);
   // Frees the slot; nothing may use the bank afterwards.
   void ReleaseBank(int bank);
 

@@ -7,6 +7,7 @@
 #include "foundation/Trace.h"
 #include "samples/ByteReader.h"
 #include "samples/FileByteReader.h"
+#include "samples/PcmConversion.h"
 #include "samples/WavHeader.h"
 
 #include <cstdlib>
@@ -23,21 +24,28 @@ const int kDefaultChunk = 4096;
 
 }  // namespace
 
-WavFile *WavFile::Open(const Path &path) {
+WavFile *WavFile::Open(const Path &path, std::string *reason) {
   std::string text = path.GetPath();
   FileSystem *fs = FileSystem::GetInstance();
   I_File *file = fs ? fs->Open(text.c_str(), "r") : nullptr;
-  if (!file) return nullptr;
-  return Open(new FileByteReader(file));
+  if (!file) {
+    if (reason) *reason = "cannot be opened";
+    return nullptr;
+  }
+  return Open(new FileByteReader(file), reason);
 }
 
-WavFile *WavFile::Open(I_ByteReader *source) {
-  if (!source) return nullptr;
+WavFile *WavFile::Open(I_ByteReader *source, std::string *reason) {
+  if (!source) {
+    if (reason) *reason = "cannot be opened";
+    return nullptr;
+  }
   WavFile *wav = new WavFile(source);
   WavHeader header;
   char error[128];
   if (!WavHeader::Parse(*source, header, error, sizeof error)) {
     Trace::Error("%s", error);
+    if (reason) *reason = error;
     delete wav;
     return nullptr;
   }
@@ -45,13 +53,17 @@ WavFile *WavFile::Open(I_ByteReader *source) {
   wav->sampleRate_ = header.sampleRate;
   wav->channelCount_ = header.channelCount;
   wav->bytesPerSample_ = header.bytesPerSample;
+  wav->encoding_ = header.encoding;
+  wav->plainPcm_ = header.IsPlainPcm();
+  wav->description_ = header.Describe();
   wav->dataPosition_ = header.dataPosition;
   return wav;
 }
 
 WavFile::WavFile(I_ByteReader *source)
     : file_(source), readBuffer_(nullptr), readBufferSize_(0), samples_(nullptr), samplesSize_(0), size_(0),
-      sampleRate_(0), channelCount_(1), bytesPerSample_(2), dataPosition_(0) {
+      sampleRate_(0), channelCount_(1), bytesPerSample_(2), encoding_(WavHeader::PCM), plainPcm_(true),
+      dataPosition_(0) {
   if (!loadChunkSizeRead) {
     loadChunkSizeRead = true;
     const char *value = Config::GetInstance()->GetValue("SAMPLELOADCHUNKSIZE");
@@ -96,34 +108,26 @@ bool WavFile::Load(int start, int count) {
     }
   }
 
-  const int total = sampleCount * bytesPerSample_;
+  // Read and converted chunk by chunk straight into the sample memory: a
+  // file of wide samples is never held whole in its own format. A chunk
+  // holds whole samples only.
+  const int64_t total = static_cast<int64_t>(sampleCount) * bytesPerSample_;
   const uint64_t offset = dataPosition_ + static_cast<uint64_t>(start) * channelCount_ * bytesPerSample_;
-  const int chunk = loadChunkSize > 0 ? loadChunkSize : (total < kDefaultChunk ? total : kDefaultChunk);
-  unsigned char *raw = reinterpret_cast<unsigned char *>(samples_);
-  for (int done = 0; done < total;) {
-    int n = total - done < chunk ? total - done : chunk;
-    if (!Read(offset + done, n)) {
-      // Never leave stale bytes of an earlier range behind the failure.
-      memset(raw + done, 0, total - done);
+  int64_t chunk = loadChunkSize > 0 ? loadChunkSize : (total < kDefaultChunk ? total : kDefaultChunk);
+  chunk -= chunk % bytesPerSample_;
+  if (chunk < bytesPerSample_) chunk = bytesPerSample_;
+  const bool isFloat = encoding_ == WavHeader::FLOAT;
+  for (int64_t done = 0; done < total;) {
+    const int n = static_cast<int>(total - done < chunk ? total - done : chunk);
+    const int first = static_cast<int>(done / bytesPerSample_);
+    if (!Read(offset + done, n) ||
+        !PcmConversion::Convert(readBuffer_, n / bytesPerSample_, isFloat, bytesPerSample_, samples_ + first)) {
+      // Never leave stale samples of an earlier range behind the failure.
+      memset(samples_ + first, 0, static_cast<size_t>(sampleCount - first) * 2);
       return false;
     }
-    memcpy(raw + done, readBuffer_, n);
     done += n;
     if (loadChunkSize > 0) TimeService::GetInstance()->Sleep(1);
-  }
-
-  if (bytesPerSample_ == 1) {
-    // Unsigned 8-bit to signed 16-bit, in place: each sample doubles in
-    // size, so walk from the last one back to the first.
-    for (int i = sampleCount - 1; i >= 0; i--) {
-      samples_[i] = static_cast<short>(raw[i] * 256 - 32768);
-    }
-  } else {
-    // Little-endian in the file, the machine's order in memory.
-    for (int i = 0; i < sampleCount; i++) {
-      unsigned v = raw[2 * i] | (static_cast<unsigned>(raw[2 * i + 1]) << 8);
-      samples_[i] = static_cast<short>(static_cast<int16_t>(static_cast<uint16_t>(v)));
-    }
   }
   return true;
 }

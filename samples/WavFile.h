@@ -1,25 +1,29 @@
 #pragma once
 
 #include "samples/SoundSource.h"
+#include "samples/WavHeader.h"
 
 #include <cstdint>
+#include <string>
 
 class I_ByteReader;
 class Path;
 
-// A RIFF/WAVE file of 8- or 16-bit PCM, mono or stereo. Open reads and checks
-// the header only; Load reads any range of frames into memory as 16-bit
-// signed samples, in chunks; Close lets go of the file while the samples
+// A RIFF/WAVE file, mono or stereo, of PCM (8, 16, 24 or 32 bits) or IEEE
+// float (32 or 64 bits), with a plain or an extensible header. Open reads
+// and checks the header only; Load reads any range of frames into memory,
+// converted to 16-bit signed samples, in chunks; Close lets go of the file while the samples
 // stay. The pool loads a whole file and closes it; the pre-listen streamer
 // keeps it open and loads one buffer's range at a time.
 class WavFile : public SoundSource {
 public:
   // Null when the file cannot be opened (no message) or its header is
-  // refused (the refusal is traced as an error).
-  static WavFile *Open(const Path &path);
+  // refused (the refusal is traced as an error). Either way, when reason is
+  // given, it receives why ("cannot be opened", or the refusal).
+  static WavFile *Open(const Path &path, std::string *reason = nullptr);
   // The same over any bounded source, which the WavFile then owns (and
   // deletes, also on failure).
-  static WavFile *Open(I_ByteReader *source);
+  static WavFile *Open(I_ByteReader *source, std::string *reason = nullptr);
 
   ~WavFile() override;
 
@@ -28,6 +32,12 @@ public:
   // the file is closed, memory runs out or a read fails.
   bool Load(int start, int count);
   void Close();
+
+  // Whether the file is plain 8- or 16-bit PCM, which every reader of
+  // project folders knows; other formats are held converted.
+  bool IsPlainPcm() const { return plainPcm_; }
+  // "24-bit PCM", "32-bit float": what the file holds.
+  const std::string &GetDescription() const { return description_; }
 
   int GetSize(int note) override;
   int GetSampleRate(int note) override;
@@ -52,5 +62,8 @@ private:
   int sampleRate_;
   int channelCount_;
   int bytesPerSample_;
+  WavHeader::Encoding encoding_;
+  bool plainPcm_;
+  std::string description_;
   uint64_t dataPosition_;
 };

@@ -11,6 +11,35 @@
 namespace {
 
 const uint32_t kFormatPcm = 1;
+const uint32_t kFormatFloat = 3;
+const uint32_t kFormatExtensible = 0xFFFE;
+
+// The bytes of the extensible sub-format GUID after its first field, the
+// same for every format code that has a plain tag too.
+const unsigned char kSubFormatTail[12] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+// The codecs a musician is likely to meet, so that a refusal says which
+// one the file holds.
+const char *CodecName(uint32_t code) {
+  switch (code) {
+    case 0x0002:
+      return "Microsoft ADPCM";
+    case 0x0006:
+      return "A-law";
+    case 0x0007:
+      return "mu-law";
+    case 0x0011:
+      return "IMA ADPCM";
+    case 0x0031:
+      return "GSM 6.10";
+    case 0x0050:
+      return "MPEG audio";
+    case 0x0055:
+      return "MP3";
+    default:
+      return nullptr;
+  }
+}
 
 bool Read32(I_ByteReader &in, uint64_t offset, uint32_t &value) {
   unsigned char b[4];
@@ -52,6 +81,10 @@ uint64_t SkipPad(I_ByteReader &in, uint64_t unpadded) {
 
 }  // namespace
 
+std::string WavHeader::Describe() const {
+  return std::to_string(bytesPerSample * 8) + (encoding == FLOAT ? "-bit float" : "-bit PCM");
+}
+
 bool WavHeader::IsPlausibleId(const unsigned char id[4]) {
   for (int i = 0; i < 4; i++) {
     if (id[i] < 0x20 || id[i] > 0x7E) return false;
@@ -84,12 +117,42 @@ bool WavHeader::Parse(I_ByteReader &in, WavHeader &out, char *error, size_t erro
   Read16(in, 22, channels);
   Read32(in, 24, rate);
   Read16(in, 34, bits);
-  if (compression != kFormatPcm) return Fail(error, errorSize, "Unsupported compression");
-  if (bits != 8 && bits != 16) return Fail(error, errorSize, "Only 8/16 bit supported");
+  const bool extensible = compression == kFormatExtensible;
+  if (extensible) {
+    // The extension: its size, the valid bits, the speaker mask and the
+    // sub-format GUID, whose first field is the format code. The valid bits
+    // need no attention: the samples are stored left-justified in their
+    // containers, and only the top 16 bits are kept.
+    if (fmtSize < 40) return Fail(error, errorSize, "Bad extensible fmt size %u", fmtSize);
+    unsigned char tail[12];
+    uint32_t sub = 0;
+    Read32(in, 44, sub);
+    in.ReadAt(48, tail, sizeof tail);
+    if (sub > 0xFFFF || memcmp(tail, kSubFormatTail, sizeof tail) != 0)
+      return Fail(error, errorSize, "Unsupported compression: extensible format with an unknown sub-format");
+    if (sub != kFormatPcm && sub != kFormatFloat) {
+      const char *name = CodecName(sub);
+      if (name) return Fail(error, errorSize, "Unsupported compression: extensible %s (format 0x%04X)", name, sub);
+      return Fail(error, errorSize, "Unsupported compression: extensible format 0x%04X", sub);
+    }
+    compression = sub;
+  }
+  if (compression != kFormatPcm && compression != kFormatFloat) {
+    const char *name = CodecName(compression);
+    if (name) return Fail(error, errorSize, "Unsupported compression: %s (format 0x%04X)", name, compression);
+    return Fail(error, errorSize, "Unsupported compression: format 0x%04X", compression);
+  }
+  const Encoding encoding = compression == kFormatFloat ? FLOAT : PCM;
+  const bool sizeKnown =
+      encoding == PCM ? (bits == 8 || bits == 16 || bits == 24 || bits == 32) : (bits == 32 || bits == 64);
+  if (!sizeKnown)
+    return Fail(error, errorSize, "Unsupported sample size: %u-bit %s", bits, encoding == FLOAT ? "float" : "PCM");
+  const uint32_t bytesPerSample = bits / 8;
   // Everything downstream expects mono or stereo data and divides by the
   // channel count, so 0 and anything above 2 are refused here.
-  if (channels != 1 && channels != 2) return Fail(error, errorSize, "Only mono/stereo supported");
-  const uint32_t bytesPerSample = bits / 8;
+  if (channels != 1 && channels != 2)
+    return Fail(error, errorSize, "Only mono/stereo supported: %u channels of %u-bit %s", channels, bits,
+                encoding == FLOAT ? "float" : "PCM");
 
   uint64_t pos = 20 + static_cast<uint64_t>(fmtSize);
   if (fmtSize & 1) pos = SkipPad(in, pos);
@@ -112,6 +175,8 @@ bool WavHeader::Parse(I_ByteReader &in, WavHeader &out, char *error, size_t erro
       }
       out.channelCount = static_cast<int>(channels);
       out.sampleRate = static_cast<int>(rate);
+      out.encoding = encoding;
+      out.extensible = extensible;
       out.bytesPerSample = static_cast<int>(bytesPerSample);
       out.dataPosition = dataPos;
       out.dataSize = size;

@@ -5,10 +5,13 @@
 # pitches) and prints the real-time factor (audio seconds per CPU second,
 # start-up and loading included) and the peak memory of the render, once for
 # one pass of the song and once for ten minutes of it (memory must not grow
-# with the length), then the sample engine's Render benchmark, a flood
-# of MIDI input, and the timing of the MIDI output of the real program
-# (scripts/midi_timing.py: 20 s per tempo and buffer size, MIDI_SECONDS to
-# change it; needs Xvfb and xdotool like the end-to-end tests).
+# with the length), then the sample engine's Render benchmarks (one voice
+# per frame, and eight voices through the engine against the simplest
+# vectorised mixer of the same voices, timed in turn in one run, with their
+# ratio), a flood of MIDI input, and the timing of the MIDI output of the
+# real program (scripts/midi_timing.py: 20 s per tempo and buffer size,
+# MIDI_SECONDS to change it; needs Xvfb and xdotool like the end-to-end
+# tests).
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)

@@ -8,7 +8,7 @@ set -eu
 PACKAGES="build-essential cmake ninja-build pkg-config python3 libsdl1.2-dev libtinyxml-dev \
 libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev sox \
 xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick \
-libasound2-dev libpng-dev timgm6mb-soundfont"
+libasound2-dev libpng-dev timgm6mb-soundfont libflac-dev flac"
 
 missing=
 if command -v dpkg-query >/dev/null 2>&1; then

@@ -60,6 +60,8 @@ def main(argv):
     print("project:            %s" % os.path.abspath(project))
     print("audio rendered:     %.2f s" % seconds)
     print("CPU (user+system):  best %.3f s, first %.3f s (%d runs)" % (best, first, runs))
+    print("CPU per song-second: best %.3f ms, first %.3f ms"
+          % (1000.0 * best / seconds, 1000.0 * first / seconds))
     print("real-time factor:   %.0fx (best), %.0fx (first)  [target: 450x]"
           % (seconds / best if best > 0 else float("inf"),
              seconds / first if first > 0 else float("inf")))

@@ -4,6 +4,7 @@
 #include "engine/SyncMaster.h"
 #include "engine/player/Player.h"
 #include "foundation/FileSystem.h"
+#include "foundation/LoadResult.h"
 #include "foundation/Path.h"
 #include "foundation/PersistencyService.h"
 #include "foundation/Trace.h"
@@ -15,78 +16,7 @@
 #include "samples/SamplePool.h"
 #include "session/ViewContext.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
-#include <set>
-
 namespace {
-
-const char ERROR_PREFIX[] = "[*ERROR*] ";
-// What the pool logs before it reads each file.
-const char LOADING_PREFIX[] = "[SAMPLEPOOL] Loading ";
-
-bool StartsWith(const std::string &text, const char *prefix) {
-  return text.compare(0, std::strlen(prefix), prefix) == 0;
-}
-
-// Keeps the lines logged while it is installed and hands each one on to the
-// logger that was there before, so that the program's log (or the
-// renderer's capture) still sees every line.
-class LineRecorder : public Trace::Logger {
-public:
-  LineRecorder() : previous_(Trace::GetInstance()->SetLogger(this)) {}
-  ~LineRecorder() override { Trace::GetInstance()->SetLogger(previous_); }
-
-  void AddLine(const char *line) override {
-    if (!line) return;
-    lines_.push_back(line);
-    if (previous_) {
-      previous_->AddLine(line);
-      return;
-    }
-    // Nothing installed yet: the line goes where Trace sends it then.
-    Trace *trace = Trace::GetInstance();
-    trace->SetLogger(nullptr);
-    trace->AddLine(line);
-    trace->SetLogger(this);
-  }
-
-  const std::vector<std::string> &Lines() const { return lines_; }
-
-  // The first error line, without its tag; empty when there is none. A
-  // damaged file is reported in several lines, the most telling first.
-  std::string FirstError() const {
-    for (const std::string &line : lines_)
-      if (StartsWith(line, ERROR_PREFIX)) return line.substr(std::strlen(ERROR_PREFIX));
-    return std::string();
-  }
-
-private:
-  LineRecorder(const LineRecorder &) = delete;
-  LineRecorder &operator=(const LineRecorder &) = delete;
-
-  Trace::Logger *previous_;
-  std::vector<std::string> lines_;
-};
-
-// The reason a file was not loaded: the first error the pool's load logged
-// while that file was being read (the reader's own cause comes before the
-// pool's general "Failed to load samples"), else a file the pool never
-// reached.
-std::string FailureReason(const std::vector<std::string> &lines, const std::string &name) {
-  std::string current;
-  for (const std::string &line : lines) {
-    if (StartsWith(line, LOADING_PREFIX)) {
-      current = line.substr(std::strlen(LOADING_PREFIX));
-    } else if (current == name && StartsWith(line, ERROR_PREFIX)) {
-      return line.substr(std::strlen(ERROR_PREFIX));
-    }
-  }
-  char text[64];
-  std::snprintf(text, sizeof text, "not read: the pool holds %d samples at most", SamplePool::MAX_SAMPLES);
-  return text;
-}
 
 // How many ".bakN" names the first save of an unreadable file tries.
 const int MAX_BACKUPS = 1000;
@@ -106,9 +36,10 @@ ProjectSession::~ProjectSession() { Close(); }
 bool ProjectSession::Open(const std::string &folder, Recovery recovery) {
   Close();
   error_.clear();
-  saveFileError_.clear();
+  saveFileErrors_.clear();
   recoveryError_.clear();
   failedSamples_.clear();
+  banks_.clear();
   saveFile_ = SAVE_FILE_NONE;
   keepSaveFile_ = false;
   recovered_ = false;
@@ -132,12 +63,15 @@ bool ProjectSession::Open(const std::string &folder, Recovery recovery) {
   if (!recovered_) LoadSaveFile();
   InitInstruments();
   CreateViewContext();
+  history_.Attach(project_);
+  if (recovered_) history_.MarkUnsaved();
   return true;
 }
 
 void ProjectSession::Close() {
   if (!viewContext_ && !project_) return;
   if (hooks_) hooks_->OnClosing();
+  history_.Attach(nullptr);
   ResetProcessState();
   if (hooks_) hooks_->OnReleasing();
   DestroyViewContext();
@@ -150,11 +84,19 @@ bool ProjectSession::Save() {
     keepSaveFile_ = false;
   }
   if (!PersistencyService::GetInstance()->Save()) return false;
+  history_.MarkSaved();
   RemoveRecoveryCopy();
   return true;
 }
 
-bool ProjectSession::WriteRecoveryCopy() { return PersistencyService::GetInstance()->SaveTo(RecoveryPath()); }
+bool ProjectSession::WriteRecoveryCopy() { return WriteRecoveryText(PersistencyService::GetInstance()->BuildText()); }
+
+bool ProjectSession::WriteRecoveryText(const std::string &text) {
+  if (!IsOpen() || text.empty()) return false;
+  return PersistencyService::GetInstance()->WriteText(RecoveryPath(), text);
+}
+
+std::string ProjectSession::GetRecoveryPath() const { return RecoveryPath(); }
 
 void ProjectSession::RemoveRecoveryCopy() {
   FileSystem *fs = FileSystem::GetInstance();
@@ -197,31 +139,10 @@ void ProjectSession::SetAliases(const std::string &folder) {
 
 void ProjectSession::LoadSamples() {
   failedSamples_.clear();
-  LineRecorder recorder;
-  SamplePool *pool = SamplePool::GetInstance();
-  pool->Load();
-
-  std::set<std::string> loaded;
-  char **names = pool->GetNames();
-  for (int i = 0; i < pool->GetNameListSize(); i++)
-    if (names[i]) loaded.insert(names[i]);
-
-  FileSystem *fs = FileSystem::GetInstance();
-  if (!fs) return;
-  I_Dir *dir = fs->OpenDir(Path("samples:").GetPath().c_str());
-  if (!dir) return;
-  dir->GetContent("*.wav");
-  I_Iterator<Path> *it = dir->GetIterator();
-  for (it->Begin(); !it->IsDone(); it->Next()) {
-    Path *entry = it->CurrentItem();
-    std::string name = entry->GetName();
-    if (!entry->IsFile() || loaded.count(name)) continue;
-    failedSamples_.push_back(FailedSample{name, FailureReason(recorder.Lines(), name)});
-  }
-  delete it;
-  delete dir;
-  std::sort(failedSamples_.begin(), failedSamples_.end(),
-            [](const FailedSample &a, const FailedSample &b) { return a.name < b.name; });
+  SamplePoolLoad load = SamplePool::GetInstance()->Load();
+  for (const SamplePoolLoad::File &file : load.failedSamples)
+    failedSamples_.push_back(FailedSample{file.name, file.result.Reason()});
+  banks_ = load.banks;
 }
 
 void ProjectSession::CreateProject() {
@@ -230,15 +151,15 @@ void ProjectSession::CreateProject() {
 }
 
 void ProjectSession::LoadSaveFile() {
-  saveFileError_.clear();
+  saveFileErrors_.clear();
   saveFile_ = SAVE_FILE_NONE;
   std::string path = PersistencyService::SaveFilePath();
   FileSystem *fs = FileSystem::GetInstance();
   // Whatever stands there is the save file, loaded or refused: a link that
   // leads nowhere is not a project without one.
   if (fs && fs->GetKind(path.c_str()) != FileSystem::NO_ENTRY) {
-    LineRecorder recorder;
-    if (PersistencyService::GetInstance()->Load()) {
+    LoadResult result = PersistencyService::GetInstance()->Load();
+    if (result) {
       saveFile_ = SAVE_FILE_LOADED;
       return;
     }
@@ -246,21 +167,21 @@ void ProjectSession::LoadSaveFile() {
     // saving over the file would lose whatever it still holds.
     saveFile_ = SAVE_FILE_UNREADABLE;
     keepSaveFile_ = true;
-    saveFileError_ = recorder.FirstError();
+    saveFileErrors_ = result.Reasons();
   }
   project_->GetInstrumentBank()->AssignDefaultSamples();
 }
 
 bool ProjectSession::LoadRecoveryCopy() {
-  LineRecorder recorder;
-  if (PersistencyService::GetInstance()->LoadFrom(RecoveryPath())) {
+  LoadResult result = PersistencyService::GetInstance()->LoadFrom(RecoveryPath());
+  if (result) {
     // The save file stays as it is until the musician saves.
     FileSystem *fs = FileSystem::GetInstance();
     const std::string save = PersistencyService::SaveFilePath();
     saveFile_ = fs && fs->GetKind(save.c_str()) != FileSystem::NO_ENTRY ? SAVE_FILE_LOADED : SAVE_FILE_NONE;
     return true;
   }
-  recoveryError_ = recorder.FirstError();
+  recoveryError_ = result.Reason();
   if (recoveryError_.empty()) recoveryError_ = std::string(PersistencyService::RECOVERY_FILE_NAME) + " cannot be read";
   // A file that fails is refused before any part is restored: the save
   // file loads into a project as new.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "samples/SamplePool.h"
+#include "session/EditHistory.h"
+
 #include <string>
 #include <vector>
 
@@ -57,7 +60,8 @@ public:
   };
 
   // A sample file of the project's "samples" folder that is not in the pool
-  // after the load, with the error logged for it (or why it was not tried).
+  // after the load, with the pool's reason (the one it logged, or why it
+  // was not tried).
   struct FailedSample {
     std::string name;
     std::string reason;
@@ -89,6 +93,9 @@ public:
   // Writes the recovery copy, in the save file's format and with its
   // durable write; the save file is not touched. False when it failed.
   bool WriteRecoveryCopy();
+  // The same with a text PersistencyService::BuildText made.
+  bool WriteRecoveryText(const std::string &text);
+  std::string GetRecoveryPath() const;
   // Removes the recovery copy (the musician chose to lose the changes).
   void RemoveRecoveryCopy();
   // Whether `folder` holds a recovery copy newer than its save file, or one
@@ -108,9 +115,10 @@ public:
   SaveFile GetSaveFile() const { return saveFile_; }
   // Whether the next Save must move the save file aside first.
   bool MustKeepSaveFile() const { return keepSaveFile_; }
-  // For SAVE_FILE_UNREADABLE: the first error logged while it was read, empty
-  // when none was.
-  const std::string &GetSaveFileError() const { return saveFileError_; }
+  // For SAVE_FILE_UNREADABLE: why, as the loader said it (and logged it),
+  // the most telling reason first; empty when it said nothing.
+  const std::vector<std::string> &GetSaveFileErrors() const { return saveFileErrors_; }
+  std::string GetSaveFileError() const { return saveFileErrors_.empty() ? std::string() : saveFileErrors_[0]; }
   // Whether the project came from the recovery copy.
   bool IsRecovered() const { return recovered_; }
   // Why the recovery copy asked for did not load; empty when it did (or
@@ -120,6 +128,14 @@ public:
   const std::string &GetError() const { return error_; }
   // In name order.
   const std::vector<FailedSample> &GetFailedSamples() const { return failedSamples_; }
+  // Undo and redo of the open project's edits; empty when a project opens.
+  // A save marks its state saved.
+  EditHistory &GetHistory() { return history_; }
+  // Unsaved changes: edits since the last save, or a recovered project.
+  bool IsModified() const { return history_.IsModified(); }
+  // Every SoundFont bank of the folder, in name order: its slot and the
+  // entries its presets took, or why it was refused.
+  const std::vector<SamplePoolLoad::Bank> &GetBanks() const { return banks_; }
 
 private:
   ProjectSession(const ProjectSession &) = delete;
@@ -145,8 +161,10 @@ private:
   SaveFile saveFile_;
   bool keepSaveFile_;
   bool recovered_;
-  std::string saveFileError_;
+  std::vector<std::string> saveFileErrors_;
   std::string recoveryError_;
   std::string error_;
   std::vector<FailedSample> failedSamples_;
+  EditHistory history_;
+  std::vector<SamplePoolLoad::Bank> banks_;
 };

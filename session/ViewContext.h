@@ -1,7 +1,6 @@
 #pragma once
 
-#include "foundation/ChannelCount.h"
-#include "foundation/RelaxedAtomic.h"
+#include "engine/player/PlayPositions.h"
 #include "model/Project.h"
 #include "model/Song.h"
 
@@ -9,45 +8,24 @@
 // goes past 232, so with 22 rows the last song row on screen is 253.
 static const int VIEW_CONTEXT_DEFAULT_ROWS = 22;
 static const int VIEW_CONTEXT_MAX_TOP = 232;
-// What the play position fields hold for a channel that plays no chain or
-// phrase.
-static const unsigned char VIEW_CONTEXT_NONE = 0xFF;
 
-// The cursor state that the views of one open project share, and the play
-// positions the player publishes for them. Destroying the context deletes
-// the project it was given.
+// The cursor state that the views of one open project share, on top of the
+// cursor and the play positions it shares with the player. Destroying the
+// context deletes the project it was given.
 //
-// Threads: the cursor fields belong to the user-interface thread. The play
-// position fields (and the play mode) are written by the player on the
-// audio thread and read by the views without a lock: each is a relaxed
-// atomic, so a view may show a position one tick old, never a torn one, and
-// must not take one field's value as a sign that another has changed.
-//
-// Everything is inline: the engine, the tools and the views all use the
-// record, and only the views live in the user-interface library.
-class ViewContext {
+// Threads: as for the play positions, the cursor fields belong to the
+// user-interface thread.
+class ViewContext : public PlayPositions {
 public:
   // Takes ownership of the project (null is allowed for tests); song is the
   // project's song.
   explicit ViewContext(Project *p)
-      : project(p), song(p ? p->song : nullptr), songColumn(0), songRow(0), songTop(0), chainRow(0), chainColumn(0),
-        currentChain(0), currentPhrase(0), currentInstrument(0), currentTable(0), currentGroove(0), mixerColumn(0),
-        playMode(0), viewRows(VIEW_CONTEXT_DEFAULT_ROWS) {
-    for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) {
-      songPlayRow[c] = 0;
-      playChain[c] = VIEW_CONTEXT_NONE;
-      chainPlayRow[c] = 0;
-      playPhrase[c] = VIEW_CONTEXT_NONE;
-      phrasePlayRow[c] = 0;
-    }
-  }
+      : project(p), song(p ? p->song : nullptr), chainColumn(0), currentChain(0), currentPhrase(0),
+        currentInstrument(0), currentTable(0), currentGroove(0), mixerColumn(0), viewRows(VIEW_CONTEXT_DEFAULT_ROWS) {}
   ~ViewContext() { delete project; }
 
   ViewContext(const ViewContext &) = delete;
   ViewContext &operator=(const ViewContext &) = delete;
-
-  // The song row under the cursor: songTop + songRow.
-  int GetSongAbsoluteRow() const { return songTop + songRow; }
 
   // Cursor moves with the clamping rules of the song view: the column stays
   // in 0-7, a row leaving the screen scrolls the top, the top stays in
@@ -74,10 +52,6 @@ public:
   Project *project;
   Song *song;
 
-  int songColumn;   // current channel 0-7, used by every view
-  int songRow;      // cursor row on the screen, 0..viewRows-1
-  int songTop;      // song row shown on the first screen row, 0-232
-  int chainRow;     // cursor step in the chain view, 0-15
   int chainColumn;  // 0 phrase column, 1 transpose column
   int currentChain;
   int currentPhrase;
@@ -85,14 +59,6 @@ public:
   int currentTable;
   int currentGroove;
   int mixerColumn;  // 0-7
-
-  // Written by the player: 0 song, 1 chain, 2 phrase, 3 live.
-  RelaxedAtomic<int> playMode;
-  RelaxedAtomic<int> songPlayRow[SONG_CHANNEL_COUNT];
-  RelaxedAtomic<unsigned char> playChain[SONG_CHANNEL_COUNT];   // VIEW_CONTEXT_NONE: none
-  RelaxedAtomic<int> chainPlayRow[SONG_CHANNEL_COUNT];          // 0-15
-  RelaxedAtomic<unsigned char> playPhrase[SONG_CHANNEL_COUNT];  // VIEW_CONTEXT_NONE: none
-  RelaxedAtomic<int> phrasePlayRow[SONG_CHANNEL_COUNT];         // 0-15
 
   // Rows of the song view (the view framework sets 16 on a small screen).
   int viewRows;

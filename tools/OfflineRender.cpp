@@ -2,7 +2,9 @@
 
 #include "audio/AudioOut.h"
 #include "audio/MixerService.h"
+#include "audio/WavFileWriter.h"
 #include "audio/player/PlayerMixer.h"
+#include "engine/CommandList.h"
 #include "engine/player/Player.h"
 #include "engine/player/PlayerEvent.h"
 #include "model/Groove.h"
@@ -13,6 +15,7 @@
 #include "tools/WaveOverview.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
@@ -34,20 +37,27 @@ bool CanWrite(const std::string &path, std::string &error) {
   return true;
 }
 
-long FileSize(const std::string &path) {
-  FILE *f = std::fopen(path.c_str(), "rb");
-  if (!f) return -1;
-  long size = -1;
-  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-  std::fclose(f);
-  return size;
+// -1 for anything but a regular file: a device such as /dev/null or a pipe
+// takes what is written without keeping it, so there is nothing to check.
+long long FileSize(const std::string &path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<long long>(st.st_size);
+}
+
+WavFileWriter::Format WavFormat(RenderEncoder::Sample sample) {
+  return sample == RenderEncoder::PCM24
+             ? WavFileWriter::PCM24
+             : (sample == RenderEncoder::FLOAT32 ? WavFileWriter::FLOAT32 : WavFileWriter::PCM16);
 }
 
 }  // namespace
 
-OfflineRender::OfflineRender() : project_(nullptr), mode_(ONE_PASS), loops_(1), passEnded_(false), stopSeen_(false) {
+OfflineRender::OfflineRender()
+    : project_(nullptr), mode_(ONE_PASS), loops_(1), passEnded_(false), stopSeen_(false), returned_(false),
+      stopRow_(-1) {
   for (int c = 0; c < SONG_CHANNEL_COUNT; c++) {
-    played_[c] = done_[c] = false;
+    played_[c] = done_[c] = ranOut_[c] = false;
     startRow_[c] = 0;
     returns_[c] = 0;
   }
@@ -57,13 +67,14 @@ OfflineRender::~OfflineRender() {}
 
 std::vector<std::string> OfflineRender::OutputFiles(const Request &request) {
   std::vector<std::string> files;
+  if (request.output.empty()) return files;
   if (!request.split) {
     files.push_back(request.output);
     return files;
   }
   for (int c = 0; c < SONG_CHANNEL_COUNT; c++) {
     char name[32];
-    std::snprintf(name, sizeof(name), "/channel%d.wav", c);
+    std::snprintf(name, sizeof(name), "/channel%d%s", c, RenderEncoder::Extension(request.container));
     files.push_back(request.output + name);
   }
   return files;
@@ -82,7 +93,22 @@ bool OfflineRender::SongStartsAt(const Song &song, int row) {
 void OfflineRender::Update(Observable &, void *data) {
   const PlayerEvent *event = static_cast<const PlayerEvent *>(data);
   if (!event) return;
-  if (event->kind == PET_STOP) stopSeen_ = true;
+  if (event->kind == PET_STOP && !stopSeen_) {
+    stopSeen_ = true;
+    // The row of the channel whose phrase step holds the STOP.
+    ViewContext *context = project_->GetViewContext();
+    const PhraseBank &phrases = project_->GetProject()->song->phrases;
+    for (int c = 0; c < SONG_CHANNEL_COUNT && stopRow_ < 0; c++) {
+      const int phrase = context->playPhrase[c];
+      const int step = context->phrasePlayRow[c];
+      if (phrase >= PHRASE_COUNT || step < 0 || step >= STEPS_PER_PHRASE) continue;
+      const int at = phrase * STEPS_PER_PHRASE + step;
+      if (phrases.cmd1[at] == CMD_STOP || phrases.cmd2[at] == CMD_STOP) stopRow_ = context->songPlayRow[c];
+    }
+    for (int c = 0; c < SONG_CHANNEL_COUNT && stopRow_ < 0; c++)
+      if (played_[c] && !done_[c]) stopRow_ = context->songPlayRow[c];
+    for (int c = 0; c < SONG_CHANNEL_COUNT && stopRow_ < 0; c++) stopRow_ = context->songPlayRow[c];
+  }
   if (event->kind != PET_UPDATE) return;
   if (mode_ == ONE_PASS && !passEnded_) CheckPass(event->tickCount);
 }
@@ -96,6 +122,7 @@ void OfflineRender::CheckPass(unsigned int tickCount) {
     if (!played_[c] || done_[c]) continue;
     if (!mixer->IsChannelActive(c)) {
       done_[c] = true;
+      ranOut_[c] = true;
       continue;
     }
     // Positions move on the first tick of a step, never on the first tick
@@ -105,6 +132,7 @@ void OfflineRender::CheckPass(unsigned int tickCount) {
     bool stepped = tickCount > 1 && groove->IsStepTick(c);
     bool atStart =
         context->songPlayRow[c] == startRow_[c] && context->chainPlayRow[c] == 0 && context->phrasePlayRow[c] == 0;
+    if (stepped && atStart) returned_ = true;
     if (stepped && atStart && ++returns_[c] >= loops_)
       done_[c] = true;
     else
@@ -145,18 +173,29 @@ bool OfflineRender::Run(ProjectSession &project, const Request &request, Result 
     return false;
   }
 
-  // The files go where the request says, not only into "project:".
+  // The nodes only say when the files are open (from the player's start to
+  // its stop or the pass's end); the meters feed the files themselves.
   AudioOut *out = service->GetAudioOut();
-  if (request.split) {
-    for (int c = 0; c < SONG_CHANNEL_COUNT; c++) service->GetBus(c)->SetFileRenderer(result.files[c].c_str());
-  } else {
-    out->SetFileRenderer(result.files[0].c_str());
+  for (int c = 0; c < SONG_CHANNEL_COUNT; c++) service->GetBus(c)->SetFileRenderer("");
+  out->SetFileRenderer("");
+  const int64_t gain = OutputMeter::GainFromDecibels(request.gainDb);
+  const int64_t fadeFrames = static_cast<int64_t>(request.fadeSeconds * SAMPLE_RATE + 0.5);
+  for (size_t f = 0; f < result.files.size(); f++) {
+    RenderEncoder *encoder = RenderEncoder::Create(request.container, request.sample, result.files[f], result.error);
+    if (!encoder) {
+      for (size_t g = 0; g < f; g++) sinks_[g].Finish(result.error);
+      player->Close();
+      return false;
+    }
+    sinks_[f].Start(encoder, fadeFrames);
   }
   MixBus *master = service->GetMasterBus();
   out->Remove(master);
   out->Insert(&meter_);
   meter_.Attach(master, request.split ? static_cast<AudioMixer *>(service->GetBus(0)) : out);
   meter_.SetOverview(request.split ? nullptr : request.overviews);
+  meter_.SetSink(request.split || result.files.empty() ? nullptr : &sinks_[0]);
+  meter_.SetGain(request.split ? int64_t(1) << 24 : gain);
   // Each channel file is what its bus renders: a meter in the bus's place
   // in the master bus sees exactly those values.
   if (request.split) {
@@ -165,6 +204,8 @@ bool OfflineRender::Run(ProjectSession &project, const Request &request, Result 
       busMeters_[c].Reset();
       busMeters_[c].Attach(service->GetBus(c), service->GetBus(c));
       busMeters_[c].SetOverview(request.overviews ? &request.overviews[c] : nullptr);
+      busMeters_[c].SetSink(result.files.empty() ? nullptr : &sinks_[c]);
+      busMeters_[c].SetGain(gain);
       master->Insert(&busMeters_[c]);
     }
     for (int b = SONG_CHANNEL_COUNT; b < MIXER_BUS_COUNT; b++) master->Insert(service->GetBus(b));
@@ -179,13 +220,16 @@ bool OfflineRender::Run(ProjectSession &project, const Request &request, Result 
   context->songRow = startRow - context->songTop;
 
   stopSeen_ = false;
+  stopRow_ = -1;
+  returned_ = false;
+  for (int c = 0; c < SONG_CHANNEL_COUNT; c++) played_[c] = done_[c] = ranOut_[c] = false;
   player->AddObserver(this);
   player->OnSongStartButton(0, SONG_CHANNEL_COUNT - 1, false, false);
 
   PlayerMixer *mixer = PlayerMixer::GetInstance();
   for (int c = 0; c < SONG_CHANNEL_COUNT; c++) {
     played_[c] = mixer->IsChannelActive(c);
-    done_[c] = false;
+    done_[c] = ranOut_[c] = false;
     returns_[c] = 0;
     startRow_[c] = context->songPlayRow[c];
   }
@@ -251,6 +295,17 @@ bool OfflineRender::Run(ProjectSession &project, const Request &request, Result 
     for (int c = 0; c < MIXER_BUS_COUNT; c++) master->Insert(service->GetBus(c));
   }
   player->Close();
+  bool encoded = true;
+  for (size_t f = 0; f < result.files.size(); f++) {
+    std::string why;
+    if (!sinks_[f].Finish(why) && encoded) {
+      encoded = false;
+      result.error = why;
+      result.failedFile = result.files[f];
+    }
+  }
+  meter_.SetSink(nullptr);
+  for (int c = 0; c < SONG_CHANNEL_COUNT; c++) busMeters_[c].SetSink(nullptr);
 
   result.frames = meter_.Frames();
   result.ticks = meter_.Buffers();
@@ -260,14 +315,28 @@ bool OfflineRender::Run(ProjectSession &project, const Request &request, Result 
     result.channelPeak[c] = busMeters_[c].Peak();
     result.channelClipped[c] = busMeters_[c].Clipped();
   }
+  result.stopRow = result.end == END_STOP ? stopRow_ : -1;
+  result.returned = returned_;
+  // The pass the slowest channel still playing was in.
+  int passes = loops_;
+  for (int c = 0; c < SONG_CHANNEL_COUNT; c++)
+    if (played_[c] && !ranOut_[c] && returns_[c] < passes) passes = returns_[c];
+  result.passes = result.end == END_PASS ? loops_ : (passes < loops_ ? passes : loops_);
   project_ = nullptr;
   if (result.end == END_FAILED) return false;
+  if (!encoded) {
+    result.end = END_FAILED;
+    return false;
+  }
 
   // Every file is finalised: its size must match what was rendered. The
   // first file that falls short is the one that failed.
+  const long long frameBytes = WavFileWriter::FrameBytes(WavFormat(request.sample));
+  const long long headerBytes = WavFileWriter::HeaderBytes(WavFormat(request.sample));
   for (const std::string &file : result.files) {
-    if (request.stream) break;
-    if (FileSize(file) != 44 + 4 * result.frames) {
+    if (request.stream || request.container != RenderEncoder::WAV) break;
+    const long long size = FileSize(file);
+    if (size >= 0 && size != headerBytes + frameBytes * result.frames) {
       result.error = "could not write " + file;
       result.failedFile = file;
       result.end = END_FAILED;

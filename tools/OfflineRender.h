@@ -3,6 +3,8 @@
 #include "foundation/ChannelCount.h"
 #include "foundation/Observable.h"
 #include "tools/OutputMeter.h"
+#include "tools/RenderEncoder.h"
+#include "tools/RenderSink.h"
 
 #include <atomic>
 #include <cstdint>
@@ -56,8 +58,15 @@ public:
     // Bit c set: channel c is muted.
     unsigned mutedChannels = 0;
     bool split = false;
-    // A file (mix) or a folder (split: channel0.wav ... channel7.wav).
+    // A file (mix) or a folder (split: channel0.wav ... channel7.wav, or
+    // .flac). Empty: no file at all, only the length and the measures.
     std::string output;
+    RenderEncoder::Container container = RenderEncoder::WAV;
+    RenderEncoder::Sample sample = RenderEncoder::PCM16;
+    // Applied to the mix (or each channel) before it is converted.
+    double gainDb = 0.0;
+    // A linear fade to silence over the last seconds written.
+    double fadeSeconds = 0.0;
     // The output is a pipe: its size cannot be checked afterwards.
     bool stream = false;
     // Filled with the written values when set: one for the mix, or one per
@@ -77,6 +86,14 @@ public:
     int channelPeak[SONG_CHANNEL_COUNT] = {};
     bool channelClipped[SONG_CHANNEL_COUNT] = {};
     std::vector<std::string> files;
+    // END_STOP: the song row the song stopped on.
+    int stopRow = -1;
+    // END_PASS: some channel came back to the row it started from (else
+    // every channel ran out of song).
+    bool returned = false;
+    // The passes completed at the end by the slowest channel still
+    // playing (all of them after END_PASS).
+    int passes = 0;
     std::string error;
     // The file that came out short, when one did.
     std::string failedFile;
@@ -117,11 +134,15 @@ private:
   Mode mode_;
   bool played_[SONG_CHANNEL_COUNT];
   bool done_[SONG_CHANNEL_COUNT];
+  bool ranOut_[SONG_CHANNEL_COUNT];  // done by going silent
   int startRow_[SONG_CHANNEL_COUNT];
   int returns_[SONG_CHANNEL_COUNT];
   int loops_;
   bool passEnded_;
   bool stopSeen_;  // the player announced a stop during this render
+  bool returned_;
+  int stopRow_;
   OutputMeter meter_;
   OutputMeter busMeters_[SONG_CHANNEL_COUNT];
+  RenderSink sinks_[SONG_CHANNEL_COUNT];
 };

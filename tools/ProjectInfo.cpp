@@ -9,15 +9,15 @@
 #include "model/Project.h"
 #include "model/Song.h"
 #include "model/TableHolder.h"
-#include "samples/FileByteReader.h"
 #include "samples/SamplePool.h"
 #include "samples/SoundFontBank.h"
+#include "samples/SoundFontManager.h"
+#include "samples/SoundFontPreset.h"
 #include "samples/SoundSource.h"
 #include "session/ProjectSession.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <sstream>
 
 namespace {
@@ -105,49 +105,43 @@ void Samples(std::ostringstream &out, const ProjectSession &project) {
   out << "],\n";
 }
 
-// Every bank of the sample folder with its presets, read from the bank's
-// headers alone (no sample data), or the reason it is refused.
-void SoundFonts(std::ostringstream &out) {
-  std::vector<std::string> files;
-  FileSystem *fs = FileSystem::GetInstance();
-  I_Dir *dir = fs ? fs->OpenDir(Path("samples:").GetPath().c_str()) : nullptr;
-  if (dir) {
-    dir->GetContent("*.sf2");
-    I_Iterator<Path> *it = dir->GetIterator();
-    for (it->Begin(); !it->IsDone(); it->Next()) {
-      if (it->CurrentItem()->IsFile()) files.push_back(it->CurrentItem()->GetPath());
-    }
-    delete it;
-    delete dir;
-  }
-  std::sort(files.begin(), files.end());
+// Every bank of the sample folder as the pool took it: a bank that got a
+// slot with exactly the presets that are entries of the pool (what plays),
+// one that was refused with the reason and no presets.
+void SoundFonts(std::ostringstream &out, const ProjectSession &project) {
+  const std::vector<SamplePoolLoad::Bank> &banks = project.GetBanks();
+  SamplePool *pool = SamplePool::GetInstance();
+  SoundFontReader &reader = SoundFontManager::GetInstance()->GetReader();
   out << "  \"soundfonts\": [";
-  for (size_t i = 0; i < files.size(); i++) {
-    out << (i ? ",\n" : "\n") << "    {\"file\": " << JsonString(Path(files[i]).GetName());
-    I_File *file = fs->Open(files[i].c_str(), "r");
-    if (!file) {
-      out << ", \"error\": \"cannot open\"}";
-      continue;
-    }
-    FileByteReader in(file);
-    char error[128];
-    std::unique_ptr<SoundFontBank> bank(SoundFontBank::Parse(in, error, sizeof error));
+  for (size_t i = 0; i < banks.size(); i++) {
+    const SamplePoolLoad::Bank &entry = banks[i];
+    out << (i ? ",\n" : "\n") << "    {\"file\": " << JsonString(entry.name);
+    SoundFontBank *bank = entry.slot >= 0 ? reader.GetBank(entry.slot) : nullptr;
     if (!bank) {
-      out << ", \"error\": " << JsonString(error) << "}";
+      const std::string reason = entry.result.Reason();
+      out << ", \"error\": " << JsonString(reason.empty() ? "not read" : reason) << "}";
       continue;
     }
-    out << ", \"presets\": [";
-    const SoundFontPresetHeader *presets = bank->GetPresetHeaders();
-    for (int p = 0; p < bank->GetPresetCount(); p++) {
-      int notes = 0;
-      for (int key = 0; key < 128; key++) notes += bank->FirstZone(p, key) != nullptr;
-      out << (p ? ",\n" : "\n") << "      {\"name\": " << JsonString(presets[p].name)
-          << ", \"bank\": " << presets[p].bank << ", \"program\": " << presets[p].preset << ", \"notes\": " << notes
-          << "}";
+    std::vector<int> presets;
+    for (int k = 0; k < pool->GetNameListSize(); k++) {
+      SoundSource *source = pool->GetSource(k);
+      SoundFontPreset *preset = source && source->IsMulti() ? static_cast<SoundFontPreset *>(source) : nullptr;
+      if (preset && preset->GetBank() == entry.slot) presets.push_back(preset->GetPreset());
     }
-    out << (bank->GetPresetCount() ? "\n    ]}" : "]}");
+    std::sort(presets.begin(), presets.end());
+    out << ", \"presets\": [";
+    const SoundFontPresetHeader *headers = bank->GetPresetHeaders();
+    for (size_t p = 0; p < presets.size(); p++) {
+      const int index = presets[p];
+      int notes = 0;
+      for (int key = 0; key < 128; key++) notes += bank->FirstZone(index, key) != nullptr;
+      out << (p ? ",\n" : "\n") << "      {\"name\": " << JsonString(headers[index].name)
+          << ", \"bank\": " << headers[index].bank << ", \"program\": " << headers[index].preset
+          << ", \"notes\": " << notes << "}";
+    }
+    out << (presets.empty() ? "]}" : "\n    ]}");
   }
-  out << (files.empty() ? "],\n" : "\n  ],\n");
+  out << (banks.empty() ? "],\n" : "\n  ],\n");
 }
 
 void Instruments(std::ostringstream &out, Project *project) {
@@ -346,7 +340,8 @@ std::string JsonString(const std::string &text) {
   return out + "\"";
 }
 
-std::string ProjectInfoJson(const ProjectSession &project, const std::vector<std::string> &log) {
+std::string ProjectInfoJson(const ProjectSession &project, const std::vector<std::string> &log,
+                            const std::string &members) {
   std::ostringstream out;
   Project *p = project.GetProject();
   out << "{\n";
@@ -355,13 +350,14 @@ std::string ProjectInfoJson(const ProjectSession &project, const std::vector<std
   if (p) {
     Settings(out, p);
     Samples(out, project);
-    SoundFonts(out);
+    SoundFonts(out, project);
     Instruments(out, p);
     SongRows(out, p->song);
     Chains(out, p->song);
     Phrases(out, p->song);
     Tables(out);
   }
+  out << members;
   out << "  \"log\": [";
   for (size_t i = 0; i < log.size(); i++) out << (i ? ",\n    " : "\n    ") << JsonString(log[i]);
   out << (log.empty() ? "]\n" : "\n  ]\n");

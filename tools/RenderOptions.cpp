@@ -38,6 +38,16 @@ bool ParseSeconds(const char *text, double &value) {
   return true;
 }
 
+bool ParseNumber(const char *text, double low, double high, double &value) {
+  if (!text || !*text) return false;
+  char *end = nullptr;
+  errno = 0;
+  double v = std::strtod(text, &end);
+  if (errno != 0 || *end != '\0' || !std::isfinite(v) || v < low || v > high) return false;
+  value = v;
+  return true;
+}
+
 bool ParseWhole(const char *text, long low, long high, long &value) {
   if (!text || !*text) return false;
   char *end = nullptr;
@@ -67,6 +77,18 @@ bool IsConfigArgument(const char *arg) {
 const int RenderOptions::MAX_SECONDS = MaxSeconds();
 const long RenderOptions::MAX_TICKS = MaxTicks();
 const int RenderOptions::MAX_LOOPS = 1000;
+const double RenderOptions::MAX_GAIN_DB = 24.0;
+const double RenderOptions::MIN_GAIN_DB = -96.0;
+const double RenderOptions::MAX_FADE_SECONDS = 60.0;
+
+bool RenderOptions::WritesFlac() const {
+  if (format != FORMAT_AUTO) return format == FORMAT_FLAC;
+  const size_t n = output.size();
+  if (n < 5) return false;
+  std::string end = output.substr(n - 5);
+  for (char &c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return end == ".flac";
+}
 
 unsigned RenderOptions::MutedChannels() const {
   unsigned muted = muteMask;
@@ -123,9 +145,20 @@ const char *RenderUsage() {
          "44100 Hz), the way the program's \"FILE\" render mode does.\n"
          "\n"
          "  -o FILE          the WAV to write (default PROJECT_FOLDER/mixdown.wav);\n"
-         "                   \"-o -\" writes it to standard output; with --split,\n"
-         "                   the folder of the channel files\n"
+         "                   a name ending in \".flac\" writes FLAC; \"-o -\" writes\n"
+         "                   to standard output; with --split, the folder of the\n"
+         "                   channel files\n"
          "  --split          one file per channel, channel0.wav ... channel7.wav\n"
+         "  --format F       \"wav\" or \"flac\", whatever the name (for \"-o -\" and\n"
+         "                   --split)\n"
+         "  --bits N         16 (the default) or 24 bits a sample; 24 bits keep\n"
+         "                   what the mix holds below the 16-bit step\n"
+         "  --float          32-bit float WAV: nothing clips, 1.0 is the 16-bit\n"
+         "                   full scale (32768)\n"
+         "  --gain DB        scale the mix by DB decibels (-96 to 24) before it\n"
+         "                   is converted\n"
+         "  --fade S         fade linearly to silence over the last S seconds\n"
+         "                   (up to 60) of the render, whatever ends it\n"
          "  --row R          start at song row R: hexadecimal as on the song\n"
          "                   screen (\"1F\"), or decimal after a '#' (\"#31\");\n"
          "                   default 00\n"
@@ -139,7 +172,11 @@ const char *RenderUsage() {
          "  --picture FILE   also draw the render as a PNG picture: the mix, or\n"
          "                   one row per channel with --split; clipped spans in red\n"
          "  --info           print a JSON summary of the project and render nothing\n"
+         "                   (its \"length\": the frames and seconds of one pass and\n"
+         "                   how the pass ends)\n"
          "  --quiet          no progress bar and no summary line\n"
+         "  --progress       the progress as lines (\"42%\") on standard error\n"
+         "                   instead of a bar, also when it is not a terminal\n"
          "  --version        the renderer's build\n"
          "  -h, --help       this text\n"
          "  --               what follows is the project folder, even when it\n"
@@ -205,6 +242,49 @@ bool ParseRenderOptions(int argc, const char *const *argv, RenderOptions &option
       continue;
     } else if (!std::strcmp(arg, "--split")) {
       options.split = true;
+      continue;
+    } else if (!std::strcmp(arg, "--float")) {
+      options.floatSamples = true;
+      continue;
+    } else if (!std::strcmp(arg, "--progress")) {
+      options.progressLines = true;
+      continue;
+    } else if (!std::strcmp(arg, "--bits")) {
+      const char *v = value(arg);
+      if (!v) return false;
+      if (std::strcmp(v, "16") && std::strcmp(v, "24")) {
+        error = std::string("--bits wants 16 or 24, not \"") + v + "\"";
+        return false;
+      }
+      options.bits = std::atoi(v);
+      continue;
+    } else if (!std::strcmp(arg, "--format")) {
+      const char *v = value(arg);
+      if (!v) return false;
+      if (!std::strcmp(v, "wav")) {
+        options.format = RenderOptions::FORMAT_WAV;
+      } else if (!std::strcmp(v, "flac")) {
+        options.format = RenderOptions::FORMAT_FLAC;
+      } else {
+        error = std::string("--format wants \"wav\" or \"flac\", not \"") + v + "\"";
+        return false;
+      }
+      continue;
+    } else if (!std::strcmp(arg, "--gain")) {
+      const char *v = value(arg);
+      if (!v) return false;
+      if (!ParseNumber(v, RenderOptions::MIN_GAIN_DB, RenderOptions::MAX_GAIN_DB, options.gainDb)) {
+        error = std::string("--gain wants decibels from -96 to 24, not \"") + v + "\"";
+        return false;
+      }
+      continue;
+    } else if (!std::strcmp(arg, "--fade")) {
+      const char *v = value(arg);
+      if (!v) return false;
+      if (!ParseNumber(v, 0.0, RenderOptions::MAX_FADE_SECONDS, options.fadeSeconds)) {
+        error = std::string("--fade wants seconds from 0 to 60, not \"") + v + "\"";
+        return false;
+      }
       continue;
     } else if (!std::strcmp(arg, "--info")) {
       options.info = true;
@@ -294,6 +374,14 @@ bool ParseRenderOptions(int argc, const char *const *argv, RenderOptions &option
   if (options.help || options.version) return true;
   if (!haveFolder || options.projectFolder.empty()) {
     error = "no project folder given";
+    return false;
+  }
+  if (options.floatSamples && options.bits != 16) {
+    error = "--float writes 32-bit float samples: leave out --bits";
+    return false;
+  }
+  if (options.floatSamples && options.WritesFlac()) {
+    error = "FLAC holds whole numbers only: --float needs a WAV file";
     return false;
   }
   if (options.toStdout && options.split) {

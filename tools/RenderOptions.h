@@ -48,12 +48,28 @@ struct RenderOptions {
   unsigned muteMask = 0;
   unsigned soloMask = 0;
   bool solo = false;
+  // Sample width of the files: 16 or 24 bits, or 32-bit float (WAV only).
+  int bits = 16;
+  bool floatSamples = false;
+  // The container: from --format, else from -o ("*.flac"), else WAV.
+  enum Format { FORMAT_AUTO, FORMAT_WAV, FORMAT_FLAC };
+  Format format = FORMAT_AUTO;
+  double gainDb = 0.0;
+  double fadeSeconds = 0.0;
+  // The progress as lines ("42%") on standard error, terminal or not.
+  bool progressLines = false;
   // A PNG overview of the render; empty: none.
   std::string picture;
   std::vector<std::string> configArguments;
 
   // Channels silenced by --mute and --solo together.
   unsigned MutedChannels() const;
+  // Whether the files are FLAC (--format, or the name given to -o).
+  bool WritesFlac() const;
+
+  static const double MAX_GAIN_DB;
+  static const double MIN_GAIN_DB;
+  static const double MAX_FADE_SECONDS;
 };
 
 // Reads argv[1..argc-1]. False with a one-line reason in `error` when the

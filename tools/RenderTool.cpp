@@ -1,5 +1,6 @@
 #include "tools/RenderTool.h"
 
+#include "audio/WavFileWriter.h"
 #include "engine/SyncMaster.h"
 #include "foundation/Config.h"
 #include "foundation/Path.h"
@@ -51,7 +52,8 @@ int PassRows(const Song &song, int row) {
 class ProgressBar : public OfflineRender::Progress {
 public:
   ProgressBar(FILE *err, const RenderOptions &options, int passRows)
-      : err_(err), options_(options), passRows_(passRows), start_(std::chrono::steady_clock::now()), drawn_(false) {}
+      : err_(err), options_(options), passRows_(passRows), start_(std::chrono::steady_clock::now()), drawn_(false),
+        percent_(-1) {}
 
   ~ProgressBar() { Clear(); }
 
@@ -71,6 +73,14 @@ public:
     }
     if (fraction < 0.0) fraction = 0.0;
     if (fraction > 1.0) fraction = 1.0;
+    if (options_.progressLines) {
+      // For a program reading the pipe: a line each time the figure moves.
+      const int percent = static_cast<int>(fraction * 100.0);
+      if (percent != percent_) std::fprintf(err_, "%d%%\n", percent);
+      std::fflush(err_);
+      percent_ = percent;
+      return;
+    }
     const int width = 30;
     int filled = static_cast<int>(fraction * width);
     char bar[width + 1];
@@ -97,16 +107,27 @@ private:
   int passRows_;
   std::chrono::steady_clock::time_point start_;
   bool drawn_;
+  int percent_;
 };
 
-const char *EndText(OfflineRender::End end) {
-  switch (end) {
+// How the render ended, for the summary line.
+std::string EndText(const OfflineRender::Result &result, const RenderOptions &options) {
+  char text[96];
+  switch (result.end) {
     case OfflineRender::END_STOP:
-      return "the song stopped";
+      if (result.stopRow < 0) return "the song stopped";
+      if (options.limit == RenderOptions::LIMIT_PASS && options.loops > 1)
+        std::snprintf(text, sizeof text, "STOP on song row %02X ended it in pass %d of %d", result.stopRow,
+                      result.passes + 1, options.loops);
+      else
+        std::snprintf(text, sizeof text, "STOP on song row %02X", result.stopRow);
+      return text;
     case OfflineRender::END_PASS:
-      return "one pass of the song";
+      if (options.loops == 1) return "one pass of the song";
+      std::snprintf(text, sizeof text, "%d passes of the song", options.loops);
+      return text;
     case OfflineRender::END_LIMIT:
-      return "length reached";
+      return options.limit == RenderOptions::LIMIT_SECONDS ? "--seconds reached" : "--ticks reached";
     case OfflineRender::END_CAP:
       return "600-second cap reached";
     case OfflineRender::END_INTERRUPTED:
@@ -115,6 +136,31 @@ const char *EndText(OfflineRender::End end) {
       break;
   }
   return "failed";
+}
+
+// The "length" member of --info: one pass as the default render writes it.
+std::string LengthMember(const OfflineRender::Result &result, bool ran) {
+  char text[256];
+  if (!ran) {
+    std::snprintf(text, sizeof text, "  \"length\": null,\n");
+    return text;
+  }
+  const char *ends = "cap";
+  if (result.end == OfflineRender::END_STOP) ends = "STOP";
+  if (result.end == OfflineRender::END_PASS) ends = result.returned ? "start row" : "end of song";
+  std::snprintf(text, sizeof text, "  \"length\": {\"frames\": %lld, \"seconds\": %.3f, \"ends\": \"%s\"",
+                static_cast<long long>(result.frames), result.frames / 44100.0, ends);
+  std::string member = text;
+  if (result.stopRow >= 0) {
+    std::snprintf(text, sizeof text, ", \"stopRow\": \"%02X\"", result.stopRow);
+    member += text;
+  }
+  return member + "},\n";
+}
+
+bool IsDevice(const std::string &path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
 // The engine resolves path aliases ("project:", "samples:") in the names it
@@ -182,16 +228,31 @@ int RunRenderTool(int argc, const char *const *argv, FILE *out, FILE *err, const
   // The program opens such a project with its defaults; a render of those
   // would pass for a render of the song.
   if (project.GetSaveFile() == ProjectSession::SAVE_FILE_UNREADABLE) {
-    const std::string &reason = project.GetSaveFileError();
+    // Every reason, as the log has them: the first says what the file is
+    // taken for, the next why it is not that either.
+    const std::vector<std::string> &reasons = project.GetSaveFileErrors();
+    const std::string first = reasons.empty() ? std::string() : reasons[0];
     std::fprintf(err, "%s: %s/%s does not load%s%s\n", PROGRAM, options.projectFolder.c_str(),
-                 PersistencyService::SAVE_FILE_NAME, reason.empty() ? "" : ": ", reason.c_str());
+                 PersistencyService::SAVE_FILE_NAME, first.empty() ? "" : ": ", first.c_str());
+    for (size_t i = 1; i < reasons.size(); i++) std::fprintf(err, "%s: %s\n", PROGRAM, reasons[i].c_str());
     return RENDER_EXIT_BAD_SAVE;
   }
   std::vector<std::string> loadLog(log.Lines().begin() + loadMark, log.Lines().end());
-  LoadReport::Print(err, PROGRAM, project, options.projectFolder, loadLog);
+  LoadReport::Print(err, PROGRAM, project, options.projectFolder);
 
   if (options.info) {
-    std::string json = ProjectInfoJson(project, loadLog);
+    // The length of one pass: a render to no file, with the samples'
+    // headers only (the sequencer alone decides where a pass ends).
+    OfflineRender::Request pass;
+    pass.interrupt = &InterruptGuard::Flag();
+    OfflineRender::Result length;
+    bool ran = false;
+    if (OfflineRender::SongStartsAt(*project.GetProject()->song, 0)) {
+      InterruptGuard guard;
+      OfflineRender render;
+      ran = render.Run(project, pass, length) && length.end != OfflineRender::END_INTERRUPTED;
+    }
+    std::string json = ProjectInfoJson(project, loadLog, LengthMember(length, ran));
     std::fputs(json.c_str(), out);
     std::fflush(out);
     return RENDER_EXIT_OK;
@@ -231,6 +292,26 @@ int RunRenderTool(int argc, const char *const *argv, FILE *out, FILE *err, const
   request.loops = options.loops;
   request.mutedChannels = options.MutedChannels();
   request.interrupt = &InterruptGuard::Flag();
+  request.container = options.WritesFlac() ? RenderEncoder::FLAC : RenderEncoder::WAV;
+  request.sample = options.floatSamples ? RenderEncoder::FLOAT32
+                                        : (options.bits == 24 ? RenderEncoder::PCM24 : RenderEncoder::PCM16);
+  request.gainDb = options.gainDb;
+  request.fadeSeconds = options.fadeSeconds;
+  if (request.container == RenderEncoder::FLAC && !RenderEncoder::HasFlac()) {
+    std::fprintf(err, "%s: this build writes no FLAC: it was built without libFLAC (Debian's libflac-dev)\n", PROGRAM);
+    return RENDER_EXIT_USAGE;
+  }
+  if (request.container == RenderEncoder::WAV && request.sample != RenderEncoder::PCM16 &&
+      options.limit == RenderOptions::LIMIT_SECONDS) {
+    const WavFileWriter::Format format =
+        request.sample == RenderEncoder::PCM24 ? WavFileWriter::PCM24 : WavFileWriter::FLOAT32;
+    const double most = WavFileWriter::MaxFrames(format) / 44100.0 - 10.0;
+    if (options.seconds > most) {
+      std::fprintf(err, "%s: --seconds %.0f does not fit a WAV file of %s samples: %.0f s at most\n", PROGRAM,
+                   options.seconds, options.floatSamples ? "float" : "24-bit", most);
+      return RENDER_EXIT_USAGE;
+    }
+  }
   // However many passes, the file stays within what a WAV file holds.
   request.capSeconds = 600.0 * options.loops > RenderOptions::MAX_SECONDS
                            ? static_cast<double>(RenderOptions::MAX_SECONDS) / options.loops
@@ -252,7 +333,8 @@ int RunRenderTool(int argc, const char *const *argv, FILE *out, FILE *err, const
     request.output = options.output.empty() ? options.projectFolder : options.output;
   } else if (options.toStdout) {
     if (isatty(fileno(out))) {
-      std::fprintf(err, "%s: will not write a WAV file to a terminal: pipe \"-o -\" into a program\n", PROGRAM);
+      std::fprintf(err, "%s: will not write a %s file to a terminal: pipe \"-o -\" into a program\n", PROGRAM,
+                   request.container == RenderEncoder::FLAC ? "FLAC" : "WAV");
       return RENDER_EXIT_USAGE;
     }
     // The tool's own standard output, whatever it is (a pipe, a file).
@@ -260,7 +342,9 @@ int RunRenderTool(int argc, const char *const *argv, FILE *out, FILE *err, const
     request.output = "/dev/fd/" + std::to_string(fileno(out));
     request.stream = !IsSeekable(out);
   } else {
-    request.output = options.output.empty() ? options.projectFolder + "/mixdown.wav" : options.output;
+    request.output = options.output.empty()
+                         ? options.projectFolder + "/mixdown" + RenderEncoder::Extension(request.container)
+                         : options.output;
   }
   if (!options.toStdout) {
     std::string clash = OutputSafety::Clash(request.output, options.projectFolder, options.split);
@@ -284,7 +368,24 @@ int RunRenderTool(int argc, const char *const *argv, FILE *out, FILE *err, const
     }
   }
 
-  bool showProgress = !options.quiet && isatty(fileno(err));
+  // Two outputs of one command on one file: the second would overwrite the
+  // first. A device (/dev/null) keeps nothing, so it may take both.
+  {
+    std::vector<std::string> targets = OfflineRender::OutputFiles(request);
+    if (options.toStdout) targets.clear();
+    if (!options.picture.empty()) targets.push_back(LiteralPath(options.picture));
+    for (size_t i = 0; i < targets.size(); i++) {
+      const std::string a = OutputSafety::Resolved(targets[i]);
+      for (size_t j = i + 1; j < targets.size() && !a.empty(); j++) {
+        if (OutputSafety::Resolved(targets[j]) != a || IsDevice(a)) continue;
+        std::fprintf(err, "%s: will not write %s twice: -o%s and --picture name the same file\n", PROGRAM,
+                     targets[j].c_str(), options.split ? " (a channel file)" : "");
+        return RENDER_EXIT_USAGE;
+      }
+    }
+  }
+
+  bool showProgress = (!options.quiet && isatty(fileno(err))) || options.progressLines;
   ProgressBar bar(err, options, PassRows(*song, options.startRow));
   OfflineRender render;
   OfflineRender::Result result;
@@ -321,10 +422,11 @@ int RunRenderTool(int argc, const char *const *argv, FILE *out, FILE *err, const
     double seconds = Seconds(result.frames);
     double factor = elapsed > 0.0 ? seconds / elapsed : 0.0;
     double dbfs = result.peak > 0 ? PeakDbfs(result.peak) : -INFINITY;
-    std::string where = options.split ? request.output + "/channel0.wav ... channel7.wav" : request.output;
+    const char *ext = RenderEncoder::Extension(request.container);
+    std::string where = options.split ? request.output + "/channel0" + ext + " ... channel7" + ext : request.output;
     std::fprintf(err, "%s: %s: %lld frames, %.2f s, %.0fx real time, peak %.1f dBFS%s (%s)\n", PROGRAM, where.c_str(),
                  static_cast<long long>(result.frames), seconds, factor, dbfs,
-                 result.clipped ? ", CLIPPED" : ", no clipping", EndText(result.end));
+                 result.clipped ? ", CLIPPED" : ", no clipping", EndText(result, options).c_str());
     if (options.split) {
       std::string peaks;
       for (int c = 0; c < SONG_CHANNEL_COUNT; c++) {

@@ -5,6 +5,7 @@
 #include "engine/player/Player.h"
 #include "foundation/BuildInfo.h"
 #include "foundation/Config.h"
+#include "foundation/I_Timer.h"
 #include "foundation/PersistencyService.h"
 #include "foundation/System.h"
 #include "foundation/Trace.h"
@@ -16,11 +17,13 @@
 #include "platform/ConfigColor.h"
 #include "platform/I_GUIWindowFactory.h"
 #include "platform/ScopedLock.h"
+#include "platform/TimerService.h"
 #include "session/ViewContext.h"
 #include "ui/ChainView.h"
 #include "ui/GrooveView.h"
 #include "ui/InstrumentView.h"
 #include "ui/MessageBox.h"
+#include "ui/MidiNoteEntry.h"
 #include "ui/MixerView.h"
 #include "ui/NullView.h"
 #include "ui/PhraseView.h"
@@ -32,7 +35,10 @@
 #include "ui/View.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+const char *const AppWindow::SAVED_NOTE = "Song saved";
 
 namespace {
 
@@ -41,7 +47,42 @@ const unsigned char ATTRIBUTE_SLOT = 0x7F;
 const int STATUS_ROW = 12;
 const int BANNER_ROW = 28;
 
+uint32_t Now() {
+  System *system = System::GetInstance();
+  return system ? system->GetClock() : 0;
+}
+
 int Centered(const char *text) { return (SCREEN_COLUMNS - static_cast<int>(strlen(text))) / 2; }
+
+typedef View *(*ScreenMaker)(AppWindow &window, ViewContext *context, const std::string &projectName);
+
+template <class Screen>
+View *Make(AppWindow &window, ViewContext *context, const std::string &) {
+  return new Screen(window, context);
+}
+
+View *MakeSong(AppWindow &window, ViewContext *context, const std::string &projectName) {
+  return new SongView(window, context, projectName.c_str());
+}
+
+// The screens of a project, one row per screen type in type order: a new
+// screen is its class and a row here. A row without a maker shows the
+// screen of the type it names.
+const struct {
+  ViewType type;
+  ScreenMaker make;
+  ViewType shares;
+} SCREENS[VT_COUNT] = {
+    {VT_SONG, MakeSong, VT_SONG},
+    {VT_CHAIN, Make<ChainView>, VT_CHAIN},
+    {VT_PHRASE, Make<PhraseView>, VT_PHRASE},
+    {VT_PROJECT, Make<ProjectView>, VT_PROJECT},
+    {VT_INSTRUMENT, Make<InstrumentView>, VT_INSTRUMENT},
+    {VT_TABLE, Make<TableView>, VT_TABLE},
+    {VT_TABLE2, nullptr, VT_TABLE},
+    {VT_GROOVE, Make<GrooveView>, VT_GROOVE},
+    {VT_MIXER, Make<MixerView>, VT_MIXER},
+};
 
 }  // namespace
 
@@ -60,10 +101,12 @@ AppWindow *AppWindow::Create(const WindowCreateParams &params) {
 }
 
 AppWindow::AppWindow(I_GUIWindowImp *imp)
-    : GUIWindow(imp), currentView_(nullptr), viewContext_(nullptr), songView_(nullptr), chainView_(nullptr),
-      phraseView_(nullptr), projectView_(nullptr), instrumentView_(nullptr), tableView_(nullptr), grooveView_(nullptr),
-      nullView_(nullptr), mixerView_(nullptr), redraw_(false), closeProject_(false), quit_(false), buttonMask_(0),
-      loadPending_(false), quitBoxOpen_(false), colorIndex_(CI_NORMAL), exposePending_(false) {
+    : GUIWindow(imp), currentView_(nullptr), playerListener_(*this), viewContext_(nullptr), screens_(),
+      nullView_(nullptr), redraw_(false), closeProject_(false), quit_(false), buttonMask_(0), loadPending_(false),
+      pendingRecovery_(-1), quitBoxOpen_(false), markShown_(false), savedNote_(false), savedTime_(0),
+      changePending_(false), changeTime_(0), seenChanges_(0), autosaveSeconds_(DEFAULT_AUTOSAVE_SECONDS),
+      clock_(nullptr), clockObserver_(*this), colorIndex_(CI_NORMAL), typedKey_(nullptr), typedTaken_(false),
+      midiNoteEntry_(nullptr), exposePending_(false) {
   // Made here, on the main thread: events from the key-repeat timer's
   // thread must find them made (singletons are created without a lock).
   MixerService::GetInstance();
@@ -76,6 +119,7 @@ AppWindow::AppWindow(I_GUIWindowImp *imp)
   // selection can open a project, which copies the output devices' names.
   MidiService *midi = MidiService::GetInstance();
   if (midi) midi->Init();
+  if (MidiNoteEntry::IsWanted()) midiNoteEntry_ = new MidiNoteEntry(*this);
 
   const char *dump = Config::GetInstance()->GetValue("TEXTDUMP");
   if (dump && dump[0]) textDumpPath_ = Path(dump).GetPath();
@@ -97,12 +141,18 @@ AppWindow::AppWindow(I_GUIWindowImp *imp)
 }
 
 AppWindow::~AppWindow() {
+  if (clock_) {
+    clock_->Stop();
+    clock_->RemoveObserver(&clockObserver_);
+    delete clock_;
+  }
   if (viewContext_) {
-    Player::GetInstance()->RemoveObserver(this);
+    Player::GetInstance()->RemoveObserver(&playerListener_);
     DeleteProjectViews();
     UIController::GetInstance()->Reset();
     ApplicationCommandDispatcher::GetInstance()->ClearProject();
   }
+  delete midiNoteEntry_;
   // The session outlives this body; the window's steps must not run then.
   session_.SetHooks(nullptr);
   delete nullView_;
@@ -263,6 +313,7 @@ void AppWindow::Redraw() {
     MixerLock mixerLock;
     ScopedLock guard(lock_);
     if (currentView_) currentView_->Redraw();
+    DrawUnsavedMark();
   }
   Invalidate();
 }
@@ -293,17 +344,50 @@ void AppWindow::Print(const std::string &text) {
 // ---------------------------------------------------------------------------
 // Events
 
+void AppWindow::PostBackgroundEvent() {
+  if (imp_) imp_->PushEvent(new WindowEvent(WINDOW_EVENT_BACKGROUND, 0));
+}
+
 void AppWindow::ProcessEvent(const WindowEvent &event) {
+  if (event.type == WINDOW_EVENT_TICK) {
+    OnTick();
+    return;
+  }
+  if (event.type == WINDOW_EVENT_TERMINATE) {
+    Terminate(static_cast<int>(event.value));
+    return;
+  }
+  if (event.type == WINDOW_EVENT_BACKGROUND) {
+    // Outside the mixer lock: what the view does with the news (moving a
+    // finished file into place) must not hold up the audio thread.
+    for (View *screen : screens_)
+      if (screen) screen->OnBackgroundEvent();
+    if (currentView_ && currentView_ == screens_[VT_PROJECT]) Redraw();
+    return;
+  }
   uint16_t bit = static_cast<uint16_t>(1u << (event.value & 31));
   bool quit, closeProject, redraw, load;
   {
     MixerLock mixerLock;
     redraw_ = false;
     quit_ = false;
+    // Every event that finds no gesture open starts one: whatever the
+    // event handling edits between the first press and the release of the
+    // last button held is one step of the history.
+    EditHistory &history = session_.GetHistory();
+    if (viewContext_ && !history.IsOpen()) history.Begin(CurrentPlace());
     switch (event.type) {
       case WINDOW_EVENT_BUTTON_PRESSED: {
+        const bool repeat = (buttonMask_ & bit) != 0;
         uint16_t mask = static_cast<uint16_t>(buttonMask_ | bit);
         buttonMask_ = mask;
+        // The handheld's undo and redo: no screen gives L + LEFT or
+        // L + RIGHT a meaning, and the screen never sees the chord.
+        if (viewContext_ && (mask == (EPBM_L | EPBM_LEFT) || mask == (EPBM_L | EPBM_RIGHT)) &&
+            (bit & (EPBM_LEFT | EPBM_RIGHT))) {
+          if (!repeat) UndoOrRedo(bit == EPBM_RIGHT);
+          break;
+        }
         if (currentView_) currentView_->ProcessButton(mask, true);
         break;
       }
@@ -313,9 +397,19 @@ void AppWindow::ProcessEvent(const WindowEvent &event) {
         if (currentView_) currentView_->ProcessButton(mask, false);
         break;
       }
+      case WINDOW_EVENT_UNDO:
+      case WINDOW_EVENT_REDO:
+        if (viewContext_) UndoOrRedo(event.type == WINDOW_EVENT_REDO);
+        break;
+      case WINDOW_EVENT_KEY_TYPED:
+        typedTaken_ = currentView_ && typedKey_ && currentView_->TakeKey(typedKey_);
+        break;
+      case WINDOW_EVENT_NOTE_PLAYED:
+        typedTaken_ = currentView_ && currentView_->TakeNote(static_cast<int>(event.value));
+        break;
       case WINDOW_EVENT_QUIT:
-        // On a desktop the close button and a termination signal arrive
-        // here: with a project open, ask first; asked again, leave at once.
+        // On a desktop the close button arrives here: with a project open,
+        // ask first; asked again, leave at once.
         if (viewContext_ && !quitBoxOpen_)
           AskBeforeQuit();
         else
@@ -324,6 +418,12 @@ void AppWindow::ProcessEvent(const WindowEvent &event) {
       default:
         break;
     }
+    if (viewContext_ && history.IsOpen() && buttonMask_ == 0) history.End();
+    if (history.GetChangeCount() != seenChanges_) {
+      seenChanges_ = history.GetChangeCount();
+      NoteChange();
+    }
+    if (viewContext_ && session_.IsModified() != markShown_) redraw_ = true;
     quit = quit_;
     closeProject = closeProject_;
     redraw = redraw_;
@@ -336,7 +436,10 @@ void AppWindow::ProcessEvent(const WindowEvent &event) {
     return;
   }
   if (load) {
-    LoadProject(pendingProject_);
+    if (pendingRecovery_ < 0)
+      LoadProject(pendingProject_);
+    else
+      OpenProject(pendingProject_, static_cast<ProjectSession::Recovery>(pendingRecovery_));
     return;
   }
   if (closeProject) {
@@ -345,6 +448,22 @@ void AppWindow::ProcessEvent(const WindowEvent &event) {
   } else if (redraw) {
     Redraw();
   }
+}
+
+// Through ProcessEvent, so that a typed note is an event like a button
+// press: handled under the mixer lock, drawn when it is over.
+bool AppWindow::ProcessKey(const char *keyName) {
+  typedKey_ = keyName;
+  typedTaken_ = false;
+  ProcessEvent(WindowEvent(WINDOW_EVENT_KEY_TYPED, 0, Now()));
+  typedKey_ = nullptr;
+  return typedTaken_;
+}
+
+bool AppWindow::ProcessNote(int note) {
+  typedTaken_ = false;
+  ProcessEvent(WindowEvent(WINDOW_EVENT_NOTE_PLAYED, static_cast<uint32_t>(note), Now()));
+  return typedTaken_;
 }
 
 void AppWindow::AskBeforeQuit() {
@@ -357,13 +476,160 @@ void AppWindow::AskBeforeQuit() {
 void AppWindow::OnQuitAnswered(View &view, ModalView &dialog) {
   AppWindow &window = view.GetWindow();
   window.quitBoxOpen_ = false;
-  if (dialog.GetReturnCode() == MBL_YES) window.quit_ = true;
+  if (dialog.GetReturnCode() != MBL_YES) return;
+  // The musician chose to lose the changes: their recovery copy goes too.
+  window.session_.RemoveRecoveryCopy();
+  window.quit_ = true;
+}
+
+// ---------------------------------------------------------------------------
+// Undo, the unsaved mark, the recovery copy
+
+EditPlace AppWindow::CurrentPlace() {
+  EditPlace place;
+  int *v = place.values;
+  v[0] = currentView_ ? currentView_->GetViewType() : VT_SONG;
+  if (viewContext_) {
+    const ViewContext &c = *viewContext_;
+    const int fields[] = {c.songColumn,   c.songRow,       c.songTop,       c.chainRow,
+                          c.chainColumn,  c.currentChain,  c.currentPhrase, c.currentInstrument,
+                          c.currentTable, c.currentGroove, c.mixerColumn};
+    for (int i = 0; i < 11; ++i) v[1 + i] = fields[i];
+  }
+  if (currentView_) currentView_->GetEditCursor(v[12], v[13]);
+  return place;
+}
+
+void AppWindow::GoToPlace(const EditPlace &place) {
+  const int *v = place.values;
+  ViewContext &c = *viewContext_;
+  int *fields[] = {&c.songColumn,   &c.songRow,       &c.songTop,       &c.chainRow,
+                   &c.chainColumn,  &c.currentChain,  &c.currentPhrase, &c.currentInstrument,
+                   &c.currentTable, &c.currentGroove, &c.mixerColumn};
+  for (int i = 0; i < 11; ++i) *fields[i] = v[1 + i];
+  SwitchView(static_cast<ViewType>(v[0]));
+  if (currentView_) currentView_->SetEditCursor(v[12], v[13]);
+}
+
+void AppWindow::UndoOrRedo(bool redo) {
+  // Under the mixer lock: the step writes what the audio cycle reads, into
+  // the same fixed arrays and variables an edit writes, so nothing a
+  // running note or table uses is ever freed.
+  EditPlace place;
+  EditHistory &history = session_.GetHistory();
+  const bool done = redo ? history.Redo(place) : history.Undo(place);
+  if (!done) return;
+  // A modal dialog stays where it is; the edit's screen is shown under it.
+  if (currentView_ && !currentView_->GetModal()) GoToPlace(place);
+  redraw_ = true;
+}
+
+void AppWindow::NoteChange() {
+  if (!changePending_) changeTime_ = NowMs();
+  changePending_ = true;
+}
+
+uint32_t AppWindow::NowMs() {
+  System *system = System::GetInstance();
+  return system ? system->GetClock() : 0;
+}
+
+void AppWindow::DrawUnsavedMark() {
+  const bool modified = viewContext_ && session_.IsModified();
+  if (modified) {
+    SetColorIndex(CI_NORMAL);
+    DrawString("*", CellPoint(SCREEN_COLUMNS - 1, 0), TextStyle());
+  } else if (markShown_) {
+    StoreCell(SCREEN_COLUMNS - 1, 0, ' ', 0);
+  }
+  markShown_ = modified;
+  if (!savedNote_) return;
+  SetColorIndex(CI_HILITE2);
+  DrawString(SAVED_NOTE, CellPoint(SCREEN_COLUMNS - 1 - static_cast<int>(strlen(SAVED_NOTE)), 0), TextStyle(true));
+}
+
+void AppWindow::ShowSaved() {
+  savedNote_ = true;
+  savedTime_ = NowMs();
+  redraw_ = true;
+}
+
+void AppWindow::OnTick() {
+  bool redraw = false;
+  {
+    MixerLock mixerLock;
+    const uint32_t now = NowMs();
+    if (savedNote_ && now - savedTime_ >= SAVED_NOTE_MS) {
+      savedNote_ = false;
+      {
+        ScopedLock guard(lock_);
+        const int length = static_cast<int>(strlen(SAVED_NOTE));
+        for (int x = SCREEN_COLUMNS - 1 - length; x < SCREEN_COLUMNS - 1; ++x) StoreCell(x, 0, ' ', 0);
+      }
+      // The view draws its title row again.
+      if (currentView_) currentView_->SetDirty(true);
+      redraw = true;
+    }
+    if (viewContext_ && !session_.IsModified()) changePending_ = false;
+    const uint32_t period = static_cast<uint32_t>(autosaveSeconds_) * 1000u;
+    if (viewContext_ && changePending_ && period > 0 && now - changeTime_ >= period) {
+      changePending_ = false;
+      // The text is made under the lock (the audio cycle may change the
+      // tempo); the slow durable write happens after it.
+      recoveryText_ = PersistencyService::GetInstance()->BuildText();
+    }
+  }
+  if (!recoveryText_.empty()) {
+    if (session_.WriteRecoveryText(recoveryText_))
+      Trace::Log("SAVE", "Recovery copy written to %s", session_.GetRecoveryPath().c_str());
+    recoveryText_.clear();
+  }
+  if (redraw) Redraw();
+}
+
+void AppWindow::Terminate(int signal) {
+  Trace::Log("EVENT", "Leaving on signal %d", signal);
+  if (viewContext_ && session_.IsModified()) {
+    std::string text;
+    {
+      MixerLock mixerLock;
+      text = PersistencyService::GetInstance()->BuildText();
+    }
+    if (session_.WriteRecoveryText(text))
+      Trace::Log("SAVE", "Unsaved changes written to the recovery copy %s", session_.GetRecoveryPath().c_str());
+  }
+  Quit();
+}
+
+void AppWindow::StartClock() {
+  autosaveSeconds_ = DEFAULT_AUTOSAVE_SECONDS;
+  const char *text = Config::GetInstance()->GetValue("AUTOSAVE");
+  if (text) {
+    char *end = nullptr;
+    const long value = strtol(text, &end, 10);
+    if (end != text && *end == '\0' && value >= 0 && value <= 86400)
+      autosaveSeconds_ = static_cast<int>(value);
+    else
+      Trace::Error("AUTOSAVE=%s is not a number of seconds (0-86400), using %d", text, DEFAULT_AUTOSAVE_SECONDS);
+  }
+  TimerService *service = TimerService::GetInstance();
+  clock_ = service ? service->CreateTimer() : nullptr;
+  if (!clock_) return;
+  clock_->AddObserver(&clockObserver_);
+  clock_->SetPeriod(static_cast<float>(TICK_MS));
+  clock_->Start();
+}
+
+void AppWindow::ClockObserver::Update(Observable &, void *) {
+  // The timer's thread: only a posted event, handled on the main thread.
+  I_GUIWindowImp *imp = window_.GetImp();
+  if (imp) imp->PushEvent(new WindowEvent(WINDOW_EVENT_TICK, 0));
 }
 
 void AppWindow::Quit() {
   Player *player = Player::GetInstance();
   player->Stop();
-  player->RemoveObserver(this);
+  player->RemoveObserver(&playerListener_);
   player->Close();
   System *system = System::GetInstance();
   if (system) system->PostQuitMessage();
@@ -376,20 +642,12 @@ void AppWindow::Update(Observable &, void *data) {
     case VET_SWITCH_VIEW:
       if (event->data) SwitchView(*static_cast<ViewType *>(event->data));
       break;
-    case VET_PLAYER_POSITION_UPDATE: {
-      PlayerEvent *playerEvent = static_cast<PlayerEvent *>(data);
-      {
-        ScopedLock guard(lock_);
-        if (currentView_) currentView_->OnPlayerUpdate(playerEvent->kind, playerEvent->tickCount);
-      }
-      // Only an expose request: the flush happens on the main thread.
-      Invalidate();
-      break;
-    }
     case VET_QUIT_PROJECT:
       closeProject_ = true;
       break;
     case VET_QUIT_APP:
+      // Asked and answered: the changes are given up with their copy.
+      session_.RemoveRecoveryCopy();
       quit_ = true;
       break;
     default:
@@ -397,35 +655,21 @@ void AppWindow::Update(Observable &, void *data) {
   }
 }
 
-void AppWindow::SwitchView(ViewType type) {
-  View *next = nullptr;
-  switch (type) {
-    case VT_SONG:
-      next = songView_;
-      break;
-    case VT_CHAIN:
-      next = chainView_;
-      break;
-    case VT_PHRASE:
-      next = phraseView_;
-      break;
-    case VT_PROJECT:
-      next = projectView_;
-      break;
-    case VT_INSTRUMENT:
-      next = instrumentView_;
-      break;
-    case VT_TABLE:
-    case VT_TABLE2:
-      next = tableView_;
-      break;
-    case VT_GROOVE:
-      next = grooveView_;
-      break;
-    case VT_MIXER:
-      next = mixerView_;
-      break;
+void AppWindow::PlayerListener::Update(Observable &, void *data) {
+  if (data) window_.OnPlayerEvent(*static_cast<const PlayerEvent *>(data));
+}
+
+void AppWindow::OnPlayerEvent(const PlayerEvent &event) {
+  {
+    ScopedLock guard(lock_);
+    if (currentView_) currentView_->OnPlayerUpdate(event.kind, event.tickCount);
   }
+  // Only an expose request: the flush happens on the main thread.
+  Invalidate();
+}
+
+void AppWindow::SwitchView(ViewType type) {
+  View *next = type >= 0 && type < VT_COUNT ? screens_[type] : nullptr;
   if (!next) next = currentView_;
   SetCurrentView(next, type);
 }
@@ -466,39 +710,65 @@ void AppWindow::OnProjectSelected(View &view, ModalView &dialog) {
 }
 
 void AppWindow::LoadProject(const Path &path) {
+  if (!ProjectSession::HasRecoveryCopy(path.GetPath())) {
+    OpenProject(path, ProjectSession::RECOVERY_IGNORE);
+    return;
+  }
+  // Answered in an event; the project opens once that event is over.
+  pendingProject_ = path;
+  nullView_->DoModal(new MessageBox(*nullView_, "Recover unsaved work ?", MBBF_YES | MBBF_NO), OnRecoverAnswered);
+  nullView_->SetDirty(true);
+  Redraw();
+}
+
+void AppWindow::OnRecoverAnswered(View &view, ModalView &dialog) {
+  AppWindow &window = view.GetWindow();
+  window.pendingRecovery_ =
+      dialog.GetReturnCode() == MBL_YES ? ProjectSession::RECOVERY_LOAD : ProjectSession::RECOVERY_SET_ASIDE;
+  window.loadPending_ = true;
+}
+
+void AppWindow::OpenProject(const Path &path, ProjectSession::Recovery recovery) {
+  pendingRecovery_ = -1;
   projectPath_ = path;
   closeProject_ = false;
-  session_.Open(projectPath_.GetPath());
+  changePending_ = false;
+  savedNote_ = false;
+  session_.Open(projectPath_.GetPath(), recovery);
+  seenChanges_ = session_.GetHistory().GetChangeCount();
+  // Only an open project needs the clock.
+  if (!clock_) StartClock();
   Project *project = session_.GetProject();
   ApplicationCommandDispatcher::GetInstance()->SetProject(project);
   viewContext_ = session_.GetViewContext();
 
   Player *player = Player::GetInstance();
   bool audioOpened = player->Init(project, viewContext_);
-  player->AddObserver(this);
+  player->AddObserver(&playerListener_);
   UIController::GetInstance()->Init(project, viewContext_);
 
   std::string name = projectPath_.GetName();
-  songView_ = new SongView(*this, viewContext_, name.c_str());
-  chainView_ = new ChainView(*this, viewContext_);
-  phraseView_ = new PhraseView(*this, viewContext_);
-  projectView_ = new ProjectView(*this, viewContext_);
-  instrumentView_ = new InstrumentView(*this, viewContext_);
-  tableView_ = new TableView(*this, viewContext_);
-  grooveView_ = new GrooveView(*this, viewContext_);
-  mixerView_ = new MixerView(*this, viewContext_);
-  View *views[] = {songView_,       chainView_, phraseView_, projectView_,
-                   instrumentView_, tableView_, grooveView_, mixerView_};
-  for (View *view : views) view->AddObserver(this);
+  for (const auto &row : SCREENS) {
+    if (!row.make) continue;
+    screens_[row.type] = row.make(*this, viewContext_, name);
+    screens_[row.type]->AddObserver(this);
+  }
+  for (const auto &row : SCREENS)
+    if (!row.make) screens_[row.type] = screens_[row.shares];
+  View *songView = screens_[VT_SONG];
 
   {
     // The audio runs from here on: the views are shown as during an event.
     MixerLock mixerLock;
-    SetCurrentView(songView_, VT_SONG);
-    if (!audioOpened) songView_->DoModal(new MessageBox(*songView_, "Failed to initialize audio", MBBF_OK));
+    SetCurrentView(songView, VT_SONG);
+    if (!audioOpened) songView->DoModal(new MessageBox(*songView, "Failed to initialize audio", MBBF_OK));
     if (session_.GetSaveFile() == ProjectSession::SAVE_FILE_UNREADABLE) {
       std::string message = std::string(PersistencyService::SAVE_FILE_NAME) + " could not be read";
-      songView_->DoModal(new MessageBox(*songView_, message.c_str(), MBBF_OK));
+      songView->DoModal(new MessageBox(*songView, message.c_str(), MBBF_OK));
+    }
+    if (!session_.GetRecoveryError().empty()) {
+      std::string message = std::string(PersistencyService::RECOVERY_FILE_NAME) + " could not be read";
+      songView->DoModal(new MessageBox(*songView, message.c_str(), MBBF_OK));
     }
     Redraw();
   }
@@ -522,7 +792,7 @@ void AppWindow::OnProjectCreated(Project &) {
 void AppWindow::OnClosing() {
   Player *player = Player::GetInstance();
   player->Stop();
-  player->RemoveObserver(this);
+  player->RemoveObserver(&playerListener_);
   player->Close();
   ApplicationCommandDispatcher::GetInstance()->ClearProject();
 }
@@ -543,12 +813,9 @@ void AppWindow::OnReleasing() {
 void AppWindow::OnReleased() { closingLock_.reset(); }
 
 void AppWindow::DeleteProjectViews() {
-  View **views[] = {&songView_,       &chainView_, &phraseView_, &projectView_,
-                    &instrumentView_, &tableView_, &grooveView_, &mixerView_};
-  for (View **view : views) {
-    delete *view;
-    *view = nullptr;
-  }
+  for (const auto &row : SCREENS)
+    if (row.make) delete screens_[row.type];
+  for (View *&screen : screens_) screen = nullptr;
 }
 
 void AppWindow::CloseProject() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/player/PlayerEvent.h"
 #include "foundation/Observable.h"
 #include "foundation/Path.h"
 #include "foundation/Status.h"
@@ -14,6 +15,8 @@
 #include <memory>
 #include <string>
 
+class I_Timer;
+class MidiNoteEntry;
 class MixerLock;
 class ModalView;
 class View;
@@ -51,6 +54,13 @@ public:
   // Posts an expose request unless one is still waiting to be handled.
   void Invalidate() override;
   void ProcessEvent(const WindowEvent &event) override;
+  // A typed key and a note from a MIDI keyboard, each handled as one event
+  // (main thread): true when the current screen took it.
+  bool ProcessKey(const char *keyName) override;
+  bool ProcessNote(int note);
+  // Any thread: has the event loop tell the project view that its
+  // background work has news (WINDOW_EVENT_BACKGROUND).
+  void PostBackgroundEvent();
 
   // Blanks the pending cells; with `both`, the shown cells as well, so that
   // the next flush repaints every non-blank cell.
@@ -61,16 +71,23 @@ public:
   // A view changed what it shows during the current event.
   void SetDirty();
 
-  // The notifications of the views and the player (ViewEvent records).
+  // The notifications of the views (ViewEvent records).
   void Update(Observable &o, void *data) override;
+  // The player's notifications: the current view follows playback.
+  void OnPlayerEvent(const PlayerEvent &event);
 
   // Shows `text` centred on an otherwise empty screen with the build banner,
   // flushed at once: for messages while the main thread is busy.
   void Print(const std::string &text) override;
   using Status::Print;
 
+  // Opens the project, first asking "Recover unsaved work ?" when the
+  // folder holds a recovery copy newer than its save file.
   void LoadProject(const Path &path);
+  void OpenProject(const Path &path, ProjectSession::Recovery recovery);
   void CloseProject();
+  // A save succeeded: the title row says so for about two seconds.
+  void ShowSaved();
   // The open project's lifecycle: saving, the recovery copy.
   ProjectSession &GetSession() { return session_; }
 
@@ -106,24 +123,62 @@ private:
   void OnReleased() override;
   void SwitchView(ViewType type);
   void AskBeforeQuit();
+  // The screen, the shared cursor and the screen's own cursor now, and back.
+  EditPlace CurrentPlace();
+  void GoToPlace(const EditPlace &place);
+  void UndoOrRedo(bool redo);
+  // The project changed since the last recovery copy was asked for.
+  void NoteChange();
+  // "*" at the end of the title row while changes are unsaved, and the
+  // save's note beside it (window lock).
+  void DrawUnsavedMark();
+  void StartClock();
+  // The clock's event: the save's note ends, the recovery copy is written.
+  void OnTick();
+  // A quit signal: the recovery copy when changes are unsaved, then quit.
+  void Terminate(int signal);
+  static uint32_t NowMs();
   void Quit();
   void WriteTextDump();
   void StoreCell(int x, int y, char c, unsigned char attribute);
 
+  // Observes the player for the window, so that each observer is told of
+  // one kind of record only.
+  class PlayerListener : public I_Observer {
+  public:
+    explicit PlayerListener(AppWindow &window) : window_(window) {}
+    void Update(Observable &o, void *data) override;
+
+  private:
+    AppWindow &window_;
+  };
+
   static void OnProjectSelected(View &view, ModalView &dialog);
   static void OnQuitAnswered(View &view, ModalView &dialog);
+  static void OnRecoverAnswered(View &view, ModalView &dialog);
+
+  // The timer's ticks, posted to the main thread as events.
+  class ClockObserver : public I_Observer {
+  public:
+    explicit ClockObserver(AppWindow &window) : window_(window) {}
+    void Update(Observable &o, void *data) override;
+
+  private:
+    AppWindow &window_;
+  };
+
+  static const int DEFAULT_AUTOSAVE_SECONDS = 30;
+  static const int TICK_MS = 250;
+  static const uint32_t SAVED_NOTE_MS = 2000;
+  static const char *const SAVED_NOTE;
 
   View *currentView_;
+  PlayerListener playerListener_;
   ViewContext *viewContext_;
-  View *songView_;
-  View *chainView_;
-  View *phraseView_;
-  View *projectView_;
-  View *instrumentView_;
-  View *tableView_;
-  View *grooveView_;
+  // The screens of the open project by type (the two table types share
+  // one), all null while none is open.
+  View *screens_[VT_COUNT];
   View *nullView_;
-  View *mixerView_;
   Path projectPath_;
   // Opens and closes the project's data; owns the view context.
   ProjectSession session_;
@@ -140,7 +195,23 @@ private:
   // Work that must wait until the event that asked for it is over.
   bool loadPending_;
   Path pendingProject_;
+  // The answer to "Recover unsaved work ?" for the pending project; -1
+  // before it is asked.
+  int pendingRecovery_;
   bool quitBoxOpen_;
+
+  // The unsaved mark as last drawn; the save's note and when it began.
+  bool markShown_;
+  bool savedNote_;
+  uint32_t savedTime_;
+  // A change not yet in a recovery copy, since changeTime_.
+  bool changePending_;
+  uint32_t changeTime_;
+  uint64_t seenChanges_;
+  int autosaveSeconds_;
+  std::string recoveryText_;
+  I_Timer *clock_;
+  ClockObserver clockObserver_;
 
   std::string statusText_;
   char pendingChars_[SCREEN_CELLS];
@@ -149,6 +220,13 @@ private:
   unsigned char shownAttributes_[SCREEN_CELLS];
   ColorIndex colorIndex_;
   RGBColor colors_[CI_COUNT];
+
+  // The typed key of the event being handled, and whether a screen took
+  // it or the played note (main thread only).
+  const char *typedKey_;
+  bool typedTaken_;
+  // Notes from MIDI keyboards, when MIDINOTEENTRY asks for them.
+  MidiNoteEntry *midiNoteEntry_;
 
   std::string textDumpPath_;
   std::atomic<bool> exposePending_;

@@ -2,6 +2,7 @@
 
 #include "model/Song.h"
 #include "session/ViewContext.h"
+#include "ui/KeyPage.h"
 #include "ui/PlayerState.h"
 
 #include <cstdio>
@@ -25,6 +26,7 @@ ChainView::ChainView(AppWindow &window, ViewContext *viewContext)
       clipboardTop_(0), clipboardWidth_(0), clipboardHeight_(0), savedRow_(0), savedColumn_(0) {
   memset(clipboardPhrases_, EMPTY_VALUE, sizeof(clipboardPhrases_));
   memset(clipboardTransposes_, 0, sizeof(clipboardTransposes_));
+  BuildKeyTables();
 }
 
 ChainBank &ChainView::Chains() { return viewContext_->song->chains; }
@@ -112,105 +114,98 @@ void ChainView::OnPlayerUpdate(PlayerEventKind kind, unsigned int) {
 
 // ---- Buttons
 
-void ChainView::ProcessNormalPress(unsigned short mask) {
-  if (mask & EPBM_B) {
-    if (mask & EPBM_LEFT) {
-      MoveToNeighbour(-1, 0);
-    } else if (mask & EPBM_RIGHT) {
-      MoveToNeighbour(1, 0);
-    } else if (mask & EPBM_UP) {
-      MoveToNeighbour(0, -1);
-    } else if (mask & EPBM_DOWN) {
-      MoveToNeighbour(0, 1);
-    } else if (mask & EPBM_A) {
-      int row = viewContext_->chainRow, column = viewContext_->chainColumn;
-      GridRect cell = {column, row, column, row};
-      Cut(cell);
-    } else if (mask & EPBM_L) {
-      mode_ = GM_CLONE_OR_SELECT;
-    } else if (mask & EPBM_R) {
-      ToggleMute();
+namespace {
+
+enum ChainAction { CA_NEIGHBOUR = GridView::GA_SCREEN, CA_SONG_VIEW, CA_PHRASE_VIEW, CA_START };
+
+// The argument of a neighbour move: dx + 1 + 3 * (dy + 1).
+const KeyRow CHAIN_B_KEYS[] = {
+    {EPBM_B | EPBM_LEFT, 0, 0, CA_NEIGHBOUR, 3, "B + arrow", "neighbouring chain"},
+    {EPBM_B | EPBM_RIGHT, 0, 0, CA_NEIGHBOUR, 5, nullptr, nullptr},
+    {EPBM_B | EPBM_UP, 0, 0, CA_NEIGHBOUR, 1, nullptr, nullptr},
+    {EPBM_B | EPBM_DOWN, 0, 0, CA_NEIGHBOUR, 7, nullptr, nullptr},
+};
+
+const KeyRow CHAIN_R_KEYS[] = {
+    {EPBM_R | EPBM_LEFT, 0, 0, CA_SONG_VIEW, 0, "R + LEFT", "song screen"},
+    {EPBM_R | EPBM_RIGHT, 0, 0, CA_PHRASE_VIEW, 0, "R + RIGHT", "phrase screen"},
+    {EPBM_R | EPBM_START, 0, 0, CA_START, 1, "R + START", "play the song"},
+    {EPBM_R | EPBM_L, 0, 0, GridView::GA_UNMUTE_ALL, 0, "R + L", "unmute all"},
+    {EPBM_R, 0, 0, KA_NOTHING, 0, nullptr, nullptr},
+    {EPBM_L, 0, 0, KA_NOTHING, 0, nullptr, nullptr},
+    {0, ARROWS, 0, GridView::GA_MOVE, 0, "arrows", "move"},
+    {EPBM_START, 0, 0, CA_START, 0, "START", "play the chain"},
+};
+
+const KeyRow CHAIN_SELECTION_A_KEYS[] = {
+    {EPBM_A, ARROWS, 0, GridView::GA_EDIT_SELECTION, 0, "A + arrow", "change every cell"},
+};
+
+// The rows outside a selection, without their words.
+const KeyRow CHAIN_SELECTION_R_KEYS[] = {
+    {EPBM_R | EPBM_LEFT, 0, 0, CA_SONG_VIEW, 0, nullptr, nullptr},
+    {EPBM_R | EPBM_RIGHT, 0, 0, CA_PHRASE_VIEW, 0, nullptr, nullptr},
+    {EPBM_R | EPBM_START, 0, 0, CA_START, 1, nullptr, nullptr},
+    {EPBM_R | EPBM_L, 0, 0, GridView::GA_UNMUTE_ALL, 0, nullptr, nullptr},
+    {EPBM_R, 0, 0, KA_NOTHING, 0, nullptr, nullptr},
+    {EPBM_L, 0, 0, KA_NOTHING, 0, nullptr, nullptr},
+    {0, ARROWS, 0, GridView::GA_MOVE, 0, "arrows", "move the corner"},
+    {EPBM_START, 0, 0, CA_START, 0, nullptr, nullptr},
+};
+
+}  // namespace
+
+void ChainView::BuildKeyTables() {
+  normalKeys_.Add(CHAIN_B_KEYS).Add(NORMAL_B_KEYS).Add(NORMAL_A_KEYS).Add(CHAIN_R_KEYS);
+  selectionKeys_.Add(SELECTION_B_KEYS).Add(CHAIN_SELECTION_A_KEYS).Add(SELECTION_A_KEYS).Add(CHAIN_SELECTION_R_KEYS);
+}
+
+void ChainView::DescribeKeys(KeyPage &page) {
+  page.SetTitle("Chain");
+  GridView::DescribeKeys(page);
+}
+
+void ChainView::PerformScreenAction(int action, int argument, unsigned short) {
+  switch (action) {
+    case CA_NEIGHBOUR:
+      MoveToNeighbour(argument % 3 - 1, argument / 3 - 1);
+      break;
+    case CA_SONG_VIEW:
+      SwitchView(VT_SONG);
+      break;
+    case CA_PHRASE_VIEW: {
+      unsigned char phrase = Chains().data[Step(viewContext_->chainRow)];
+      if (phrase == EMPTY_VALUE) return;
+      viewContext_->currentPhrase = phrase;
+      SwitchView(VT_PHRASE);
+      break;
     }
-    return;
-  }
-
-  if (mask & EPBM_A) {
-    int delta = Delta(viewContext_->chainColumn, mask);
-    if (delta != 0)
-      Change(viewContext_->chainColumn, viewContext_->chainRow, delta);
-    else if (mask & EPBM_L)
-      Paste();
-    else if (mask == EPBM_A)
-      PickPhrase();
-    else if (mask & EPBM_R)
-      StartSolo();
-    return;
-  }
-
-  if (mask & EPBM_R)
-    ProcessRButtons(mask);
-  else
-    ProcessMoveOrStart(mask);
-}
-
-void ChainView::ProcessSelectionPress(unsigned short mask) {
-  if (mask & EPBM_B) {
-    if (mask & EPBM_R) {
-      ToggleMute();
-    } else if (mask & EPBM_L) {
-      Widen();
-    } else if (mask == EPBM_B) {
-      Copy(GetSelection());
-      LeaveSelection();
-    }
-    return;
-  }
-  if (mask & EPBM_A) {
-    int delta = Delta(viewContext_->chainColumn, mask);
-    if (delta != 0) {
-      GridRect selection = GetSelection();
-      for (int row = selection.top; row <= selection.bottom; ++row)
-        for (int column = selection.left; column <= selection.right; ++column) Change(column, row, delta);
-    } else if (mask & EPBM_L) {
-      Cut(GetSelection());
-    } else if (mask & EPBM_R) {
-      StartSolo();
-    }
-    return;
-  }
-  if (mask & EPBM_R)
-    ProcessRButtons(mask);
-  else
-    ProcessMoveOrStart(mask);
-}
-
-void ChainView::ProcessRButtons(unsigned short mask) {
-  if (mask & EPBM_LEFT) {
-    SwitchView(VT_SONG);
-  } else if (mask & EPBM_RIGHT) {
-    unsigned char phrase = Chains().data[Step(viewContext_->chainRow)];
-    if (phrase == EMPTY_VALUE) return;
-    viewContext_->currentPhrase = phrase;
-    SwitchView(VT_PHRASE);
-  } else if (mask & EPBM_START) {
-    PressStart(PM_CHAIN, true);
-  } else if (mask & EPBM_L) {
-    UnMuteAll();
+    case CA_START:
+      PressStart(PM_CHAIN, argument != 0);
+      break;
+    default:
+      break;
   }
 }
 
-// L held here does nothing (its gestures go with A or B); the rest acts
-// the same in and out of a selection.
-void ChainView::ProcessMoveOrStart(unsigned short mask) {
-  if (mask & EPBM_L) return;
-  if (mask & (EPBM_DOWN | EPBM_UP | EPBM_LEFT | EPBM_RIGHT)) {
-    MoveCursor(mask);
-  } else if (mask & EPBM_START) {
-    PressStart(PM_CHAIN, false);
-  }
+void ChainView::CutCursorCell() {
+  int row = viewContext_->chainRow, column = viewContext_->chainColumn;
+  GridRect cell = {column, row, column, row};
+  Cut(cell);
 }
 
-void ChainView::MoveCursor(unsigned short mask) {
+void ChainView::EditAtCursor(unsigned short mask) {
+  Change(viewContext_->chainColumn, viewContext_->chainRow, Delta(viewContext_->chainColumn, mask));
+}
+
+void ChainView::EditSelection(unsigned short mask) {
+  int delta = Delta(viewContext_->chainColumn, mask);
+  GridRect selection = GetSelection();
+  for (int row = selection.top; row <= selection.bottom; ++row)
+    for (int column = selection.left; column <= selection.right; ++column) Change(column, row, delta);
+}
+
+void ChainView::MoveByArrows(unsigned short mask) {
   ViewContext &context = *viewContext_;
   if (mask & EPBM_DOWN) context.chainRow++;
   if (mask & EPBM_UP) context.chainRow--;

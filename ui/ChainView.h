@@ -18,6 +18,7 @@ public:
   void DrawView() override;
   void OnPlayerUpdate(PlayerEventKind kind, unsigned int tickCount) override;
   void OnFocus() override { CancelSelection(); }
+  void DescribeKeys(KeyPage &page) override;
 
 protected:
   void GetCursor(int &column, int &row) override;
@@ -25,8 +26,16 @@ protected:
   void RestoreCursor() override;
   void AllocateAtCursor() override;
   void CloneAtCursor() override;
-  void ProcessNormalPress(unsigned short mask) override;
-  void ProcessSelectionPress(unsigned short mask) override;
+  void CutCursorCell() override;
+  void EditAtCursor(unsigned short mask) override;
+  void EditSelection(unsigned short mask) override;
+  void PasteAtCursor() override { Paste(); }
+  void PickAtCursor() override { PickPhrase(); }
+  void CopySelection() override { Copy(GetSelection()); }
+  void CutSelection() override { Cut(GetSelection()); }
+  void Widen() override;
+  void MoveByArrows(unsigned short mask) override;
+  void PerformScreenAction(int action, int argument, unsigned short mask) override;
   void MarkEditUsed(int cell) override;
 
 private:
@@ -34,10 +43,7 @@ private:
   int Step(int row) { return Chain() * STEPS_PER_CHAIN + row; }
   ChainBank &Chains();
 
-  void ProcessRButtons(unsigned short mask);
-  // The presses without A, B or R.
-  void ProcessMoveOrStart(unsigned short mask);
-  void MoveCursor(unsigned short mask);
+  void BuildKeyTables();
   // B and a direction: the song cursor to the neighbouring cell, whose
   // chain becomes current; an empty cell puts the cursor back.
   void MoveToNeighbour(int dx, int dy);
@@ -53,7 +59,6 @@ private:
   void Copy(const GridRect &rect);
   void Cut(const GridRect &rect);
   void Paste();
-  void Widen();
 
   int lastPhrase_;
   // Screen rows of the markers last drawn, -1 when none.

@@ -18,6 +18,22 @@ int FieldView::GetFocusIndex() {
   return -1;
 }
 
+void FieldView::GetEditCursor(int &first, int &second) {
+  first = GetFocusIndex();
+  second = 0;
+}
+
+void FieldView::SetEditCursor(int first, int) {
+  int index = 0;
+  for (Node *node = FirstNode(); node; node = node->next, ++index) {
+    if (index == first && !node->item->IsStatic()) {
+      SetFocus(node->item);
+      SetDirty(true);
+      return;
+    }
+  }
+}
+
 UIField *FieldView::FirstFocusable() {
   for (Node *node = FirstNode(); node; node = node->next)
     if (!node->item->IsStatic()) return node->item;

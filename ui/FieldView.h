@@ -24,6 +24,9 @@ public:
   UIField *GetFocus() { return focus_; }
   // The focused field's place in the list, from 0; -1 without focus.
   int GetFocusIndex();
+  // The focused field's place is the cursor.
+  void GetEditCursor(int &first, int &second) override;
+  void SetEditCursor(int first, int second) override;
 
 protected:
   UIField *focus_;

@@ -1,73 +1,206 @@
 #include "ui/GridView.h"
 
 #include "session/ViewContext.h"
+#include "ui/KeyPage.h"
 #include "ui/PlayerState.h"
 #include "ui/UIController.h"
 
 GridView::GridView(AppWindow &window, ViewContext *viewContext)
     : View(window, viewContext), selecting_(false), anchorColumn_(0), anchorRow_(0), pendingCount_(0) {}
 
+namespace {
+
+const unsigned short NOT_A = ALL_BUTTONS & ~EPBM_A;
+const unsigned short NOT_B = ALL_BUTTONS & ~EPBM_B;
+
+}  // namespace
+
+const KeyRow GridView::NORMAL_B_KEYS[3] = {
+    {EPBM_B | EPBM_A, 0, 0, GA_CUT_CELL, 0, "B + A", "cut the cell"},
+    {EPBM_B | EPBM_L, 0, 0, GA_CLONE_OR_SELECT, 0, "B + L", "clone or select"},
+    {EPBM_B | EPBM_R, 0, 0, GA_MUTE, 0, "B + R", "mute the channel"},
+};
+
+const KeyRow GridView::NORMAL_A_KEYS[6] = {
+    {EPBM_A, ARROWS, 0, GA_EDIT, 0, "A + arrow", "change the value"},
+    {EPBM_A | EPBM_L, 0, 0, GA_PASTE, 0, "A + L", "paste"},
+    {EPBM_A, 0, NOT_A, GA_PICK, 0, "A", "put last / take it"},
+    {EPBM_A | EPBM_R, 0, 0, GA_SOLO, 0, "A + R", "solo the channel"},
+    {EPBM_A, 0, 0, KA_NOTHING, 0, nullptr, nullptr},
+    {EPBM_B, 0, 0, KA_NOTHING, 0, nullptr, nullptr},
+};
+
+const KeyRow GridView::SELECTION_B_KEYS[4] = {
+    {EPBM_B | EPBM_R, 0, 0, GA_MUTE, 0, "B + R", "mute its channels"},
+    {EPBM_B | EPBM_L, 0, 0, GA_WIDEN, 0, "B + L", "widen"},
+    {EPBM_B, 0, NOT_B, GA_COPY, 0, "B", "copy, end selecting"},
+    {EPBM_B, 0, 0, KA_NOTHING, 0, nullptr, nullptr},
+};
+
+const KeyRow GridView::SELECTION_A_KEYS[4] = {
+    {EPBM_A | EPBM_L, 0, 0, GA_CUT_SELECTION, 0, "A + L", "cut, end selecting"},
+    {EPBM_A | EPBM_R, 0, 0, GA_SOLO, 0, "A + R", "solo its channels"},
+    {EPBM_A, 0, 0, KA_NOTHING, 0, nullptr, nullptr},
+    {EPBM_B, 0, 0, KA_NOTHING, 0, nullptr, nullptr},
+};
+
+const KeyRow GridView::PICKED_KEYS[1] = {
+    {EPBM_A, 0, NOT_A, GA_ALLOCATE, 0, "A, then A", "a fresh one"},
+};
+
+const KeyRow GridView::CLONE_KEYS[2] = {
+    {EPBM_A | EPBM_L, 0, 0, GA_CLONE, 0, "B + L, A + L", "clone it"},
+    {0, 0, 0, GA_SELECT, 0, "B + L, then other", "select"},
+};
+
+const KeyRow GridView::RELEASE_KEYS[1] = {
+    {EPBM_R, 0, 0, GA_UNDO_GESTURE, 0, "B/A + R, B/A up 1st", "undo mute/solo"},
+};
+
 void GridView::ProcessButtonMask(unsigned short mask, bool pressed) {
+  const char *word = PendingWord();
   if (!pressed) {
     ProcessRelease(mask);
-    return;
-  }
-  // A mute or solo whose R was let go first stays in force: the next press
-  // forgets the gesture, so that a later release cannot undo it. Inside a
-  // selection too, where the mode goes back to selecting.
-  if (mode_ == GM_MUTED || mode_ == GM_SOLOED) mode_ = selecting_ ? GM_SELECTING : GM_IDLE;
-
-  unsigned short rest = mask;
-  bool startSelection = false;
-  if (mode_ == GM_PICKED) {
-    mode_ = GM_IDLE;
-    if (mask == EPBM_A) {
-      AllocateAtCursor();
-      return;
-    }
-  } else if (mode_ == GM_CLONE_OR_SELECT) {
-    if (Held(mask, EPBM_A | EPBM_L)) {
-      mode_ = GM_IDLE;
-      CloneAtCursor();
-      rest = mask & ~(EPBM_A | EPBM_L);
-    } else {
-      mode_ = GM_SELECTING;
-      startSelection = true;
-    }
-  }
-
-  if (startSelection) {
-    selecting_ = true;
-    int column, row;
-    GetCursor(column, row);
-    SetAnchor(column, row);
-    SaveCursor();
-    SetDirty(true);
-  }
-  if (selecting_) {
-    ProcessSelectionPress(rest);
   } else {
-    mode_ = GM_IDLE;
-    ProcessNormalPress(rest);
+    // A mute or solo whose R was let go first stays in force: the next
+    // press forgets the gesture, so that a later release cannot undo it.
+    // Inside a selection too, where the mode goes back to selecting.
+    if (mode_ == GM_MUTED || mode_ == GM_SOLOED) mode_ = selecting_ ? GM_SELECTING : GM_IDLE;
+
+    const KeyRow *row = nullptr;
+    if (mode_ == GM_PICKED) {
+      mode_ = GM_IDLE;
+      row = KeyTable().Add(PICKED_KEYS).Find(mask);
+    } else if (mode_ == GM_CLONE_OR_SELECT) {
+      mode_ = GM_IDLE;
+      row = KeyTable().Add(CLONE_KEYS).Find(mask);
+    }
+    if (row)
+      Perform(*row, mask);
+    else
+      ProcessPress(mask);
+    if ((mask & EPBM_A) == 0) ResolvePendingEdits();
   }
-  if ((mask & EPBM_A) == 0) ResolvePendingEdits();
+  // The word of a gesture in progress shows at once.
+  if (PendingWord() != word) SetDirty(true);
+}
+
+void GridView::ProcessPress(unsigned short mask) {
+  if (!selecting_) mode_ = GM_IDLE;
+  const KeyRow *row = (selecting_ ? selectionKeys_ : normalKeys_).Find(mask);
+  if (row) Perform(*row, mask);
+}
+
+void GridView::Perform(const KeyRow &row, unsigned short mask) {
+  int first, last;
+  switch (row.action) {
+    case KA_NOTHING:
+      break;
+    case GA_CUT_CELL:
+      CutCursorCell();
+      break;
+    case GA_CLONE_OR_SELECT:
+      mode_ = GM_CLONE_OR_SELECT;
+      break;
+    case GA_MUTE:
+      ToggleMute();
+      break;
+    case GA_EDIT:
+      EditAtCursor(mask);
+      break;
+    case GA_PASTE:
+      PasteAtCursor();
+      break;
+    case GA_PICK:
+      PickAtCursor();
+      break;
+    case GA_SOLO:
+      StartSolo();
+      break;
+    case GA_ALLOCATE:
+      AllocateAtCursor();
+      break;
+    case GA_CLONE:
+      // The rest of the mask is a press of its own.
+      CloneAtCursor();
+      ProcessPress(mask & ~(EPBM_A | EPBM_L));
+      break;
+    case GA_SELECT: {
+      mode_ = GM_SELECTING;
+      selecting_ = true;
+      int column, row;
+      GetCursor(column, row);
+      SetAnchor(column, row);
+      SaveCursor();
+      SetDirty(true);
+      ProcessPress(mask);
+      break;
+    }
+    case GA_COPY:
+      CopySelection();
+      LeaveSelection();
+      break;
+    case GA_CUT_SELECTION:
+      CutSelection();
+      break;
+    case GA_WIDEN:
+      Widen();
+      break;
+    case GA_EDIT_SELECTION:
+      EditSelection(mask);
+      break;
+    case GA_UNMUTE_ALL:
+      UnMuteAll();
+      break;
+    case GA_MOVE:
+      MoveByArrows(mask);
+      break;
+    case GA_UNDO_GESTURE:
+      GetMuteRange(first, last);
+      if (mode_ == GM_MUTED)
+        UIController::GetInstance()->ToggleMute(first, last);
+      else
+        UIController::GetInstance()->Solo(first, last, false);
+      mode_ = GM_IDLE;
+      SetDirty(true);
+      break;
+    default:
+      PerformScreenAction(row.action, row.argument, mask);
+      break;
+  }
 }
 
 // Only a mute or a solo reacts to a release: with R still held, the
 // gesture was a tap of B or A over R, and letting go undoes it.
 void GridView::ProcessRelease(unsigned short mask) {
-  if ((mask & EPBM_R) == 0) return;
-  int first, last;
-  if (mode_ == GM_MUTED) {
-    GetMuteRange(first, last);
-    UIController::GetInstance()->ToggleMute(first, last);
-    mode_ = GM_IDLE;
-    SetDirty(true);
-  } else if (mode_ == GM_SOLOED) {
-    GetMuteRange(first, last);
-    UIController::GetInstance()->Solo(first, last, false);
-    mode_ = GM_IDLE;
-    SetDirty(true);
+  if (mode_ != GM_MUTED && mode_ != GM_SOLOED) return;
+  const KeyRow *row = KeyTable().Add(RELEASE_KEYS).Find(mask);
+  if (row) Perform(*row, mask);
+}
+
+void GridView::DescribeKeys(KeyPage &page) {
+  page.Add(normalKeys_);
+  page.Add(PICKED_KEYS);
+  page.Add(CLONE_KEYS);
+  page.Add(RELEASE_KEYS);
+  page.Heading("In a selection:");
+  page.Add(selectionKeys_);
+}
+
+const char *GridView::PendingWord() {
+  switch (mode_) {
+    case GM_PICKED:
+      return "NEW?";
+    case GM_CLONE_OR_SELECT:
+      return "CLONE?";
+    case GM_SELECTING:
+      return "SELECT";
+    case GM_MUTED:
+      return "MUTE";
+    case GM_SOLOED:
+      return "SOLO";
+    default:
+      return selecting_ ? "SELECT" : nullptr;
   }
 }
 

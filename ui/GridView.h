@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/RelaxedAtomic.h"
+#include "ui/KeyTable.h"
 #include "ui/View.h"
 
 // A rectangle of grid cells, both ends included: columns left..right, rows
@@ -26,8 +27,35 @@ class GridView : public View {
 public:
   GridView(AppWindow &window, ViewContext *viewContext);
 
+  // What the shared rows of the key tables do; a screen numbers its own
+  // actions from GA_SCREEN up and performs them in PerformScreenAction.
+  enum GridAction {
+    GA_CUT_CELL = 1,
+    GA_CLONE_OR_SELECT,
+    GA_MUTE,
+    GA_EDIT,
+    GA_PASTE,
+    GA_PICK,
+    GA_SOLO,
+    GA_ALLOCATE,
+    GA_CLONE,
+    GA_SELECT,
+    GA_COPY,
+    GA_CUT_SELECTION,
+    GA_WIDEN,
+    GA_EDIT_SELECTION,
+    GA_UNMUTE_ALL,
+    GA_MOVE,
+    GA_UNDO_GESTURE,
+    GA_SCREEN = 100
+  };
+
   // The grammar; screens implement the hooks instead.
   void ProcessButtonMask(unsigned short mask, bool pressed) override;
+  // The screen's tables, the gestures of two presses and the release rule.
+  void DescribeKeys(KeyPage &page) override;
+  // The gesture waiting for its second half, or null.
+  const char *PendingWord() override;
 
 protected:
   // The values of the view's mode.
@@ -40,6 +68,20 @@ protected:
     GM_SOLOED = 5  // after A + R: a release with R held ends the solo
   };
 
+  // The shared rows, in the order a screen's table takes them: the B rows
+  // after the screen's own B + arrow rows, the A rows after the screen's
+  // B rows (they end the search for any mask with A or B), the selection's
+  // A rows after a screen's own A + arrow row.
+  static const KeyRow NORMAL_B_KEYS[3];
+  static const KeyRow NORMAL_A_KEYS[6];
+  static const KeyRow SELECTION_B_KEYS[4];
+  static const KeyRow SELECTION_A_KEYS[4];
+
+  // The screen's tables outside and inside a selection, filled by its
+  // constructor.
+  KeyTable normalKeys_;
+  KeyTable selectionKeys_;
+
   // The cursor cell in the grid's own coordinates (the song: channel and
   // song row; a chain: column and step).
   virtual void GetCursor(int &column, int &row) = 0;
@@ -50,9 +92,24 @@ protected:
   virtual void AllocateAtCursor() = 0;
   // A + L after B + L: the cursor's chain or phrase replaced by a copy.
   virtual void CloneAtCursor() = 0;
-  // A press outside and inside a selection, after the grammar's own steps.
-  virtual void ProcessNormalPress(unsigned short mask) = 0;
-  virtual void ProcessSelectionPress(unsigned short mask) = 0;
+  // The shared rows' work that differs from screen to screen. B + A: the
+  // cursor cell (with its partner, where cells go in pairs) is cut.
+  virtual void CutCursorCell() = 0;
+  // A + arrow on the cursor cell, and on every cell of a selection.
+  virtual void EditAtCursor(unsigned short mask) = 0;
+  virtual void EditSelection(unsigned short mask) { (void)mask; }
+  // A + L: the clipboard at the cursor. A alone: insert or pick.
+  virtual void PasteAtCursor() = 0;
+  virtual void PickAtCursor() = 0;
+  // The selection to the clipboard; cut (which leaves the selection).
+  virtual void CopySelection() = 0;
+  virtual void CutSelection() = 0;
+  // B + L in a selection.
+  virtual void Widen() = 0;
+  // The arrows alone, in and out of a selection.
+  virtual void MoveByArrows(unsigned short mask) = 0;
+  // A row of the screen's own.
+  virtual void PerformScreenAction(int action, int argument, unsigned short mask) = 0;
   // The channels mute and solo act on: the current channel by default.
   virtual void GetMuteRange(int &first, int &last);
   // A recorded edit is over: mark what the cell holds now as used.
@@ -120,6 +177,13 @@ protected:
 
 private:
   void ProcessRelease(unsigned short mask);
+  void ProcessPress(unsigned short mask);
+  void Perform(const KeyRow &row, unsigned short mask);
+
+  // After A alone; after B + L; a release during a mute or a solo.
+  static const KeyRow PICKED_KEYS[1];
+  static const KeyRow CLONE_KEYS[2];
+  static const KeyRow RELEASE_KEYS[1];
 
   // Enough for one edit over a whole chain column; the song edits one cell.
   static const int MAX_PENDING_EDITS = 16;

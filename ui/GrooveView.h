@@ -18,6 +18,14 @@ public:
   void OnFocus() override {}
   void ProcessButtonMask(unsigned short mask, bool pressed) override;
 
+  void GetEditCursor(int &first, int &second) override {
+    first = row_;
+    second = 0;
+  }
+  void SetEditCursor(int first, int) override {
+    row_ = first < 0 ? 0 : (first > 15 ? 15 : first);
+    SetDirty(true);
+  }
   int GetCursorRow() const { return row_; }
 
 private:

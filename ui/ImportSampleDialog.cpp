@@ -1,10 +1,12 @@
 #include "ui/ImportSampleDialog.h"
 
+#include "foundation/LoadResult.h"
 #include "foundation/Trace.h"
 #include "model/InstrumentBank.h"
 #include "model/Project.h"
 #include "samples/SamplePool.h"
 #include "session/ViewContext.h"
+#include "ui/AppWindow.h"
 #include "ui/FolderListing.h"
 #include "ui/MessageBox.h"
 #include "ui/PlayerState.h"
@@ -158,10 +160,11 @@ void ImportSampleDialog::Act() {
 void ImportSampleDialog::Import(const Path &file) {
   isDirty_ = true;
   SamplePool *pool = SamplePool::GetInstance();
-  int index = pool->ImportSample(file);
+  LoadResult result;
+  int index = pool->ImportSample(file, &result);
   if (index < 0) {
     Trace::Error("%s", IMPORT_FAILED);
-    DoModal(new MessageBox(*this, IMPORT_FAILED, MBBF_OK));
+    DoModal(new MessageBox(*this, IMPORT_FAILED, result.Reason(), MBBF_OK));
     return;
   }
   char **names = pool->GetNames();
@@ -173,5 +176,7 @@ void ImportSampleDialog::Import(const Path &file) {
   if (!instrument || instrument->GetType() != IT_SAMPLE) return;
   Variable *sample = instrument->FindVariable("sample");
   if (sample) sample->SetInt(index);
+  // The pool only grows; what the import changed stays out of the history.
+  GetWindow().GetSession().GetHistory().Exclude();
   targetInstrument_ = bank->GetNextFreeSampleInstrument();
 }

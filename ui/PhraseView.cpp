@@ -2,15 +2,19 @@
 
 #include "audio/MixerLock.h"
 #include "engine/CommandList.h"
+#include "foundation/Config.h"
 #include "model/InstrumentBank.h"
 #include "model/Song.h"
 #include "model/TableHolder.h"
 #include "session/ViewContext.h"
 #include "ui/CommandCell.h"
+#include "ui/KeyPage.h"
+#include "ui/NoteKeys.h"
 #include "ui/PlayerState.h"
 #include "ui/UIBigHexVarField.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -29,6 +33,22 @@ const int LAST_CHAIN_STEP = STEPS_PER_CHAIN - 1;
 const int NOTE_RANGE = 0x78;
 const int INSTRUMENT_RANGE = 0x90;
 const int HIGHEST_NOTE = 0x7F;
+
+// Where the entry octave shows: the first row below the steps, which the
+// screen leaves blank.
+const int OCTAVE_ROW_OFFSET = STEPS_PER_PHRASE + 1;
+// More than a phrase's steps at once would only skip phrases.
+const int MOST_EDIT_STEPS = STEPS_PER_PHRASE;
+
+// "EDITSTEP": decimal 0 to 16; anything else gives 1.
+int ReadEditStep() {
+  const char *text = Config::GetInstance()->GetValue("EDITSTEP");
+  if (!text || !text[0] || strlen(text) > 2) return 1;
+  for (const char *c = text; *c; ++c)
+    if (*c < '0' || *c > '9') return 1;
+  const int steps = atoi(text);
+  return steps <= MOST_EDIT_STEPS ? steps : 1;
+}
 
 const char *const NOTE_NAMES[12] = {"C ", "C#", "D ", "D#", "E ", "F ", "F#", "G ", "G#", "A ", "A#", "B "};
 
@@ -67,7 +87,8 @@ PhraseView::PhraseView(AppWindow &window, ViewContext *viewContext)
     : GridView(window, viewContext), cursorRow_(0), cursorColumn_(NOTE_COLUMN), lastNote_(60), lastInstrument_(0),
       lastCommand_(CMD_NONE), lastParameter_(0), playMarkerRow_(-1), edit_("edit", FourCC("VOLM"), 0),
       parameterField_(nullptr), clipboardLeft_(0), clipboardTop_(0), clipboardWidth_(0), clipboardHeight_(0),
-      savedRow_(0), savedColumn_(0) {
+      savedRow_(0), savedColumn_(0), entryOctave_(NoteKeys::FIRST_OCTAVE), editStep_(ReadEditStep()),
+      noteKeysUsed_(false) {
   parameterField_ = new UIBigHexVarField(CellPoint(SCREEN_COLUMN[PARAM1_COLUMN], GetAnchor().y), edit_, 4, "%4.4X", 0,
                                          0xFFFF, 16, true);
   parameterField_->SetFocus();
@@ -77,6 +98,7 @@ PhraseView::PhraseView(AppWindow &window, ViewContext *viewContext)
     clipboardCommands1_[i] = clipboardCommands2_[i] = CMD_NONE;
     clipboardParams1_[i] = clipboardParams2_[i] = 0;
   }
+  BuildKeyTables();
 }
 
 PhraseView::~PhraseView() { delete parameterField_; }
@@ -107,6 +129,15 @@ int PhraseView::ParameterDigit() const { return parameterField_->GetCursor(); }
 void PhraseView::GetCursor(int &column, int &row) {
   column = cursorColumn_;
   row = cursorRow_;
+}
+
+void PhraseView::GetEditCursor(int &first, int &second) { GetCursor(first, second); }
+
+void PhraseView::SetEditCursor(int first, int second) {
+  cursorColumn_ = first < NOTE_COLUMN ? NOTE_COLUMN : (first > PARAM2_COLUMN ? PARAM2_COLUMN : first);
+  cursorRow_ = second < 0 ? 0 : (second > LAST_STEP ? LAST_STEP : second);
+  ReadParameter();
+  SetDirty(true);
 }
 
 void PhraseView::SaveCursor() {
@@ -166,6 +197,11 @@ void PhraseView::DrawView() {
   if (!IsSelecting() && IsParameterColumn(cursorColumn_)) {
     ReadParameter();
     parameterField_->Draw(w_);
+  }
+  if (noteKeysUsed_ && TakesNotes()) {
+    snprintf(text, sizeof(text), "Octave %d", entryOctave_);
+    SetColorIndex(CI_NORMAL);
+    DrawString(SCREEN_COLUMN[NOTE_COLUMN], anchor.y + OCTAVE_ROW_OFFSET, text);
   }
 }
 
@@ -228,113 +264,139 @@ void PhraseView::OnPlayerUpdate(PlayerEventKind kind, unsigned int) {
 
 // ---- Buttons
 
-void PhraseView::ProcessNormalPress(unsigned short mask) {
-  if (mask & EPBM_B) {
-    if (mask & EPBM_LEFT) {
-      MoveToNeighbourChannel(-1);
-    } else if (mask & EPBM_RIGHT) {
-      MoveToNeighbourChannel(1);
-    } else if (mask & EPBM_UP) {
-      MoveToNeighbourStep(-1);
-    } else if (mask & EPBM_DOWN) {
-      MoveToNeighbourStep(1);
-    } else if (mask & EPBM_A) {
-      // A note goes with its instrument, a command with its parameter.
-      int right = cursorColumn_ % 2 == 0 ? cursorColumn_ + 1 : cursorColumn_;
-      GridRect cell = {cursorColumn_, cursorRow_, right, cursorRow_};
-      Cut(cell);
-    } else if (mask & EPBM_L) {
-      mode_ = GM_CLONE_OR_SELECT;
-    } else if (mask & EPBM_R) {
-      ToggleMute();
-    }
-    return;
-  }
+namespace {
 
-  if (mask & EPBM_A) {
-    unsigned short direction = Direction(mask);
-    if (direction != 0)
-      Edit(cursorColumn_, cursorRow_, direction, true);
-    else if (mask & EPBM_L)
-      Paste();
-    else if (mask & EPBM_R)
-      StartSolo();
-    else if (mask == EPBM_A)
-      InsertOrPick();
-    return;
-  }
+enum PhraseAction {
+  PA_NEIGHBOUR_CHANNEL = GridView::GA_SCREEN,
+  PA_NEIGHBOUR_STEP,
+  PA_CHAIN_VIEW,
+  PA_INSTRUMENT_VIEW,
+  PA_TABLE_VIEW,
+  PA_GROOVE_VIEW,
+  PA_START
+};
 
-  if (mask & EPBM_R) {
-    ProcessRButtons(mask);
-  } else {
-    ProcessMoveOrStart(mask);
+const KeyRow PHRASE_B_KEYS[] = {
+    {EPBM_B | EPBM_LEFT, 0, 0, PA_NEIGHBOUR_CHANNEL, -1, "B + LEFT/RIGHT", "neighbouring channel"},
+    {EPBM_B | EPBM_RIGHT, 0, 0, PA_NEIGHBOUR_CHANNEL, 1, nullptr, nullptr},
+    {EPBM_B | EPBM_UP, 0, 0, PA_NEIGHBOUR_STEP, -1, "B + UP/DOWN", "neighbouring step"},
+    {EPBM_B | EPBM_DOWN, 0, 0, PA_NEIGHBOUR_STEP, 1, nullptr, nullptr},
+};
+
+// The screens a phrase leads to; their words are on the page once.
+const KeyRow PHRASE_R_KEYS[] = {
+    {EPBM_R | EPBM_LEFT, 0, 0, PA_CHAIN_VIEW, 0, "R + LEFT", "chain screen"},
+    {EPBM_R | EPBM_RIGHT, 0, 0, PA_INSTRUMENT_VIEW, 0, "R + RIGHT", "instrument screen"},
+    {EPBM_R | EPBM_DOWN, 0, 0, PA_TABLE_VIEW, 0, "R + DOWN", "table screen"},
+    {EPBM_R | EPBM_UP, 0, 0, PA_GROOVE_VIEW, 0, "R + UP", "groove screen"},
+    {EPBM_R | EPBM_START, 0, 0, PA_START, 1, "R + START", "play the song"},
+    {EPBM_R | EPBM_L, 0, 0, GridView::GA_UNMUTE_ALL, 0, "R + L", "unmute all"},
+    {EPBM_R, 0, 0, KA_NOTHING, 0, nullptr, nullptr},
+};
+
+// The keys taken by a press without A, B or R, in and out of a selection.
+// (Notes typed from a keyboard would go in a table of their own, ahead of
+// these rows.)
+const KeyRow PHRASE_MOVE_KEYS[] = {
+    {EPBM_L, 0, 0, KA_NOTHING, 0, nullptr, nullptr},
+    {0, ARROWS, 0, GridView::GA_MOVE, 0, "arrows", "move"},
+    {EPBM_START, 0, 0, PA_START, 0, "START", "play the phrase"},
+};
+
+// B + anything but L copies a selection here.
+const KeyRow PHRASE_SELECTION_B_KEYS[] = {
+    {EPBM_B | EPBM_L, 0, 0, GridView::GA_WIDEN, 0, "B + L", "widen"},
+    {EPBM_B, 0, 0, GridView::GA_COPY, 0, "B", "copy, end selecting"},
+};
+
+const KeyRow PHRASE_SELECTION_A_KEYS[] = {
+    {EPBM_A, ARROWS, 0, GridView::GA_EDIT_SELECTION, 0, "A + arrow", "notes, instruments"},
+};
+
+// The screens that leave the phrase wait until the selection is over.
+const KeyRow PHRASE_SELECTION_R_KEYS[] = {
+    {EPBM_R, EPBM_UP | EPBM_DOWN, 0, KA_NOTHING, 0, nullptr, nullptr},
+    {EPBM_R | EPBM_LEFT, 0, 0, PA_CHAIN_VIEW, 0, nullptr, nullptr},
+    {EPBM_R | EPBM_RIGHT, 0, 0, PA_INSTRUMENT_VIEW, 0, nullptr, nullptr},
+    {EPBM_R | EPBM_START, 0, 0, PA_START, 1, nullptr, nullptr},
+    {EPBM_R | EPBM_L, 0, 0, GridView::GA_UNMUTE_ALL, 0, nullptr, nullptr},
+    {EPBM_R, 0, 0, KA_NOTHING, 0, nullptr, nullptr},
+    {EPBM_L, 0, 0, KA_NOTHING, 0, nullptr, nullptr},
+    {0, ARROWS, 0, GridView::GA_MOVE, 0, "arrows", "move the corner"},
+    {EPBM_START, 0, 0, PA_START, 0, nullptr, nullptr},
+};
+
+}  // namespace
+
+void PhraseView::BuildKeyTables() {
+  normalKeys_.Add(PHRASE_B_KEYS).Add(NORMAL_B_KEYS).Add(NORMAL_A_KEYS).Add(PHRASE_R_KEYS).Add(PHRASE_MOVE_KEYS);
+  selectionKeys_.Add(PHRASE_SELECTION_B_KEYS)
+      .Add(PHRASE_SELECTION_A_KEYS)
+      .Add(SELECTION_A_KEYS)
+      .Add(PHRASE_SELECTION_R_KEYS);
+}
+
+void PhraseView::DescribeKeys(KeyPage &page) {
+  page.SetTitle("Phrase");
+  GridView::DescribeKeys(page);
+}
+
+void PhraseView::PerformScreenAction(int action, int argument, unsigned short) {
+  switch (action) {
+    case PA_NEIGHBOUR_CHANNEL:
+      MoveToNeighbourChannel(argument);
+      break;
+    case PA_NEIGHBOUR_STEP:
+      MoveToNeighbourStep(argument);
+      break;
+    case PA_CHAIN_VIEW:
+      SwitchView(VT_CHAIN);
+      break;
+    case PA_INSTRUMENT_VIEW:
+      ShowInstrument();
+      break;
+    case PA_TABLE_VIEW:
+      ShowTable();
+      break;
+    case PA_GROOVE_VIEW:
+      SwitchView(VT_GROOVE);
+      break;
+    case PA_START:
+      PressStart(PM_PHRASE, argument != 0);
+      break;
+    default:
+      break;
   }
 }
 
-void PhraseView::ProcessSelectionPress(unsigned short mask) {
-  if (mask & EPBM_B) {
-    if (mask & EPBM_L) {
-      Widen();
-    } else {
-      Copy(GetSelection());
-      LeaveSelection();
-    }
-    return;
-  }
-  if (mask & EPBM_A) {
-    unsigned short direction = Direction(mask);
-    if (direction != 0) {
-      // Only notes and instruments change over a selection.
-      GridRect selection = GetSelection();
-      for (int row = selection.top; row <= selection.bottom; ++row)
-        for (int column = selection.left; column <= selection.right && column <= INSTRUMENT_COLUMN; ++column)
-          Edit(column, row, direction, false);
-    } else if (mask & EPBM_L) {
-      Cut(GetSelection());
-    } else if (mask & EPBM_R) {
-      StartSolo();
-    }
-    return;
-  }
-  if (mask & EPBM_R) {
-    // The screens that leave the phrase wait until the selection is over.
-    if ((mask & (EPBM_UP | EPBM_DOWN)) == 0) ProcessRButtons(mask);
-  } else {
-    ProcessMoveOrStart(mask);
-  }
+// A note goes with its instrument, a command with its parameter.
+void PhraseView::CutCursorCell() {
+  int right = cursorColumn_ % 2 == 0 ? cursorColumn_ + 1 : cursorColumn_;
+  GridRect cell = {cursorColumn_, cursorRow_, right, cursorRow_};
+  Cut(cell);
 }
 
-// L held here does nothing (its gestures go with A or B); the rest acts
-// the same in and out of a selection.
-void PhraseView::ProcessMoveOrStart(unsigned short mask) {
-  if (mask & EPBM_L) return;
-  if (mask & EPBM_DOWN) {
+void PhraseView::EditAtCursor(unsigned short mask) { Edit(cursorColumn_, cursorRow_, Direction(mask), true); }
+
+// Only notes and instruments change over a selection.
+void PhraseView::EditSelection(unsigned short mask) {
+  unsigned short direction = Direction(mask);
+  GridRect selection = GetSelection();
+  for (int row = selection.top; row <= selection.bottom; ++row)
+    for (int column = selection.left; column <= selection.right && column <= INSTRUMENT_COLUMN; ++column)
+      Edit(column, row, direction, false);
+}
+
+// The arrows one at a time, in the order the buttons are tested.
+void PhraseView::MoveByArrows(unsigned short mask) {
+  if (mask & EPBM_DOWN)
     MoveCursor(0, 1);
-  } else if (mask & EPBM_UP) {
+  else if (mask & EPBM_UP)
     MoveCursor(0, -1);
-  } else if (mask & EPBM_LEFT) {
+  else if (mask & EPBM_LEFT)
     MoveCursor(-1, 0);
-  } else if (mask & EPBM_RIGHT) {
+  else if (mask & EPBM_RIGHT)
     MoveCursor(1, 0);
-  } else if (mask & EPBM_START) {
-    PressStart(PM_PHRASE, false);
-  }
-}
-
-void PhraseView::ProcessRButtons(unsigned short mask) {
-  if (mask & EPBM_LEFT) {
-    SwitchView(VT_CHAIN);
-  } else if (mask & EPBM_RIGHT) {
-    ShowInstrument();
-  } else if (mask & EPBM_DOWN) {
-    ShowTable();
-  } else if (mask & EPBM_UP) {
-    SwitchView(VT_GROOVE);
-  } else if (mask & EPBM_START) {
-    PressStart(PM_PHRASE, true);
-  } else if (mask & EPBM_L) {
-    UnMuteAll();
-  }
 }
 
 // An instrument number a file put beyond the bank names no instrument: the
@@ -407,6 +469,62 @@ void PhraseView::MoveToNeighbourStep(int dy) {
   context.chainRow = chainRow;
   context.currentPhrase = phrase;
   ReadParameter();
+  SetDirty(true);
+}
+
+// ---- Note keys
+
+bool PhraseView::TakesNotes() {
+  return viewContext_ && viewContext_->song && cursorColumn_ == NOTE_COLUMN && !IsSelecting();
+}
+
+// A note key whose note the column cannot hold is still taken: it must not
+// press a button instead.
+bool PhraseView::OnKey(const char *keyName) {
+  const NoteKeys::Key *key = NoteKeys::Find(keyName);
+  if (!key || !TakesNotes()) return false;
+  noteKeysUsed_ = true;
+  switch (key->action) {
+    case NoteKeys::ENTER_NOTE: {
+      const int note = NoteKeys::NoteAt(*key, entryOctave_);
+      if (note >= 0) EnterNote(note);
+      break;
+    }
+    case NoteKeys::OCTAVE_DOWN:
+      if (entryOctave_ > NoteKeys::LOWEST_OCTAVE) entryOctave_--;
+      break;
+    case NoteKeys::OCTAVE_UP:
+      if (entryOctave_ < NoteKeys::HIGHEST_OCTAVE) entryOctave_++;
+      break;
+    case NoteKeys::CLEAR_STEP: {
+      mode_ = GM_IDLE;
+      GridRect cell = {NOTE_COLUMN, cursorRow_, INSTRUMENT_COLUMN, cursorRow_};
+      Cut(cell);
+      break;
+    }
+  }
+  SetDirty(true);
+  return true;
+}
+
+bool PhraseView::OnNote(int note) {
+  if (note < 0 || note >= NOTE_RANGE || !TakesNotes()) return false;
+  noteKeysUsed_ = true;
+  EnterNote(note);
+  return true;
+}
+
+void PhraseView::EnterNote(int note) {
+  // A note key is no half of a gesture: a pending A alone or B + L ends.
+  mode_ = GM_IDLE;
+  PhraseBank &phrases = Phrases();
+  const int step = Step(cursorRow_);
+  if (phrases.note[step] == EMPTY_VALUE) phrases.instr[step] = static_cast<unsigned char>(lastInstrument_);
+  phrases.note[step] = static_cast<unsigned char>(note);
+  lastNote_ = note;
+  // One step at a time, so that every step past a phrase's end runs on
+  // into the chain's next phrase as a cursor move does.
+  for (int i = 0; i < editStep_; ++i) MoveCursor(0, 1);
   SetDirty(true);
 }
 

@@ -26,9 +26,12 @@ public:
   void DrawView() override;
   void OnPlayerUpdate(PlayerEventKind kind, unsigned int tickCount) override;
   void OnFocus() override;
+  void DescribeKeys(KeyPage &page) override;
 
   // The cursor cell: row 0-15, column 0 note, 1 instrument, 2 first
   // command, 3 its parameter, 4 second command, 5 its parameter.
+  void GetEditCursor(int &first, int &second) override;
+  void SetEditCursor(int first, int second) override;
   int CursorRow() const { return cursorRow_; }
   int CursorColumn() const { return cursorColumn_; }
   int LastNote() const { return lastNote_; }
@@ -37,6 +40,10 @@ public:
   int LastParameter() const { return lastParameter_; }
   // The field's digit under edit, 0 the least significant.
   int ParameterDigit() const;
+  // The octave the note keys enter in (NoteKeys), and how many steps the
+  // cursor moves down after an entered note ("EDITSTEP", default 1).
+  int EntryOctave() const { return entryOctave_; }
+  int EditStep() const { return editStep_; }
 
 protected:
   void GetCursor(int &column, int &row) override;
@@ -44,8 +51,20 @@ protected:
   void RestoreCursor() override;
   void AllocateAtCursor() override;
   void CloneAtCursor() override;
-  void ProcessNormalPress(unsigned short mask) override;
-  void ProcessSelectionPress(unsigned short mask) override;
+  void CutCursorCell() override;
+  void EditAtCursor(unsigned short mask) override;
+  void EditSelection(unsigned short mask) override;
+  void PasteAtCursor() override { Paste(); }
+  void PickAtCursor() override { InsertOrPick(); }
+  void CopySelection() override { Copy(GetSelection()); }
+  void CutSelection() override { Cut(GetSelection()); }
+  void Widen() override;
+  void MoveByArrows(unsigned short mask) override;
+  void PerformScreenAction(int action, int argument, unsigned short mask) override;
+  // The note keys and notes from a MIDI keyboard, with the cursor on the
+  // note column outside a selection.
+  bool OnKey(const char *keyName) override;
+  bool OnNote(int note) override;
 
 private:
   enum Column {
@@ -71,9 +90,7 @@ private:
   unsigned short &ParameterAt(int column, int row);
   static bool IsParameterColumn(int column) { return column == PARAM1_COLUMN || column == PARAM2_COLUMN; }
 
-  void ProcessRButtons(unsigned short mask);
-  // The presses without A, B or R.
-  void ProcessMoveOrStart(unsigned short mask);
+  void BuildKeyTables();
   // Steps the cursor; a row off either end runs into the neighbouring step
   // of the chain when it holds a phrase.
   void MoveCursor(int dcol, int drow);
@@ -91,6 +108,12 @@ private:
   void EditParameter(unsigned short direction);
   // A alone: an empty cell takes the last value, a filled one gives it.
   void InsertOrPick();
+  // A note typed or played: the step takes it (and, when it had no note,
+  // the instrument A alone would put there), it becomes the last note and
+  // the cursor moves down by the edit step.
+  void EnterNote(int note);
+  // Whether typed and played notes go into the phrase now.
+  bool TakesNotes();
   // R + RIGHT: the instrument view on the step's instrument or the last.
   void ShowInstrument();
   // R + DOWN: the table view, on the table a "TABL" of the row names.
@@ -99,7 +122,6 @@ private:
   void Copy(const GridRect &rect);
   void Cut(const GridRect &rect);
   void Paste();
-  void Widen();
 
   void DrawStep(int row, int top);
 
@@ -120,4 +142,9 @@ private:
   unsigned short clipboardParams2_[STEPS_PER_PHRASE];
   int clipboardLeft_, clipboardTop_, clipboardWidth_, clipboardHeight_;
   int savedRow_, savedColumn_;
+  int entryOctave_;
+  int editStep_;
+  // A note key or note was used: the entry octave is shown from then on
+  // while the cursor is on the note column.
+  bool noteKeysUsed_;
 };

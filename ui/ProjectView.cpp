@@ -27,6 +27,15 @@ const uint32_t ID_PURGE_INSTRUMENTS = FourCC("PRGI");
 const uint32_t ID_LOAD = FourCC("LOAD");
 const uint32_t ID_SAVE = FourCC("SAVE");
 const uint32_t ID_QUIT = FourCC("QUIT");
+const uint32_t ID_RENDER_MIX = FourCC("RMIX");
+const uint32_t ID_RENDER_STEMS = FourCC("RSTM");
+
+// Below the specified rows: the two render commands, a blank row, and the
+// render's progress or result (its reason on the row after that).
+const int RENDER_MIX_ROW = 14;
+const int RENDER_STEMS_ROW = 15;
+const int RENDER_STATUS_ROW = 17;
+const int STATUS_WIDTH = 30;
 
 const char SAVE_FAILED[] = "Could not save the project";
 
@@ -34,7 +43,7 @@ const char SAVE_FAILED[] = "Could not save the project";
 
 ProjectView::ProjectView(AppWindow &window, ViewContext *viewContext)
     : FieldView(window, viewContext), project_(viewContext ? viewContext->project : nullptr), tempoField_(nullptr),
-      tempoChanged_(false) {
+      tempoChanged_(false), render_([&window]() { window.PostBackgroundEvent(); }) {
   if (!project_) return;
   CellPoint anchor = GetAnchor();
   int x = anchor.x;
@@ -76,6 +85,15 @@ ProjectView::ProjectView(AppWindow &window, ViewContext *viewContext)
   UIActionField *quit = new UIActionField("Exit", ID_QUIT, CellPoint(x, y + 12));
   quit->AddObserver(this);
   Insert(quit);
+  const Action renders[] = {
+      {"Render Mix", ID_RENDER_MIX, RENDER_MIX_ROW},
+      {"Render Stems", ID_RENDER_STEMS, RENDER_STEMS_ROW},
+  };
+  for (const Action &action : renders) {
+    UIActionField *field = new UIActionField(action.label, action.id, CellPoint(x, y + action.row));
+    field->AddObserver(this);
+    Insert(field);
+  }
 }
 
 void ProjectView::DrawView() {
@@ -86,11 +104,73 @@ void ProjectView::DrawView() {
   CellPoint at = GetTitlePosition();
   DrawString(at.x, at.y, title);
   DrawFields();
+  DrawRenderStatus();
   DrawMap();
+}
+
+void ProjectView::DrawRenderStatus() {
+  CellPoint anchor = GetAnchor();
+  const int y = anchor.y + RENDER_STATUS_ROW;
+  char line[STATUS_WIDTH + 1];
+  std::string reason;
+  const BackgroundRender::State state = render_.GetState();
+  const char *what = render_.GetKind() == BackgroundRender::MIX ? "mix" : "stems";
+  if (!renderError_.empty()) {
+    std::snprintf(line, sizeof line, "Render failed");
+    reason = renderError_;
+  } else if (state == BackgroundRender::RUNNING) {
+    std::snprintf(line, sizeof line, "Rendering %s %3d%%  B stops", what, render_.GetPercent());
+  } else if (state == BackgroundRender::DONE) {
+    std::snprintf(line, sizeof line, "Wrote %s", render_.GetResult().c_str());
+  } else if (state == BackgroundRender::CANCELLED) {
+    std::snprintf(line, sizeof line, "Render cancelled");
+  } else if (state == BackgroundRender::FAILED) {
+    std::snprintf(line, sizeof line, "Render failed");
+    reason = render_.GetResult();
+  } else {
+    return;
+  }
+  SetColorIndex(CI_NORMAL);
+  // Padded: a shorter text replaces a longer one whole.
+  char padded[STATUS_WIDTH + 1];
+  std::snprintf(padded, sizeof padded, "%-*s", STATUS_WIDTH, line);
+  DrawString(anchor.x, y, padded);
+  if (!reason.empty()) {
+    // The whole width: a reason is often longer than the fields' column.
+    char text[SCREEN_COLUMNS + 1];
+    std::snprintf(text, sizeof text, "%-*s", SCREEN_COLUMNS, reason.c_str());
+    DrawString(0, y + 1, text);
+  }
+}
+
+void ProjectView::OnFocus() { render_.Poll(); }
+
+void ProjectView::OnBackgroundEvent() {
+  if (render_.Poll()) isDirty_ = true;
+}
+
+void ProjectView::StartRender(BackgroundRender::Kind kind) {
+  if (render_.IsRunning()) return;
+  renderError_.clear();
+  std::string error;
+  std::string folder = Path("project:").GetPath();
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (!render_.Start(kind, folder, error)) {
+    renderError_ = error;
+    Trace::Error("Render not started: %s", error.c_str());
+  }
 }
 
 void ProjectView::ProcessButtonMask(unsigned short mask, bool pressed) {
   if (!pressed) return;
+  // A news event that went missing (a full event queue) is made up here.
+  if (render_.Poll()) isDirty_ = true;
+  // B alone stops a render, except on the tempo field, where it taps.
+  if (mask == EPBM_B && render_.IsRunning() && focus_ != tempoField_) {
+    render_.Cancel();
+    isDirty_ = true;
+    return;
+  }
   ProcessFieldButtons(mask);
   if ((mask & EPBM_R) && (mask & EPBM_DOWN)) {
     SwitchView(VT_SONG);
@@ -126,7 +206,10 @@ void ProjectView::Update(Observable &, void *data) {
 
 void ProjectView::OnCommand(uint32_t id) {
   bool running = I_PlayerState::Current().IsRunning();
-  if (id == ID_PURGE) {
+  if (id == ID_RENDER_MIX || id == ID_RENDER_STEMS) {
+    // Also while the song plays: the render is a process of its own.
+    StartRender(id == ID_RENDER_MIX ? BackgroundRender::MIX : BackgroundRender::STEMS);
+  } else if (id == ID_PURGE) {
     project_->Purge();
   } else if (id == ID_PURGE_INSTRUMENTS) {
     Ask("Purge unused samples from disk ?", OnPurgeAnswered);
@@ -156,6 +239,8 @@ void ProjectView::Refuse(const char *message) { DoModal(new MessageBox(*this, me
 
 void ProjectView::OnPurgeAnswered(View &view, ModalView &dialog) {
   ProjectView &self = static_cast<ProjectView &>(view);
+  // It deletes files and renumbers samples: no undo reaches back past it.
+  self.GetWindow().GetSession().GetHistory().ForgetAtEnd();
   // "No" still lets the unused instruments go; only the files stay.
   self.project_->PurgeInstruments(dialog.GetReturnCode() == MBL_YES);
   self.SetDirty(true);
@@ -175,6 +260,9 @@ void ProjectView::OnLoadAnswered(View &view, ModalView &dialog) {
 
 bool ProjectView::SaveProject() {
   bool saved = GetWindow().GetSession().Save();
-  if (!saved) DoModal(new MessageBox(*this, SAVE_FAILED, MBBF_OK));
+  if (saved)
+    GetWindow().ShowSaved();
+  else
+    DoModal(new MessageBox(*this, SAVE_FAILED, MBBF_OK));
   return saved;
 }

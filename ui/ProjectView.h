@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Observable.h"
+#include "ui/BackgroundRender.h"
 #include "ui/FieldView.h"
 
 #include <atomic>
@@ -22,8 +23,10 @@ public:
   void DrawView() override;
   // Shows a tempo that a TMPO command changed on the audio thread.
   void OnPlayerUpdate(PlayerEventKind kind, unsigned int tickCount) override;
-  void OnFocus() override {}
+  void OnFocus() override;
   void ProcessButtonMask(unsigned short mask, bool pressed) override;
+  // The background render has news: its progress or its end.
+  void OnBackgroundEvent() override;
   // An action field was clicked, or the tempo changed (data: the id). The
   // tempo also changes on the audio thread, through a TMPO command.
   void Update(Observable &o, void *data) override;
@@ -33,10 +36,17 @@ public:
   // save did not succeed.
   bool SaveProject();
 
+  // "Render Mix" and "Render Stems": the song as it is on screen, rendered
+  // beside the main loop into "mixdown.wav" or the folder "stems" of the
+  // project (see BackgroundRender); B cancels.
+  BackgroundRender &GetRender() { return render_; }
+
 private:
   void OnCommand(uint32_t id);
   void Ask(const char *question, void (*completion)(View &, ModalView &));
   void Refuse(const char *message);
+  void StartRender(BackgroundRender::Kind kind);
+  void DrawRenderStatus();
 
   static void OnPurgeAnswered(View &view, ModalView &dialog);
   static void OnQuitAnswered(View &view, ModalView &dialog);
@@ -48,4 +58,7 @@ private:
   // window lock by the next player update (or by the redraw that ends a
   // button event), never by the thread that changed it.
   std::atomic<bool> tempoChanged_;
+  BackgroundRender render_;
+  // Why the last render could not start; cleared by the next one.
+  std::string renderError_;
 };

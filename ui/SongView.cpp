@@ -2,6 +2,7 @@
 
 #include "engine/SyncMaster.h"
 #include "session/ViewContext.h"
+#include "ui/KeyPage.h"
 #include "ui/PlayerState.h"
 
 #include <cstdio>
@@ -25,6 +26,7 @@ SongView::SongView(AppWindow &window, ViewContext *viewContext, const char *proj
       clipboardHeight_(0), savedColumn_(0), savedRow_(0), savedTop_(0) {
   for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) playMarkerRow_[c] = queueMarkerRow_[c] = -1;
   memset(clipboard_, EMPTY_VALUE, sizeof(clipboard_));
+  BuildKeyTables();
 }
 
 unsigned char *SongView::Grid() { return viewContext_->song->data; }
@@ -121,7 +123,7 @@ void SongView::OnPlayerUpdate(PlayerEventKind kind, unsigned int) {
   if (kind != PET_STOP) {
     bool live = player.GetSequencerMode() == SM_LIVE;
     for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) {
-      if (player.IsChannelPlaying(c) && viewContext_->playChain[c] != VIEW_CONTEXT_NONE) {
+      if (player.IsChannelPlaying(c) && viewContext_->playChain[c] != PLAY_POSITION_NONE) {
         int row = viewContext_->songPlayRow[c];
         DrawMarker(c, row, PlayMarker(c));
         playMarkerRow_[c] = row;
@@ -139,125 +141,142 @@ void SongView::OnPlayerUpdate(PlayerEventKind kind, unsigned int) {
 
 // ---- Buttons
 
-void SongView::ProcessNormalPress(unsigned short mask) {
-  ViewContext &context = *viewContext_;
-  int channel = context.songColumn;
-  I_PlayerState &player = I_PlayerState::Current();
+namespace {
 
-  if (mask & EPBM_B) {
-    if (mask & EPBM_DOWN) {
-      context.ScrollBy(ViewRows());
+enum SongAction {
+  SA_SCROLL = GridView::GA_SCREEN,
+  SA_SEQUENCER_MODE,
+  SA_START_NOW,
+  SA_CHAIN_VIEW,
+  SA_VIEW,
+  SA_STOP,
+  SA_JUMP,
+  SA_LIVE_ALL,
+  SA_START
+};
+
+// B + A with R held is a mute on the song screen, never a cut.
+const KeyRow SONG_B_KEYS[] = {
+    {EPBM_B | EPBM_DOWN, 0, 0, SA_SCROLL, 1, "B + UP/DOWN", "scroll a page"},
+    {EPBM_B | EPBM_UP, 0, 0, SA_SCROLL, -1, nullptr, nullptr},
+    {EPBM_B, EPBM_LEFT | EPBM_RIGHT, 0, SA_SEQUENCER_MODE, 0, "B + LEFT/RIGHT", "song or live"},
+    {EPBM_B | EPBM_A | EPBM_R | EPBM_L, 0, 0, GridView::GA_CLONE_OR_SELECT, 0, nullptr, nullptr},
+    {EPBM_B | EPBM_A | EPBM_R, 0, 0, GridView::GA_MUTE, 0, nullptr, nullptr},
+};
+
+const KeyRow SONG_B_START_KEYS[] = {
+    {EPBM_B | EPBM_START, 0, 0, SA_START_NOW, 0, "B + START", "live: start at once"},
+};
+
+const KeyRow SONG_KEYS[] = {
+    {EPBM_R | EPBM_L, 0, 0, GridView::GA_UNMUTE_ALL, 0, "R + L", "unmute all"},
+    {EPBM_R | EPBM_RIGHT, 0, 0, SA_CHAIN_VIEW, 0, "R + RIGHT", "chain screen"},
+    {EPBM_R | EPBM_UP, 0, 0, SA_VIEW, VT_PROJECT, "R + UP/DOWN", "project/mixer screen"},
+    {EPBM_R | EPBM_DOWN, 0, 0, SA_VIEW, VT_MIXER, nullptr, nullptr},
+    {EPBM_R | EPBM_START, 0, 0, SA_STOP, 0, "R + START", "live: stop channel"},
+    {EPBM_R, 0, 0, KA_NOTHING, 0, nullptr, nullptr},
+    {EPBM_L | EPBM_DOWN, 0, 0, SA_JUMP, 1, "L + UP/DOWN", "previous/next block"},
+    {EPBM_L | EPBM_UP, 0, 0, SA_JUMP, -1, nullptr, nullptr},
+    {EPBM_L | EPBM_START, 0, 0, SA_LIVE_ALL, 0, "L + START", "live: start all"},
+    {EPBM_L, 0, 0, KA_NOTHING, 0, nullptr, nullptr},
+    {0, ARROWS, 0, GridView::GA_MOVE, 0, "arrows", "move"},
+    {EPBM_START, 0, 0, SA_START, 0, "START", "play / stop"},
+};
+
+// Inside a selection the R screens and the arrows act as outside it, and
+// START and R + START take the selection's channels.
+const KeyRow SONG_SELECTION_KEYS[] = {
+    {EPBM_R | EPBM_L, 0, 0, GridView::GA_UNMUTE_ALL, 0, nullptr, nullptr},
+    {EPBM_R | EPBM_RIGHT, 0, 0, SA_CHAIN_VIEW, 0, nullptr, nullptr},
+    {EPBM_R | EPBM_UP, 0, 0, SA_VIEW, VT_PROJECT, nullptr, nullptr},
+    {EPBM_R | EPBM_DOWN, 0, 0, SA_VIEW, VT_MIXER, nullptr, nullptr},
+    {EPBM_R | EPBM_START, 0, 0, SA_STOP, 0, nullptr, nullptr},
+    {EPBM_R, 0, 0, KA_NOTHING, 0, nullptr, nullptr},
+    {EPBM_L, 0, 0, KA_NOTHING, 0, nullptr, nullptr},
+    {0, ARROWS, 0, GridView::GA_MOVE, 0, "arrows", "move the corner"},
+    {EPBM_START, 0, 0, SA_START, 0, "START", "play its channels"},
+};
+
+}  // namespace
+
+void SongView::BuildKeyTables() {
+  normalKeys_.Add(SONG_B_KEYS).Add(NORMAL_B_KEYS).Add(SONG_B_START_KEYS).Add(NORMAL_A_KEYS).Add(SONG_KEYS);
+  selectionKeys_.Add(SELECTION_B_KEYS).Add(SELECTION_A_KEYS).Add(SONG_SELECTION_KEYS);
+}
+
+void SongView::DescribeKeys(KeyPage &page) {
+  page.SetTitle("Song");
+  GridView::DescribeKeys(page);
+}
+
+void SongView::PerformScreenAction(int action, int argument, unsigned short) {
+  ViewContext &context = *viewContext_;
+  I_PlayerState &player = I_PlayerState::Current();
+  int first, last;
+  GetMuteRange(first, last);
+  switch (action) {
+    case SA_SCROLL:
+      context.ScrollBy(argument * ViewRows());
       SetDirty(true);
-    } else if (mask & EPBM_UP) {
-      context.ScrollBy(-ViewRows());
-      SetDirty(true);
-    } else if (mask & (EPBM_LEFT | EPBM_RIGHT)) {
+      break;
+    case SA_SEQUENCER_MODE:
       player.SetSequencerMode(player.GetSequencerMode() == SM_SONG ? SM_LIVE : SM_SONG);
       SetDirty(true);
-    } else if ((mask & EPBM_A) && !(mask & EPBM_R)) {
-      int row = context.GetSongAbsoluteRow();
-      GridRect cell = {channel, row, channel, row};
-      Cut(cell);
-    } else if (mask & EPBM_L) {
-      mode_ = GM_CLONE_OR_SELECT;
-    } else if (mask & EPBM_R) {
-      ToggleMute();
-    } else if (mask & EPBM_START) {
-      player.OnSongStartButton(channel, channel, false, true);
+      break;
+    case SA_START_NOW:
+      player.OnSongStartButton(first, last, false, true);
       SetDirty(true);
+      break;
+    case SA_CHAIN_VIEW: {
+      unsigned char chain = Grid()[CursorCell()];
+      if (chain == EMPTY_VALUE) return;
+      context.currentChain = chain;
+      SwitchView(VT_CHAIN);
+      break;
     }
-    return;
-  }
-
-  if (mask & EPBM_A) {
-    if (mask & EPBM_DOWN)
-      EnterChain(-16);
-    else if (mask & EPBM_UP)
-      EnterChain(16);
-    else if (mask & EPBM_LEFT)
-      EnterChain(-1);
-    else if (mask & EPBM_RIGHT)
-      EnterChain(1);
-    else if (mask & EPBM_L)
-      Paste();
-    else if (mask == EPBM_A)
-      PickChain();
-    else if (mask & EPBM_R)
-      StartSolo();
-    return;
-  }
-
-  if (mask & EPBM_R) {
-    ProcessRButtons(mask, channel, channel);
-  } else if (mask & EPBM_L) {
-    if (mask & EPBM_DOWN) {
-      JumpToBlock(1);
-    } else if (mask & EPBM_UP) {
-      JumpToBlock(-1);
-    } else if (mask & EPBM_START) {
+    case SA_VIEW:
+      SwitchView(static_cast<ViewType>(argument));
+      break;
+    case SA_STOP:
+      player.OnSongStartButton(first, last, true, false);
+      SetDirty(true);
+      break;
+    case SA_JUMP:
+      JumpToBlock(argument);
+      break;
+    case SA_LIVE_ALL:
       player.SetSequencerMode(SM_LIVE);
       player.OnSongStartButton(0, LAST_CHANNEL, false, false);
       SetDirty(true);
-    }
-  } else if (mask & (EPBM_DOWN | EPBM_UP | EPBM_LEFT | EPBM_RIGHT)) {
-    MoveByDirections(mask);
-  } else if (mask & EPBM_START) {
-    player.OnSongStartButton(channel, channel, false, false);
-    SetDirty(true);
+      break;
+    case SA_START:
+      player.OnSongStartButton(first, last, false, false);
+      SetDirty(true);
+      break;
+    default:
+      break;
   }
 }
 
-void SongView::ProcessSelectionPress(unsigned short mask) {
-  if (mask & EPBM_B) {
-    if (mask & EPBM_R) {
-      ToggleMute();
-    } else if (mask & EPBM_L) {
-      Widen();
-    } else if (mask == EPBM_B) {
-      Copy(GetSelection());
-      LeaveSelection();
-    }
-    return;
-  }
-  if (mask & EPBM_A) {
-    if (mask & EPBM_L)
-      Cut(GetSelection());
-    else if (mask & EPBM_R)
-      StartSolo();
-    return;
-  }
-  GridRect selection = GetSelection();
-  if (mask & EPBM_R) {
-    ProcessRButtons(mask, selection.left, selection.right);
-  } else if (mask & EPBM_L) {
-    return;
-  } else if (mask & (EPBM_DOWN | EPBM_UP | EPBM_LEFT | EPBM_RIGHT)) {
-    MoveByDirections(mask);
-  } else if (mask & EPBM_START) {
-    I_PlayerState::Current().OnSongStartButton(selection.left, selection.right, false, false);
-    SetDirty(true);
-  }
+void SongView::CutCursorCell() {
+  int channel = viewContext_->songColumn;
+  int row = viewContext_->GetSongAbsoluteRow();
+  GridRect cell = {channel, row, channel, row};
+  Cut(cell);
 }
 
-void SongView::ProcessRButtons(unsigned short mask, int firstChannel, int lastChannel) {
-  if (mask & EPBM_L) {
-    UnMuteAll();
-  } else if (mask & EPBM_RIGHT) {
-    unsigned char chain = Grid()[CursorCell()];
-    if (chain == EMPTY_VALUE) return;
-    viewContext_->currentChain = chain;
-    SwitchView(VT_CHAIN);
-  } else if (mask & EPBM_UP) {
-    SwitchView(VT_PROJECT);
-  } else if (mask & EPBM_DOWN) {
-    SwitchView(VT_MIXER);
-  } else if (mask & EPBM_START) {
-    I_PlayerState::Current().OnSongStartButton(firstChannel, lastChannel, true, false);
-    SetDirty(true);
-  }
+void SongView::EditAtCursor(unsigned short mask) {
+  if (mask & EPBM_DOWN)
+    EnterChain(-16);
+  else if (mask & EPBM_UP)
+    EnterChain(16);
+  else if (mask & EPBM_LEFT)
+    EnterChain(-1);
+  else if (mask & EPBM_RIGHT)
+    EnterChain(1);
 }
 
-void SongView::MoveByDirections(unsigned short mask) {
+void SongView::MoveByArrows(unsigned short mask) {
   int dx = 0, dy = 0;
   if (mask & EPBM_DOWN) dy++;
   if (mask & EPBM_UP) dy--;

@@ -23,6 +23,7 @@ public:
   void DrawView() override;
   void OnPlayerUpdate(PlayerEventKind kind, unsigned int tickCount) override;
   void OnFocus() override { CancelSelection(); }
+  void DescribeKeys(KeyPage &page) override;
 
 protected:
   void GetCursor(int &column, int &row) override;
@@ -30,8 +31,15 @@ protected:
   void RestoreCursor() override;
   void AllocateAtCursor() override;
   void CloneAtCursor() override;
-  void ProcessNormalPress(unsigned short mask) override;
-  void ProcessSelectionPress(unsigned short mask) override;
+  void CutCursorCell() override;
+  void EditAtCursor(unsigned short mask) override;
+  void PasteAtCursor() override { Paste(); }
+  void PickAtCursor() override { PickChain(); }
+  void CopySelection() override { Copy(GetSelection()); }
+  void CutSelection() override { Cut(GetSelection()); }
+  void Widen() override;
+  void MoveByArrows(unsigned short mask) override;
+  void PerformScreenAction(int action, int argument, unsigned short mask) override;
   void GetMuteRange(int &first, int &last) override;
   void MarkEditUsed(int cell) override;
 
@@ -42,8 +50,7 @@ private:
   int CursorCell();
 
   // The gestures shared by both button tables.
-  void ProcessRButtons(unsigned short mask, int firstChannel, int lastChannel);
-  void MoveByDirections(unsigned short mask);
+  void BuildKeyTables();
 
   void EnterChain(int delta);
   void PickChain();
@@ -51,7 +58,6 @@ private:
   // Puts song row `row` on the screen the way a jump does, within the rows
   // the view can show.
   void ShowRow(int row);
-  void Widen();
 
   void Copy(const GridRect &rect);
   void Cut(const GridRect &rect);

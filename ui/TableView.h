@@ -28,6 +28,15 @@ public:
   void OnFocus() override;
   void ProcessButtonMask(unsigned short mask, bool pressed) override;
 
+  void GetEditCursor(int &first, int &second) override {
+    first = column_;
+    second = row_;
+  }
+  void SetEditCursor(int first, int second) override {
+    column_ = first;
+    row_ = second;
+    MoveCursor(0, 0);
+  }
   int GetCursorRow() const { return row_; }
   int GetCursorColumn() const { return column_; }
 

@@ -144,6 +144,22 @@ void View::ProcessButton(unsigned short mask, bool pressed) {
   if (isDirty_) w_.SetDirty();
 }
 
+bool View::TakeKey(const char *keyName) {
+  if (modal_ || !keyName) return false;
+  isDirty_ = false;
+  const bool taken = OnKey(keyName);
+  if (isDirty_) w_.SetDirty();
+  return taken;
+}
+
+bool View::TakeNote(int note) {
+  if (modal_) return false;
+  isDirty_ = false;
+  const bool taken = OnNote(note);
+  if (isDirty_) w_.SetDirty();
+  return taken;
+}
+
 void View::RequestRebuild() {
   rebuildPending_ = true;
   isDirty_ = true;

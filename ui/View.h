@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class AppWindow;
+class KeyPage;
 class ModalView;
 class View;
 class ViewContext;
@@ -40,6 +41,13 @@ public:
   virtual void ClearRect(int x, int y, int width, int height);
   virtual void DrawString(int x, int y, const char *text, const TextStyle &style = TextStyle());
   virtual void ProcessButtonMask(unsigned short mask, bool pressed) = 0;
+  // The screen's key page: the rows of the tables it dispatches on.
+  virtual void DescribeKeys(KeyPage &page) { (void)page; }
+  // A short word for a gesture waiting for its second half, or null.
+  virtual const char *PendingWord() { return nullptr; }
+  // Work the view runs beside the main loop has news (main thread, without
+  // the mixer lock); nothing by default.
+  virtual void OnBackgroundEvent() {}
 
   // Blanks the pending text buffer; every DrawView starts with it.
   void ClearTextBuffer();
@@ -60,6 +68,12 @@ public:
 
   // The window's entry: a dialog open above gets the buttons first.
   void ProcessButton(unsigned short mask, bool pressed);
+  // A key typed on the desktop keyboard, by its key name, and a note played
+  // on a MIDI keyboard: true when the screen took it (the phrase screen's
+  // note entry), and then nothing else may act on it. A screen with a
+  // dialog open above takes neither.
+  bool TakeKey(const char *keyName);
+  bool TakeNote(int note);
   // Draws the view (when dirty, if a dialog is open) and the dialogs above.
   void Redraw();
   // Opens `dialog` above the view; the view owns it until it finishes.
@@ -94,6 +108,15 @@ public:
   bool IsRebuildPending() const { return rebuildPending_; }
 
   AppWindow &GetWindow() { return w_; }
+
+  // The view's own cursor beyond the view context's, as two numbers, so
+  // that undo can bring the musician back to an edit; none by default.
+  // SetEditCursor is called after the view has been switched to.
+  virtual void GetEditCursor(int &first, int &second) { first = second = 0; }
+  virtual void SetEditCursor(int first, int second) {
+    (void)first;
+    (void)second;
+  }
   ViewContext *GetViewContext() { return viewContext_; }
 
   // The rows of a view's main area: 22, or 16 on a window narrower than 320
@@ -104,6 +127,16 @@ public:
 protected:
   // The work RequestRebuild postpones; nothing by default.
   virtual void RebuildView() {}
+  // What TakeKey and TakeNote ask of the screen; nothing is taken by
+  // default.
+  virtual bool OnKey(const char *keyName) {
+    (void)keyName;
+    return false;
+  }
+  virtual bool OnNote(int note) {
+    (void)note;
+    return false;
+  }
 
   AppWindow &w_;
   ViewContext *viewContext_;

@@ -12,19 +12,19 @@ enum ViewType : int {
   VT_TABLE = 5,   // reached from the phrase view
   VT_TABLE2 = 6,  // reached from the instrument view
   VT_GROOVE = 7,
-  VT_MIXER = 8
+  VT_MIXER = 8,
+  VT_COUNT = 9
 };
 
 enum ViewEventType {
-  VET_SWITCH_VIEW = 0,             // data: pointer to a ViewType
-  VET_PLAYER_POSITION_UPDATE = 1,  // the record is a PlayerEvent
-  VET_QUIT_PROJECT = 3,            // close the project once the event is over
-  VET_QUIT_APP = 5                 // quit once the event is over
+  VET_SWITCH_VIEW = 0,   // data: pointer to a ViewType
+  VET_QUIT_PROJECT = 3,  // close the project once the event is over
+  VET_QUIT_APP = 5       // quit once the event is over
 };
 
-// What views and the player hand their observers (the window). The player's
-// PlayerEvent starts with the same two members, so the window reads the
-// type of either through this record.
+// What views hand their observers (the window). The player tells the
+// window with records of its own (PlayerEvent), through an observer of
+// their own.
 struct ViewEvent {
   int type;
   void *data;

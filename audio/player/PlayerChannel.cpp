@@ -47,3 +47,13 @@ bool PlayerChannel::Render(fixed *buffer, int samplecount) {
   const bool got = instrument_->Render(channel_, buffer, samplecount, tableTick);
   return got && !muted_;
 }
+
+bool PlayerChannel::RenderMix(fixed *buffer, int samplecount, fixed gain, bool add, fixed *scratch) {
+  if (!instrument_) return false;
+  const bool tableTick = SyncMaster::GetInstance()->IsTableTick();
+  if (muted_) {
+    instrument_->Render(channel_, add ? scratch : buffer, samplecount, tableTick);
+    return false;
+  }
+  return instrument_->RenderMix(channel_, buffer, samplecount, tableTick, gain, add, scratch);
+}

@@ -37,6 +37,10 @@ public:
   // A muted channel still renders (its instrument keeps advancing) but
   // reports false, so the parent mixer ignores its output.
   virtual bool Render(fixed *buffer, int samplecount);
+  // The instrument mixes its own output into the bus's buffer. Muted, it
+  // renders where Render would have (the buffer when storing, the scratch
+  // when adding) and reports false.
+  virtual bool RenderMix(fixed *buffer, int samplecount, fixed gain, bool add, fixed *scratch);
 
 private:
   int channel_;

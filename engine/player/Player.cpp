@@ -5,6 +5,7 @@
 #include "audio/player/PlayerMixer.h"
 #include "engine/CommandList.h"
 #include "engine/SyncMaster.h"
+#include "engine/player/PlayPositions.h"
 #include "engine/player/PlayerEvent.h"
 #include "foundation/TimeService.h"
 #include "foundation/Variable.h"
@@ -14,7 +15,6 @@
 #include "model/InstrumentBank.h"
 #include "model/Project.h"
 #include "model/Song.h"
-#include "session/ViewContext.h"
 
 #include <cstdio>
 
@@ -40,7 +40,7 @@ int ClampChannel(int channel) {
 }  // namespace
 
 Player::Player()
-    : mixer(PlayerMixer::GetInstance()), viewContext(nullptr), project(nullptr), sequencerMode(SM_SONG),
+    : mixer(PlayerMixer::GetInstance()), positions(nullptr), project(nullptr), sequencerMode(SM_SONG),
       playMode(PM_SONG), running(false), startTime(0), lastTickTime(0), cachedBufferPercentage(0), cachedTickGroup(0),
       lastStartRow(0), firstTick(false), songRowChanged(false), startStreamTime(0.0), queueAllPending(false),
       queueAllRow(0), tickCount_(0), stopCount_(0), instrumentSource_(nullptr), tempoVariable_(nullptr),
@@ -80,9 +80,9 @@ void Player::ResetPlaybackState() {
   ClearChannelState();
 }
 
-bool Player::Init(Project *p, ViewContext *context) {
+bool Player::Init(Project *p, PlayPositions *shared) {
   project = p;
-  viewContext = context;
+  positions = shared;
   tempoVariable_ = p ? p->FindVariable(FourCC("TMPO")) : nullptr;
   if (!mixer->Init(p)) return false;
   mixer->AddObserver(this);
@@ -97,7 +97,7 @@ void Player::Close() {
     // lock: the player lets go of the project between two of them.
     MixerLock lock;
     project = nullptr;
-    viewContext = nullptr;
+    positions = nullptr;
     tempoVariable_ = nullptr;
     mixer->RemoveObserver(this);
   }
@@ -143,10 +143,10 @@ void Player::OnStartButton(PlayMode mode, bool fromLastPosition) {
 }
 
 void Player::OnSongStartButton(int first, int last, bool requestStop, bool immediate) {
-  if (!viewContext || !project) return;
+  if (!positions || !project) return;
   first = ClampChannel(first);
   last = ClampChannel(last);
-  int row = viewContext->GetSongAbsoluteRow();
+  int row = positions->GetSongAbsoluteRow();
 
   if (sequencerMode == SM_SONG) {
     if (!running) {
@@ -201,17 +201,17 @@ void Player::OnSongStartButton(int first, int last, bool requestStop, bool immed
 // Start and stop
 
 void Player::Start(PlayMode mode, bool fromLastPosition) {
-  if (!project || !viewContext) return;
+  if (!project || !positions) return;
   MixerLock lock;
 
   cachedTickGroup = 0;
   uint32_t now = Now();
-  viewContext->playMode = fromLastPosition ? PM_SONG : mode;
+  positions->playMode = fromLastPosition ? PM_SONG : mode;
   int startRow;
   if (fromLastPosition) {
     startRow = lastStartRow;
   } else {
-    startRow = viewContext->GetSongAbsoluteRow();
+    startRow = positions->GetSongAbsoluteRow();
     if (startRow < 0) startRow = 0;
     if (startRow > LAST_SONG_ROW) startRow = LAST_SONG_ROW;
     lastStartRow = static_cast<unsigned char>(startRow);
@@ -233,7 +233,7 @@ void Player::Start(PlayMode mode, bool fromLastPosition) {
   firstTick = true;
   // A jump requested just before the previous stop belongs to that run.
   queueAllPending = false;
-  playMode = static_cast<PlayMode>(viewContext->playMode.Load());
+  playMode = static_cast<PlayMode>(positions->playMode.Load());
   mixer->OnPlayerStart();
   MidiService *midi = MidiService::GetInstance();
   if (midi) midi->OnPlayerStart();
@@ -247,8 +247,8 @@ void Player::Start(PlayMode mode, bool fromLastPosition) {
       break;
     case PM_CHAIN:
     case PM_PHRASE: {
-      int c = ClampChannel(viewContext->songColumn);
-      int chainStep = viewContext->chainRow;
+      int c = ClampChannel(positions->songColumn);
+      int chainStep = positions->chainRow;
       if (chainStep < 0 || chainStep >= STEPS) chainStep = 0;
       mixer->SetChannelActive(c);
       SetSongPosition(c, startRow, chainStep, 0);
@@ -294,9 +294,9 @@ void Player::Stop() {
 // Positions
 
 void Player::SetPhrasePosition(int channel, int step) {
-  viewContext->phrasePlayRow[channel] = step;
+  positions->phrasePlayRow[channel] = step;
   noteDelay[channel] = 1;
-  unsigned char phrase = viewContext->playPhrase[channel];
+  unsigned char phrase = positions->playPhrase[channel];
   if (phrase == NONE) return;
   const PhraseBank &phrases = project->song->phrases;
   int index = phrase * STEPS + step;
@@ -306,15 +306,15 @@ void Player::SetPhrasePosition(int channel, int step) {
 }
 
 void Player::SetChainPosition(int channel, int chainStep, int phraseStep) {
-  unsigned char chain = viewContext->playChain[channel];
+  unsigned char chain = positions->playChain[channel];
   if (chain == NONE) {
-    viewContext->playPhrase[channel] = NONE;
+    positions->playPhrase[channel] = NONE;
     mixer->StopChannel(channel);
   } else {
     if (chainStep < 0 || chainStep >= STEPS) chainStep = 0;
-    viewContext->chainPlayRow[channel] = chainStep;
+    positions->chainPlayRow[channel] = chainStep;
     unsigned char phrase = project->song->chains.data[chain * STEPS + chainStep];
-    viewContext->playPhrase[channel] = phrase;
+    positions->playPhrase[channel] = phrase;
     if (phrase == NONE) mixer->StopChannel(channel);
   }
   if (phraseStep < 0) phraseStep = 0;
@@ -325,13 +325,13 @@ void Player::SetChainPosition(int channel, int chainStep, int phraseStep) {
 void Player::SetSongPosition(int channel, int row, int chainStep, int phraseStep) {
   if (row < 0 || row > LAST_SONG_ROW) {
     // Past the grid: nothing to play there.
-    viewContext->playChain[channel] = NONE;
-    viewContext->playPhrase[channel] = NONE;
+    positions->playChain[channel] = NONE;
+    positions->playPhrase[channel] = NONE;
     mixer->StopChannel(channel);
     return;
   }
-  viewContext->songPlayRow[channel] = row;
-  viewContext->playChain[channel] = project->song->data[row * SONG_CHANNEL_COUNT + channel];
+  positions->songPlayRow[channel] = row;
+  positions->playChain[channel] = project->song->data[row * SONG_CHANNEL_COUNT + channel];
   SetChainPosition(channel, chainStep, phraseStep);
 }
 
@@ -388,8 +388,8 @@ void Player::ChainAdvance(int channel, int phraseStep) {
     }
   }
 
-  unsigned char chain = viewContext->playChain[channel];
-  int next = viewContext->chainPlayRow[channel] + 1;
+  unsigned char chain = positions->playChain[channel];
+  int next = positions->chainPlayRow[channel] + 1;
   if (chain != NONE && next < STEPS && project->song->chains.data[chain * STEPS + next] != NONE) {
     SetChainPosition(channel, next, phraseStep);
     return;
@@ -422,7 +422,7 @@ void Player::SongAdvance(int channel, int phraseStep) {
     }
   }
 
-  int current = viewContext->songPlayRow[channel];
+  int current = positions->songPlayRow[channel];
   int target;
   if (IsValidSongRow(current + 1, channel)) {
     target = current + 1;
@@ -459,10 +459,10 @@ void Player::StepChannels() {
     }
     if (!mixer->IsChannelActive(c)) continue;
     anyActive = true;
-    unsigned char phrase = viewContext->playPhrase[c];
+    unsigned char phrase = positions->playPhrase[c];
     if (!groove->IsStepTick(c) || phrase == NONE) continue;
 
-    int next = viewContext->phrasePlayRow[c] + 1;
+    int next = positions->phrasePlayRow[c] + 1;
     if (next >= STEPS) {
       if (playMode == PM_PHRASE) {
         SetPhrasePosition(c, 0);
@@ -502,10 +502,10 @@ void Player::StartQueuedChannels() {
 }
 
 void Player::TriggerNote(int channel) {
-  unsigned char phrase = viewContext->playPhrase[channel];
+  unsigned char phrase = positions->playPhrase[channel];
   if (phrase == NONE) return;
   const Song *song = project->song;
-  int index = phrase * STEPS + viewContext->phrasePlayRow[channel];
+  int index = phrase * STEPS + positions->phrasePlayRow[channel];
   unsigned char note = song->phrases.note[index];
   unsigned char instrumentByte = song->phrases.instr[index];
   int played = NONE;
@@ -520,8 +520,8 @@ void Player::TriggerNote(int channel) {
       instrument = mixer->GetInstrument(channel);
       if (!instrument) instrument = BankInstrument(0);
     }
-    unsigned char chain = viewContext->playChain[channel];
-    int transpose = chain == NONE ? 0 : song->chains.transpose[chain * STEPS + viewContext->chainPlayRow[channel]];
+    unsigned char chain = positions->playChain[channel];
+    int transpose = chain == NONE ? 0 : song->chains.transpose[chain * STEPS + positions->chainPlayRow[channel]];
     played = (project->GetTranspose() + ((note + transpose) & 0xFF)) & 0xFF;
     instrumentText[channel][0] = HEX_DIGITS[instrumentByte >> 4];
     instrumentText[channel][1] = HEX_DIGITS[instrumentByte & 0xF];
@@ -589,9 +589,9 @@ void Player::ProcessPhraseCommands() {
   Groove *groove = Groove::GetInstance();
   for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) {
     if (!mixer->IsChannelActive(c)) continue;
-    unsigned char phrase = viewContext->playPhrase[c];
+    unsigned char phrase = positions->playPhrase[c];
     if (phrase == NONE || !groove->IsStepTick(c)) continue;
-    int index = phrase * STEPS + viewContext->phrasePlayRow[c];
+    int index = phrase * STEPS + positions->phrasePlayRow[c];
     const uint32_t commands[2] = {phrases.cmd1[index], phrases.cmd2[index]};
     const unsigned short parameters[2] = {phrases.param1[index], phrases.param2[index]};
     for (int k = 0; k < 2; ++k) {
@@ -637,7 +637,7 @@ void Player::Update(Observable &, void *) {
   MidiService *midi = MidiService::GetInstance();
   if (midi) midi->OnTick();
   if (project) project->TrimTempoNudge();
-  if (!running || !project || !viewContext) return;
+  if (!running || !project || !positions) return;
 
   SyncMaster *sync = SyncMaster::GetInstance();
   sync->SetTempo(project->GetTempo());
@@ -684,7 +684,7 @@ void Player::Update(Observable &, void *) {
 void Player::SetSequencerMode(SequencerMode mode) {
   if (running) {
     playMode = mode == SM_LIVE ? PM_LIVE : PM_SONG;
-    if (viewContext) viewContext->playMode = playMode;
+    if (positions) positions->playMode = playMode;
   }
   sequencerMode = mode;
 }

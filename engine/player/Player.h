@@ -14,7 +14,7 @@ class Path;
 class PlayerMixer;
 class Project;
 class Variable;
-class ViewContext;
+struct PlayPositions;
 
 enum SequencerMode { SM_SONG = 0, SM_LIVE = 1 };
 
@@ -48,7 +48,7 @@ public:
 // The sequencer. Once per audio buffer the player mixer notifies it and it
 // runs one tick: grooves, phrase steps, chain and song rows, live queues,
 // effect commands, table runners, note starts and stops. It publishes the
-// play positions into the view context and tells its observers (the window)
+// play positions (PlayPositions, the views read them) and tells its observers (the window)
 // about start, every tick and stop with a PlayerEvent.
 //
 // Threads: Update runs on the audio thread with the mixer lock held. Start,
@@ -63,9 +63,9 @@ public:
 
   // Stores both, initialises the player mixer (false when the audio output
   // cannot be initialised), observes it, sets the project's tempo and starts
-  // the mixer.
-  bool Init(Project *project, ViewContext *viewContext);
-  // Forgets project and context, stops and closes the mixer.
+  // the mixer. The positions are those of the views' context.
+  bool Init(Project *project, PlayPositions *positions);
+  // Forgets project and positions, stops and closes the mixer.
   void Close();
 
   // Start/stop of the song, chain and phrase views (song sequencer mode
@@ -169,7 +169,7 @@ private:
   void Notify(PlayerEventKind kind);
 
   PlayerMixer *mixer;
-  ViewContext *viewContext;
+  PlayPositions *positions;
   Project *project;
   SequencerMode sequencerMode;
   PlayMode playMode;

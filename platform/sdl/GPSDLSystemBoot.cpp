@@ -13,8 +13,10 @@
 #include "midi/GP2XMidiService.h"
 #include "platform/EventManager.h"
 #include "platform/GP2XFileSystem.h"
+#include "platform/QuitSignals.h"
 #include "platform/UnixProcessFactory.h"
 #include "platform/sdl/GUIFactory.h"
+#include "platform/sdl/SDLEventManager.h"
 #include "platform/sdl/SDLTimerService.h"
 
 #include <SDL/SDL.h>
@@ -106,6 +108,9 @@ bool GPSDLSystem::Boot(int argc, char **argv) {
   EventManager::SetInstance(manager);
   GPSDLSystem::SetQuitHandler(&QuitEventLoop);
   manager->Init();
+  // After SDL's start, which turns SIGINT and SIGTERM into the window's
+  // close request: a signal quits at once instead of asking.
+  QuitSignals::Install(SDLEventManager::PostQuitSignal);
 
   if (ConfigIs("INVERT", "YES")) {
     manager->SetKeyMapping(EventManager::MAP_A, "but:0:13");
@@ -134,6 +139,10 @@ void GPSDLSystem::MainLoop() {
   ControlRoom *room = ControlRoom::GetInstance();
   room->Attach("/mixer/volume/increase", "but:0:16");
   room->Attach("/mixer/volume/decrease", "but:0:17");
+  // The desktop's undo and redo keys, beside whatever the mapping file adds.
+  room->Attach("/event/undo", "key:0:ctrl+z");
+  room->Attach("/event/redo", "key:0:ctrl+y");
+  room->Attach("/event/redo", "key:0:ctrl+shift+z");
   manager->MainLoop();
 }
 

@@ -117,7 +117,17 @@ void SDLEventManager::HandleEvent(const SDL_Event &event) {
       bool pressed = event.type == SDL_KEYDOWN;
       if (dumpEvents_) Trace::Log("EVENT", "key(%s):%d", SDL_GetKeyName(event.key.keysym.sym), pressed ? 1 : 0);
       if (pressed && event.key.keysym.sym == SCREENSHOT_KEY) ScreenShot::Save(SDL_GetVideoSurface());
-      if (keyboardSource_) keyboardSource_->SetKey(event.key.keysym.sym, pressed);
+      // A plain key the screen takes as typed text (a note key) presses no
+      // mapped button. Its release still goes to the source: the channel
+      // it finds at rest does not change, so nothing hears it.
+      const SDLMod mod = event.key.keysym.mod;
+      const bool plain = (mod & (KMOD_CTRL | KMOD_SHIFT | KMOD_ALT | KMOD_META)) == 0;
+      const bool typed = pressed && plain && window && window->ProcessKey(SDL_GetKeyName(event.key.keysym.sym));
+      if (keyboardSource_ && !typed) {
+        const int modifiers = ((mod & KMOD_CTRL) ? KeyboardControllerSource::MOD_CTRL : 0) |
+                              ((mod & KMOD_SHIFT) ? KeyboardControllerSource::MOD_SHIFT : 0);
+        keyboardSource_->SetKey(event.key.keysym.sym, pressed, modifiers);
+      }
       break;
     }
     // Joystick events index the sources' tables: those of a joystick that
@@ -172,6 +182,12 @@ void SDLEventManager::HandleEvent(const SDL_Event &event) {
       if (midi) midi->PollInputDevices();
       break;
     }
+    case QUIT_SIGNAL_EVENT: {
+      Trace::Log("EVENT", "Quit signal %d", event.user.code);
+      WindowEvent terminate(WINDOW_EVENT_TERMINATE, static_cast<uint32_t>(event.user.code), Now());
+      if (window) window->DispatchEvent(terminate);
+      break;
+    }
     case SDL_QUIT: {
       WindowEvent quit(WINDOW_EVENT_QUIT, 0, Now());
       if (window) window->DispatchEvent(quit);
@@ -191,6 +207,14 @@ void SDLEventManager::WakeUp() {
   event.type = MIDI_INPUT_EVENT;
   // A full queue: the next message tries again.
   if (SDL_PushEvent(&event) != 0) midiWakePending_.store(false, std::memory_order_relaxed);
+}
+
+void SDLEventManager::PostQuitSignal(int signal) {
+  SDL_Event event;
+  memset(&event, 0, sizeof(event));
+  event.type = QUIT_SIGNAL_EVENT;
+  event.user.code = signal;
+  if (SDL_PushEvent(&event) != 0) Trace::Error("[EVENT] Event queue full, signal %d dropped", signal);
 }
 
 void SDLEventManager::PostQuitMessage() {

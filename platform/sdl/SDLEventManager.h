@@ -33,6 +33,8 @@ public:
   // The event that says MIDI input is waiting (SDL_USEREVENT itself
   // carries posted WindowEvents).
   static const Uint8 MIDI_INPUT_EVENT = SDL_USEREVENT + 1;
+  // A quit signal arrived (user.code: its number).
+  static const Uint8 QUIT_SIGNAL_EVENT = SDL_USEREVENT + 2;
 
   SDLEventManager();
   ~SDLEventManager() override;
@@ -53,6 +55,8 @@ public:
   // Posts one MIDI_INPUT_EVENT unless one is already waiting in the queue:
   // a flood of messages costs the queue one slot.
   void WakeUp() override;
+  // Posts a QUIT_SIGNAL_EVENT; any thread (the quit signals' watcher).
+  static void PostQuitSignal(int signal);
 
   // The window implementation whose window the loop serves (the window
   // factory sets it when it makes one).

@@ -57,6 +57,68 @@ TEST(AudioMixerTest, MixerWithNothingToPlayLeavesTheBufferAsItWas) {
   }
 }
 
+// A child that takes the gain and the sum into its own pass, as the sample
+// instrument's voice does; it records what it was handed.
+class SelfMixingModule : public PatternModule {
+public:
+  explicit SelfMixingModule(fixed value) : PatternModule(value) {}
+  bool RenderMix(fixed *buffer, int frames, fixed gain, bool add, fixed *) override {
+    gains.push_back(gain);
+    std::vector<fixed> own(2 * static_cast<size_t>(frames));
+    Render(own.data(), frames);
+    for (int i = 0; i < 2 * frames; ++i) {
+      const fixed v = fp_mul(own[i], gain);
+      buffer[i] = add ? static_cast<fixed>(static_cast<uint32_t>(buffer[i]) + static_cast<uint32_t>(v)) : v;
+    }
+    return true;
+  }
+  std::vector<fixed> gains;
+};
+
+// A bus hands its volume down to a single child that mixes itself, and the
+// values are those of the separate volume and sum passes; where that would
+// change them (two children under a volume, two volumes in a row) the
+// child renders apart and is handed unity.
+TEST(AudioMixerTest, VoicesThatMixThemselvesGiveTheValuesOfTheSeparatePasses) {
+  const fixed A = 0x0A000000, B = -0x0C000000, C = 0x03000001, D = 0x7FFF0000;
+  std::vector<fixed> want;
+  for (bool selfMixing : {false, true}) {
+    SelfMixingModule a(A), b(B), c(C), d(D);
+    PatternModule pa(A), pb(B), pc(C), pd(D);
+    AudioModule *leaf[4] = {&pa, &pb, &pc, &pd};
+    if (selfMixing) {
+      leaf[0] = &a;
+      leaf[1] = &b;
+      leaf[2] = &c;
+      leaf[3] = &d;
+    }
+    AudioMixer master("master"), one("one"), two("two"), outer("outer"), inner("inner");
+    one.SetVolume(32700);
+    one.Insert(leaf[0]);
+    two.SetVolume(0x4000);
+    two.Insert(leaf[1]);
+    two.Insert(leaf[2]);
+    outer.SetVolume(0x5000);
+    outer.Insert(&inner);
+    inner.SetVolume(0x6000);
+    inner.Insert(leaf[3]);
+    master.Insert(&one);
+    master.Insert(&two);
+    master.Insert(&outer);
+    std::vector<fixed> buffer = Filled(UNTOUCHED);
+    ASSERT_TRUE(master.Render(buffer.data(), FRAMES));
+    if (!selfMixing) {
+      want = buffer;
+      continue;
+    }
+    EXPECT_EQ(want, buffer);
+    EXPECT_EQ(std::vector<fixed>{32700}, a.gains);
+    EXPECT_EQ(std::vector<fixed>{FIXED_ONE}, b.gains);
+    EXPECT_EQ(std::vector<fixed>{FIXED_ONE}, c.gains);
+    EXPECT_EQ(std::vector<fixed>{FIXED_ONE}, d.gains);
+  }
+}
+
 // (v * volume + 0x4000) >> 15 on 64 bits: halves round up.
 TEST(AudioMixerTest, VolumeRoundsHalfUpAndUnityIsBitExact) {
   struct Case {

@@ -17,7 +17,7 @@ GARBAGE = b"\x00\xffnot a save <ZINTOR><SONG"
 
 
 def title(s):
-    return s.row(0).rstrip()
+    return s.title()
 
 
 def tree(folder):

@@ -14,7 +14,7 @@ NAME_COLUMN = 16
 
 
 def title(s):
-    return s.row(0).rstrip()
+    return s.title()
 
 
 class ProjectDialogs(unittest.TestCase):
@@ -52,7 +52,7 @@ class ProjectDialogs(unittest.TestCase):
             self.new_project_ab(z)
             z.hold("R", "UP")
             z.wait_for(lambda s: title(s).startswith("Project - Build"), step="project view")
-            z.press("UP", "UP", "UP")  # from the tempo, wrapping: Exit, midi, Save Song
+            z.press("UP", "UP", "UP", "UP", "UP")  # from the tempo, wrapping: Render Stems, Render Mix, Exit, midi, Save Song
             z.wait_for(lambda s: s.find("Save Song") is not None and
                        s.attr(*s.find("Save Song")) == "d", step="Save Song focused")
             z.press("A")

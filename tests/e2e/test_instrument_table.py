@@ -18,7 +18,7 @@ FORM_COLUMN = 10
 
 
 def title(s):
-    return s.row(0).rstrip()
+    return s.title()
 
 
 def cell(s, y, x, width):

@@ -22,7 +22,7 @@ TICKS_PER_STEP = 6  # the default groove
 
 
 def title(s):
-    return s.row(0).rstrip()
+    return s.title()
 
 
 def messages(stream):

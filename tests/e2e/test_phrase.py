@@ -1,13 +1,15 @@
 """The phrase screen in the real program: in a project made with the New
 dialog, a note entered on the first step of a fresh phrase, played through
-the disk audio driver, and stopped."""
+the disk audio driver, and stopped; notes typed on the keyboard's piano
+keys, saved and read back by the renderer."""
 
+import json
 import os
 import shutil
 import tempfile
 import unittest
 
-from zintor_e2e import Session, write_test_wav
+from zintor_e2e import Session, focus_field, run_render, write_test_wav
 
 NAME_ROW = 10
 NAME_COLUMN = 16
@@ -17,7 +19,7 @@ MARKER_COLUMN = 9
 
 
 def title(s):
-    return s.row(0).rstrip()
+    return s.title()
 
 
 def marker_rows(s):
@@ -54,6 +56,56 @@ class Phrase(unittest.TestCase):
                    s.attr(s.find(" AB")[0] + 1, s.find(" AB")[1]) == "d", step="AB selected")
         z.press("A")
         z.wait_for(lambda s: title(s) == "Song - zntr_AB", step="song view")
+
+    def open_fresh_phrase(self, z):
+        """Chain 00 in the song, phrase 00 in the chain, the phrase screen."""
+        self.open_project(z)
+        z.press("A")
+        z.wait_for(lambda s: s.row(ANCHOR_ROW)[FIRST_CELL:FIRST_CELL + 2] == "00", step="chain 00 in the song")
+        z.hold("R", "RIGHT")
+        z.wait_for(lambda s: title(s) == "Chain 00", step="chain view")
+        z.press("A")
+        z.wait_for(lambda s: s.row(ANCHOR_ROW)[FIRST_CELL:FIRST_CELL + 2] == "00", step="phrase 00 in the chain")
+        z.hold("R", "RIGHT")
+        return z.wait_for(lambda s: title(s) == "Phrase 00", step="phrase view")
+
+    def test_piano_keys_type_notes_that_are_saved(self):
+        project = self.new_project()
+        with Session(root=self.tmp, audio="dummy") as z:
+            self.open_fresh_phrase(z)
+            z.press("q", "w", "e")
+            s = z.wait_for(lambda s: s.row(ANCHOR_ROW + 2)[FIRST_CELL:FIRST_CELL + 7] == "E  3I00",
+                           step="q w e typed")
+            self.assertEqual(s.row(ANCHOR_ROW)[FIRST_CELL:FIRST_CELL + 7], "C  3I00", str(s))
+            self.assertEqual(s.row(ANCHOR_ROW + 1)[FIRST_CELL:FIRST_CELL + 7], "D  3I00", str(s))
+            self.assertEqual(s.row(ANCHOR_ROW + 17)[FIRST_CELL:].rstrip(), "Octave 3", str(s))
+            self.assertEqual(s.inverted_cells()[0], (FIRST_CELL, ANCHOR_ROW + 3), "cursor on step 3")
+            # Each typed note is one step of the history; ctrl+y (a piano
+            # key with ctrl) redoes, it types nothing.
+            z.press("ctrl+z")
+            s = z.wait_for(lambda s: s.row(ANCHOR_ROW + 2)[FIRST_CELL:FIRST_CELL + 7] == "----I--",
+                           step="the last note undone")
+            self.assertEqual(s.row(ANCHOR_ROW + 1)[FIRST_CELL:FIRST_CELL + 7], "D  3I00", str(s))
+            z.press("ctrl+y")
+            s = z.wait_for(lambda s: s.row(ANCHOR_ROW + 2)[FIRST_CELL:FIRST_CELL + 7] == "E  3I00",
+                           step="the note redone")
+            self.assertEqual(s.row(ANCHOR_ROW + 3)[FIRST_CELL:FIRST_CELL + 7], "----I--", str(s))
+
+            z.hold("R", "LEFT")
+            z.wait_for(lambda s: title(s) == "Chain 00", step="chain view")
+            z.hold("R", "LEFT")
+            z.wait_for(lambda s: title(s).startswith("Song"), step="song view")
+            z.hold("R", "UP")
+            z.wait_for(lambda s: title(s).startswith("Project"), step="project view")
+            focus_field(z, "Save Song", "focus on Save Song")
+            save_file = os.path.join(project, "zntrsav.dat")
+            z.press("A")
+            z.wait_file(save_file, "save file written")
+        info = run_render("--info", project)
+        self.assertEqual(info.returncode, 0, info.stderr)
+        steps = json.loads(info.stdout)["phrases"][0]["steps"]
+        self.assertEqual([(st["step"], st["note"], st["instrument"]) for st in steps],
+                         [(0, 60, "00"), (1, 62, "00"), (2, 64, "00")])
 
     def test_a_note_entered_plays_and_stops(self):
         project = self.new_project()

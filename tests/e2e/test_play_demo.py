@@ -16,7 +16,7 @@ SCRIPTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "
 
 
 def title(s):
-    return s.row(0).rstrip()
+    return s.title()
 
 
 class PlayDemo(unittest.TestCase):

@@ -13,7 +13,7 @@ FIRST_CELL = 10  # the column of channel 0, and of a chain's phrases
 
 
 def title(s):
-    return s.row(0).rstrip()
+    return s.title()
 
 
 class SongAndChain(unittest.TestCase):

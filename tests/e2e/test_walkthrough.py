@@ -22,7 +22,7 @@ HICOLOR2 = (0x8E, 0xA0, 0x4A)
 
 
 def title(s):
-    return s.row(0).strip()
+    return s.title().strip()
 
 
 def marker_rows(s):

@@ -16,6 +16,8 @@ The desktop keyboard defaults are used: arrows, x = A, z = B, a = L,
 s = R, return = START.
 """
 
+import ctypes
+import ctypes.util
 import os
 import select
 import shutil
@@ -68,6 +70,13 @@ class Screen:
 
     def row(self, y):
         return self.rows[y] if 0 <= y < len(self.rows) else ""
+
+    def title(self):
+        """The title row without the unsaved mark in its last column."""
+        return self.row(0)[:39].rstrip()
+
+    def unsaved(self):
+        return self.row(0)[39:40] == "*"
 
     def attr(self, x, y):
         line = self.attrs[y] if 0 <= y < len(self.attrs) else ""
@@ -172,6 +181,41 @@ class Xvfb:
                 self.proc.kill()
                 self.proc.wait()
         self.proc = None
+
+
+class _XClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _XClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def send_close_request(display, window):
+    """What a window manager sends when its close button is pressed."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(_XEvent)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = x11.XOpenDisplay(display.encode())
+    if not dpy:
+        raise StepFailed("cannot open display %s to send the close request" % display)
+    event = _XEvent()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = window
+    event.xclient.message_type = x11.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = x11.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+    x11.XSendEvent(dpy, window, 0, 0, ctypes.byref(event))
+    x11.XFlush(dpy)
+    x11.XCloseDisplay(dpy)
 
 
 def program_path():
@@ -317,9 +361,12 @@ class Session:
             self.fail(step, "the program did not end")
 
     def terminate(self):
-        """SIGTERM: SDL turns it into a quit event, as a window manager's
-        close would."""
-        self.proc.send_signal(signal.SIGTERM)
+        """The window manager's close request: a WM_DELETE_WINDOW message
+        to the window, which SDL turns into a quit event."""
+        send_close_request(self.xvfb.display, int(self.window))
+
+    def send_signal(self, number):
+        self.proc.send_signal(number)
 
     # -- the screen -------------------------------------------------------
 

@@ -59,8 +59,12 @@ inline void Loop(RenderKernel &k, int n) {
     }
     const fixed left = fp_mul(v[k.channels - 1], k.panA);
     const fixed right = fp_mul(v[0], k.panB);
-    k.out[0] = left;
-    k.out[1] = right;
+    // The output takes what a bus would make of the values: its volume,
+    // then its sum.
+    const fixed mixedLeft = fp_mul(left, k.mixGain);
+    const fixed mixedRight = fp_mul(right, k.mixGain);
+    k.out[0] = k.mixAdd ? WrapAdd(k.out[0], mixedLeft) : mixedLeft;
+    k.out[1] = k.mixAdd ? WrapAdd(k.out[1], mixedRight) : mixedRight;
     k.out += 2;
     k.ring[k.writePos][0] = left;
     k.ring[k.writePos][1] = right;

@@ -7,6 +7,8 @@
 #include "SampleInstrumentFixture.h"
 
 #include <cmath>
+#include <iostream>
+#include <string>
 
 namespace {
 
@@ -37,9 +39,22 @@ protected:
     return v;
   }
 
+  // How the ticks reach the buffer: rendered plainly, or mixed as a bus of
+  // volume MIX_GAIN would, stored or added to what the buffer holds.
+  enum Output { PLAIN, MIX_STORED, MIX_ADDED };
+  static const fixed MIX_GAIN = 32700;
+
+  // What the buffer holds before a mixed tick: values all over the range,
+  // so that the sums wrap now and then.
+  static std::vector<fixed> Held(int frames, int tick) {
+    std::vector<fixed> b(static_cast<size_t>(frames) * 2);
+    for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<fixed>(static_cast<uint32_t>(i + tick) * 2654435761u);
+    return b;
+  }
+
   // 48 ticks of alternating 918 and 919 frames, table tick every other one:
   // every output value, left and right interleaved.
-  std::vector<fixed> Render(const GoldenCase &c) {
+  std::vector<fixed> Render(const GoldenCase &c, Output output = PLAIN) {
     ProjectSession::ResetProcessState();
     if (c.legacy) SampleEngineState::Get().EnableDownsamplingLegacy();
     MemorySource src(Tones(20000, c.channels), c.channels);
@@ -49,7 +64,14 @@ protected:
     for (int tick = 0; tick < 48; ++tick) {
       for (const Command &cmd : c.commands)
         if (cmd.tick == tick) inst->ProcessCommand(1, Cmd(cmd.code), cmd.param);
-      std::vector<fixed> b = RenderFrames(*inst, 1, tick % 2 ? 919 : 918, tick % 2 == 0);
+      const int frames = tick % 2 ? 919 : 918;
+      std::vector<fixed> b;
+      if (output == PLAIN) {
+        b = RenderFrames(*inst, 1, frames, tick % 2 == 0);
+      } else {
+        b = Held(frames, tick);
+        inst->RenderMix(1, b.data(), frames, tick % 2 == 0, MIX_GAIN, output == MIX_ADDED, nullptr);
+      }
       all.insert(all.end(), b.begin(), b.end());
     }
     return all;
@@ -235,22 +257,115 @@ const std::vector<GoldenCase> &FilteredCases() {
 
 TEST_F(RenderGoldenTest, FilteredRendersWithoutFeedbackKeepTheirChecksums) { ExpectChecksums(FilteredCases()); }
 
+// The steps and settings where the vector code chooses its reads or skips
+// a product: a stereo step above an octave (gathered pairs), exactly an
+// octave up (the widest step loaded at once) forwards and backwards, pan
+// and drive at unity, a loop running into the sample's last frames (where
+// the loads would reach past it), and ramps moving the gain.
+const std::vector<GoldenCase> &VectorCases() {
+  static const std::vector<GoldenCase> cases = {
+      {"stereo an octave and a fifth up", 2, {{"loopmode", 1}, {"pan", 90}}, 79, false, {}, 0},
+      {"mono an octave up, hard left", 1, {{"loopmode", 1}, {"pan", 254}, {"volume", 255}}, 72, false, {}, 0},
+      {"stereo an octave up backwards",
+       2,
+       {{"loopmode", 1}, {"start", 19990}, {"loopstart", 19990}, {"end", 5}, {"pan", 0}},
+       72,
+       false,
+       {},
+       0},
+      {"mono full drive, crushed", 1, {{"loopmode", 1}, {"crushdrive", 255}, {"crush", 11}}, 65, false, {}, 0},
+      {"stereo drive, a little up", 2, {{"loopmode", 1}, {"crushdrive", 140}}, 62, false, {}, 0},
+      {"mono looping at the sample's end",
+       1,
+       {{"loopmode", 1}, {"loopstart", 19985}, {"end", 20000}},
+       58,
+       false,
+       {{0, "VOLM", 0x0180}},
+       0},
+      {"stereo looping at the sample's end",
+       2,
+       {{"loopmode", 1}, {"loopstart", 19980}, {"end", 20000}},
+       71,
+       false,
+       {{0, "PAN ", 0x0120}},
+       0},
+  };
+  return cases;
+}
+
+const std::vector<const std::vector<GoldenCase> *> &AllCases() {
+  static const std::vector<const std::vector<GoldenCase> *> all = {&LongCases(), &UnfilteredCases(), &FilteredCases(),
+                                                                   &VectorCases()};
+  return all;
+}
+
+// Names the first value where two renders part.
+void ExpectSame(const std::vector<fixed> &got, const std::vector<fixed> &want, const std::string &what) {
+  ASSERT_EQ(got.size(), want.size()) << what;
+  size_t i = 0;
+  while (i < got.size() && got[i] == want[i]) ++i;
+  EXPECT_EQ(i, got.size()) << what << ": first difference at frame " << i / 2 << ", " << (i % 2 ? "right" : "left")
+                           << " channel: " << got[i] << " where " << want[i] << " was expected";
+}
+
 // Every setup above rendered by the kernel and by the reference loop. A
 // checksum only says that something changed; this names where.
 TEST_F(RenderGoldenTest, KernelMatchesTheReferenceLoop) {
-  for (const std::vector<GoldenCase> *cases : {&LongCases(), &UnfilteredCases(), &FilteredCases()}) {
+  for (const std::vector<GoldenCase> *cases : AllCases()) {
     for (const GoldenCase &c : *cases) {
       const std::vector<fixed> fast = Render(c);
       RenderKernel::SetLoop(reference::Loop);
       const std::vector<fixed> slow = Render(c);
       RenderKernel::SetLoop(nullptr);
-      ASSERT_EQ(fast.size(), slow.size()) << c.what;
-      size_t i = 0;
-      while (i < fast.size() && fast[i] == slow[i]) ++i;
-      EXPECT_EQ(i, fast.size()) << c.what << ": first difference at frame " << i / 2 << ", "
-                                << (i % 2 ? "right" : "left") << " channel: kernel " << fast[i] << ", reference "
-                                << slow[i];
-      EXPECT_EQ(Checksum(slow), c.checksum) << c.what << ": the reference gives 0x" << std::hex << Checksum(slow);
+      ExpectSame(fast, slow, c.what);
+      if (c.checksum) {
+        EXPECT_EQ(Checksum(slow), c.checksum) << c.what << ": the reference gives 0x" << std::hex << Checksum(slow);
+      }
+    }
+  }
+}
+
+// The vector code (where the processor has it) and the plain C++ blocks
+// that run without it give the same values.
+TEST_F(RenderGoldenTest, VectorCodeMatchesThePlainCode) {
+  if (!RenderKernel::UsesVectorCode()) std::cout << "no AVX2 here: both renders take the plain code\n";
+  for (const std::vector<GoldenCase> *cases : AllCases()) {
+    for (const GoldenCase &c : *cases) {
+      for (Output output : {PLAIN, MIX_ADDED}) {
+        const std::vector<fixed> vector = Render(c, output);
+        RenderKernel::SetVectorCode(false);
+        const std::vector<fixed> plain = Render(c, output);
+        RenderKernel::SetVectorCode(true);
+        ExpectSame(vector, plain, std::string(c.what) + (output == PLAIN ? "" : ", mixed"));
+      }
+    }
+  }
+}
+
+// A voice mixed in its own pass gives what a bus makes of its plain
+// render: the rounded product by the bus volume, stored or added with
+// wrap-around; the kernel's mixed output also matches the reference loop's.
+TEST_F(RenderGoldenTest, MixedRenderIsTheBusOfThePlainRender) {
+  for (const std::vector<GoldenCase> *cases : AllCases()) {
+    for (const GoldenCase &c : *cases) {
+      const std::vector<fixed> plain = Render(c);
+      std::vector<fixed> stored(plain.size()), added(plain.size());
+      size_t at = 0;
+      for (int tick = 0; tick < 48; ++tick) {
+        const int frames = tick % 2 ? 919 : 918;
+        const std::vector<fixed> held = Held(frames, tick);
+        for (size_t i = 0; i < held.size(); ++i, ++at) {
+          stored[at] = fp_mul(plain[at], MIX_GAIN);
+          added[at] = WrapAdd(held[i], stored[at]);
+        }
+      }
+      ExpectSame(Render(c, MIX_STORED), stored, std::string(c.what) + ", stored");
+      const std::vector<fixed> mixed = Render(c, MIX_ADDED);
+      ExpectSame(mixed, added, std::string(c.what) + ", added");
+      RenderKernel::SetLoop(reference::Loop);
+      const std::vector<fixed> slow = Render(c, MIX_ADDED);
+      RenderKernel::SetLoop(nullptr);
+      ExpectSame(mixed, slow, std::string(c.what) + ", added by the reference loop");
     }
   }
 }

@@ -441,7 +441,7 @@ TEST_F(SequencerTest, AnnouncesStartTicksAndStopAndPublishesPositions) {
   EXPECT_EQ(1, context_->chainPlayRow[3]);
   EXPECT_EQ(9, context_->playPhrase[3]);
   EXPECT_EQ(0, context_->phrasePlayRow[3]);  // tick 97 is the first of chain step 1
-  EXPECT_EQ(VIEW_CONTEXT_NONE, context_->playChain[0]);
+  EXPECT_EQ(PLAY_POSITION_NONE, context_->playChain[0]);
   EXPECT_TRUE(player_->IsChannelPlaying(3));
   EXPECT_FALSE(player_->IsChannelPlaying(0));
   EXPECT_STREQ("01", player_->GetPlayedInstrument(3));

@@ -40,8 +40,8 @@ TEST(SequencerViewContextTest, CursorMovesScrollAndClamp) {
   EXPECT_EQ(253, context.GetSongAbsoluteRow());
   context.ScrollBy(-500);
   EXPECT_EQ(0, context.songTop);
-  EXPECT_EQ(VIEW_CONTEXT_NONE, context.playChain[4]);
-  EXPECT_EQ(VIEW_CONTEXT_NONE, context.playPhrase[4]);
+  EXPECT_EQ(PLAY_POSITION_NONE, context.playChain[4]);
+  EXPECT_EQ(PLAY_POSITION_NONE, context.playPhrase[4]);
 }
 
 }  // namespace

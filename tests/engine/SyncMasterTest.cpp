@@ -35,6 +35,24 @@ TEST(SyncMasterTest, TickLengthFollowsTheTempo) {
   sync->SetTableRatio(1);
 }
 
+// The rate the mixer hands over replaces 44100 at once, at the tempo in
+// force; a rate of 0 (no audio system) goes back to 44100.
+TEST(SyncMasterTest, AHandedOverSampleRateRescalesTheTick) {
+  SyncMaster *sync = SyncMaster::GetInstance();
+  sync->SetTableRatio(2);
+  sync->SetTempo(120);
+  sync->SetSampleRate(22050);
+  EXPECT_EQ(459.375f, sync->GetSamplesPerTick());
+  EXPECT_EQ(918.75f, sync->GetSamplesPerTableTick());
+  EXPECT_EQ(120, sync->GetTempo());
+  sync->SetTempo(60);
+  EXPECT_EQ(918.75f, sync->GetSamplesPerTick());
+  sync->SetSampleRate(0);
+  EXPECT_EQ(1837.5f, sync->GetSamplesPerTick());
+  sync->SetTableRatio(1);
+  sync->SetTempo(120);
+}
+
 TEST(SyncMasterTest, TicksGroupInSixesAndTableTicksFollowTheRatio) {
   SyncMaster *sync = SyncMaster::GetInstance();
   sync->SetTableRatio(2);

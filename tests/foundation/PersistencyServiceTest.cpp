@@ -1,3 +1,4 @@
+#include "foundation/LoadResult.h"
 #include "foundation/Lz77Decoder.h"
 #include "foundation/Path.h"
 #include "foundation/PersistencyService.h"
@@ -183,29 +184,35 @@ TEST_F(PersistencyTest, MaliciousCompressedFilesAreRefused) {
     s.insert(s.end(), tail.begin(), tail.end());
     return s;
   };
+  // An older compressed file (it does not start with "<") that fails to
+  // decode: the compressed reading's reason comes first, as the log has it
+  // and as the loader hands it back, then what the XML parser found.
+  const std::string corrupt = "Corrupt compressed save file " + dir_.File("zntrsav.dat");
+  const std::string empty = "zntrsav.dat is damaged: Error document empty at line 1";
   struct Case {
     const char *what;
     std::string file;
-    const char *logged;
+    std::string first, second;
   };
   const uint32_t fits = static_cast<uint32_t>(head.size() + 64);
   const Case cases[] = {
-      {"reference before the start", Compressed(fits, stream({'#', 4, 100})), nullptr},
-      {"length past the declared size", Compressed(fits, stream({'#', 100, 1})), nullptr},
-      {"truncated number", Compressed(fits, stream({'#', 0x85})), nullptr},
+      {"reference before the start", Compressed(fits, stream({'#', 4, 100})), corrupt, empty},
+      {"length past the declared size", Compressed(fits, stream({'#', 100, 1})), corrupt, empty},
+      {"truncated number", Compressed(fits, stream({'#', 0x85})), corrupt, empty},
       {"absurd declared size", Compressed(64u * 1024u * 1024u + 1u, stream({'#', 0x85})),
-       "[*ERROR*] could not allocate space for 67108866 bytes"},
-      {"huge declared size", Compressed(0xFFFFFFFFu, stream({})), nullptr},
-      {"too short to be compressed", std::string("\x01\x02", 2), "[*ERROR*] could not find master node"},
+       "could not allocate space for 67108866 bytes", empty},
+      {"huge declared size", Compressed(0xFFFFFFFFu, stream({})), "could not allocate space for 2147483647 bytes",
+       empty},
+      // Too short to hold a size: no compressed file, so the XML order.
+      {"too short to be compressed", std::string("\x01\x02", 2), empty, "could not find master node"},
   };
   for (const Case &c : cases) {
     log_.lines.clear();
     dir_.Write("zntrsav.dat", c.file);
-    EXPECT_FALSE(service_->Load()) << c.what;
-    ASSERT_FALSE(log_.lines.empty()) << c.what;
-    if (c.logged) {
-      EXPECT_EQ(log_.lines.back(), c.logged) << c.what;
-    }
+    LoadResult result = service_->Load();
+    EXPECT_FALSE(result) << c.what;
+    EXPECT_EQ(result.Reasons(), (std::vector<std::string>{c.first, c.second})) << c.what;
+    EXPECT_EQ(log_.lines, (std::vector<std::string>{"[*ERROR*] " + c.first, "[*ERROR*] " + c.second})) << c.what;
   }
 
   // A file larger than any save file is refused before it is read: a sparse
@@ -243,8 +250,11 @@ TEST_F(PersistencyTest, DamagedSaveFileNamesTheParsersErrorAndLine) {
       {"flipped bits", "<ZINTOR>\n    <PROJECT v=\"1\" />\n    <SONG v=\"2\" /\x1e\n</ZINTOR>\n",
        "zntrsav.dat is damaged: Error: empty tag at line 3", absurd},
       {"empty", "", "zntrsav.dat is damaged: Error document empty at line 1", "could not find master node"},
+      // Not XML-looking: taken for a compressed file, whose reason leads.
       {"a sample written over it", std::string("RIFF\x24\0\0\0WAVEfmt ", 16),
-       "zntrsav.dat is damaged: Error document empty at line 1", "could not allocate space for 1179011411 bytes"},
+       "could not allocate space for 1179011411 bytes", "zntrsav.dat is damaged: Error document empty at line 1"},
+      {"XML after a byte order mark and white space", "\xEF\xBB\xBF\n  <ZINTOR>\n<SONG v=\"2\">\n",
+       "zntrsav.dat is damaged: Error reading end tag at line 4", "could not allocate space for 180337648 bytes"},
   };
   for (const Case &c : cases) {
     log_.lines.clear();
@@ -262,7 +272,7 @@ TEST_F(PersistencyTest, CompressedTextThatDoesNotParseRestoresNothing) {
   dir_.Write("zntrsav.dat", Compress("<ZINTOR><SONG v=\"s\"/><BROKEN", '#'));
   EXPECT_FALSE(service_->Load());
   EXPECT_TRUE(song.restored.empty());
-  EXPECT_EQ(log_.lines.back(), "[*ERROR*] could not find master node");
+  EXPECT_EQ(log_.lines.front(), "[*ERROR*] could not find master node");
 }
 
 // A save file nested deep enough to overflow the XML library's recursive
@@ -292,7 +302,7 @@ TEST_F(PersistencyTest, DeeplyNestedSaveFileIsRefused) {
   dir_.Write("zntrsav.dat", Compress(nested(100000), '#'));
   EXPECT_FALSE(service_->Load());
   EXPECT_EQ(log_.lines,
-            (std::vector<std::string>{"[*ERROR*] zntrsav.dat is damaged: Error document empty at line 1", refused}));
+            (std::vector<std::string>{refused, "[*ERROR*] zntrsav.dat is damaged: Error document empty at line 1"}));
   EXPECT_TRUE(song.restored.empty());
 }
 

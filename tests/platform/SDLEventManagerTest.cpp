@@ -76,14 +76,31 @@ private:
   EventManager &manager_;
 };
 
-SDL_Event Key(SDLKey key, bool pressed) {
+SDL_Event Key(SDLKey key, bool pressed, SDLMod mod = KMOD_NONE) {
   SDL_Event e;
   memset(&e, 0, sizeof(e));
   e.type = pressed ? SDL_KEYDOWN : SDL_KEYUP;
   e.key.state = pressed ? SDL_PRESSED : SDL_RELEASED;
   e.key.keysym.sym = key;
+  e.key.keysym.mod = mod;
   return e;
 }
+
+// Takes the typed keys it is told to, as a screen with note keys does.
+class TypingWindow : public RecordingWindow {
+public:
+  TypingWindow(EventManager &manager, std::vector<std::string> takes) : RecordingWindow(manager), takes_(takes) {}
+  bool ProcessKey(const char *keyName) override {
+    offered.push_back(keyName);
+    for (const std::string &k : takes_)
+      if (k == keyName) return true;
+    return false;
+  }
+  std::vector<std::string> offered;
+
+private:
+  std::vector<std::string> takes_;
+};
 SDL_Event Axis(int which, int axis, int value) {
   SDL_Event e;
   memset(&e, 0, sizeof(e));
@@ -301,4 +318,38 @@ TEST_F(SDLEventManagerTest, F12SavesTheNextFreeScreenshotAndStillReachesTheKeybo
   EXPECT_EQ(dir.Read("zntr_shot_002.bmp").substr(0, 2), "BM");
   EXPECT_FALSE(dir.Exists("zntr_shot_003.bmp"));
   Path::SetAlias("bin", ".");
+}
+
+// A key the window takes as typed text never reaches its channel, so no
+// button mapped to it is pressed; with a modifier held the key is not
+// offered at all (ctrl+q is a chord, not a note).
+TEST_F(SDLEventManagerTest, PlainKeysTheWindowTakesPressNoMappedButton) {
+  FakeJoysticks manager(0);
+  Start(manager);
+  TypingWindow window(manager, {"q", "delete"});
+  manager.SetWindowImp(window.GetImp());
+  ASSERT_NE(ControllerService::GetInstance()->GetChannel("key:0:q"), nullptr);
+  ASSERT_NE(ControllerService::GetInstance()->GetChannel("key:0:w"), nullptr);
+  ASSERT_NE(ControllerService::GetInstance()->GetChannel("key:0:delete"), nullptr);
+
+  manager.HandleEvent(Key(SDLK_q, true));
+  EXPECT_EQ(Value("key:0:q"), 0.0f);
+  manager.HandleEvent(Key(SDLK_q, false));
+  manager.HandleEvent(Key(SDLK_DELETE, true));
+  EXPECT_EQ(Value("key:0:delete"), 0.0f);
+  manager.HandleEvent(Key(SDLK_DELETE, false));
+  manager.HandleEvent(Key(SDLK_w, true));
+  EXPECT_EQ(Value("key:0:w"), 1.0f) << "a key the window leaves goes to its channel";
+  manager.HandleEvent(Key(SDLK_w, false));
+  EXPECT_EQ(Value("key:0:w"), 0.0f);
+  for (SDLMod mod : {KMOD_LCTRL, KMOD_RSHIFT, KMOD_LALT, KMOD_RMETA}) {
+    manager.HandleEvent(Key(SDLK_q, true, mod));
+    EXPECT_EQ(Value("key:0:q"), 1.0f) << mod;
+    manager.HandleEvent(Key(SDLK_q, false, mod));
+    EXPECT_EQ(Value("key:0:q"), 0.0f) << mod;
+  }
+  manager.HandleEvent(Key(SDLK_q, true, KMOD_NUM));  // a lock is no modifier
+  EXPECT_EQ(Value("key:0:q"), 0.0f);
+  EXPECT_EQ(window.offered, (std::vector<std::string>{"q", "delete", "w", "q"}));
+  manager.SetWindowImp(nullptr);
 }

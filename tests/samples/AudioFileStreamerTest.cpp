@@ -110,7 +110,7 @@ TEST_F(AudioFileStreamerTest, ANewStreamSwitchesFilesAtTheNextBuffer) {
 }
 
 TEST_F(AudioFileStreamerTest, AFileThatCannotBeOpenedStopsThePreListen) {
-  ASSERT_TRUE(dir.Write("bad.wav", WavFixture().Bits(24).Bytes()));
+  ASSERT_TRUE(dir.Write("bad.wav", WavFixture().Bits(20).Bytes()));
   for (const std::string name : {"missing.wav", "bad.wav"}) {
     SCOPED_TRACE(name);
     TraceCapture trace;

@@ -1,3 +1,4 @@
+#include "foundation/LoadResult.h"
 #include "samples/SamplePool.h"
 #include "samples/SoundSource.h"
 #include "support/TempDir.h"
@@ -186,12 +187,16 @@ TEST_F(SamplePoolTest, SampleMemoryIsBounded) {
   EXPECT_EQ(900, pool()->GetMemoryUsed());
   EXPECT_EQ(1, trace.Count("[*ERROR*] Sample memory limit of 1000 bytes reached: big.wav (1200 bytes) not loaded"));
 
-  EXPECT_EQ(-1, pool()->ImportSample(Path(Lib("d.wav").c_str())));
+  LoadResult refused;
+  EXPECT_EQ(-1, pool()->ImportSample(Path(Lib("d.wav").c_str()), &refused));
   EXPECT_EQ(1, trace.Count("[*ERROR*] Sample memory limit of 1000 bytes reached: d.wav (200 bytes) not loaded"));
+  EXPECT_EQ("Sample memory limit of 1000 bytes reached: d.wav (200 bytes) not loaded", refused.Reason());
   EXPECT_EQ(2, pool()->GetNameListSize());
+  EXPECT_FALSE(Exists(Sample("d.wav")));  // the refused copy went again
   pool()->PurgeSample(0);
   EXPECT_EQ(500, pool()->GetMemoryUsed());
-  EXPECT_EQ(1, pool()->ImportSample(Path(Lib("d.wav").c_str())));  // over the copy the refusal left
+  EXPECT_EQ(1, pool()->ImportSample(Path(Lib("d.wav").c_str())));
+  EXPECT_EQ((std::vector<std::string>{"c.wav", "d.wav"}), Names());
   EXPECT_EQ(700, pool()->GetMemoryUsed());
   pool()->Reset();
   EXPECT_EQ(0, pool()->GetMemoryUsed());
@@ -199,7 +204,7 @@ TEST_F(SamplePoolTest, SampleMemoryIsBounded) {
   // Not a positive number: the default bound.
   SetMemoryLimit("-5");
   pool()->Load();
-  EXPECT_EQ(4, pool()->GetNameListSize());
+  EXPECT_EQ(3, pool()->GetNameListSize());
   SetMemoryLimit("");
 }
 
@@ -271,11 +276,16 @@ TEST_F(SamplePoolTest, ImportFailures) {
   EXPECT_EQ(1, trace.Count("[*ERROR*] Failed to open input file " + Lib("missing.wav")));
   EXPECT_TRUE(watcher.events.empty());
 
-  // A copy that does not load leaves no entry; the copied file stays.
-  ASSERT_TRUE(library.Write("lib/bad.wav", WavFixture().Bits(24).Bytes()));
-  EXPECT_EQ(-1, pool()->ImportSample(Path(Lib("bad.wav").c_str())));
+  // A copy that does not load leaves no entry and goes again, with the
+  // reason handed back; a file that had the name before stays as it was.
+  ASSERT_TRUE(library.Write("lib/bad.wav", WavFixture().Format(7).Bits(8).Bytes()));
+  ASSERT_TRUE(project.Write("samples/bad.wav", "someone else's"));
+  LoadResult result;
+  EXPECT_EQ(-1, pool()->ImportSample(Path(Lib("bad.wav").c_str()), &result));
+  EXPECT_EQ("Unsupported compression: mu-law (format 0x0007)", result.Reason());
   EXPECT_EQ(0, pool()->GetNameListSize());
-  EXPECT_TRUE(Exists(Sample("bad.wav")));
+  EXPECT_FALSE(Exists(Sample("bad_2.wav")));
+  EXPECT_EQ("someone else's", project.Read("samples/bad.wav"));
   EXPECT_EQ(1u, watcher.events.size());
 
   // No folder to copy into: nothing written anywhere, no entry.
@@ -283,6 +293,36 @@ TEST_F(SamplePoolTest, ImportFailures) {
   ASSERT_TRUE(WriteWav(Lib("ok.wav"), 2));
   EXPECT_EQ(-1, pool()->ImportSample(Path(Lib("ok.wav").c_str())));
   EXPECT_EQ(0, pool()->GetNameListSize());
+}
+
+// A file the engine holds converted is written into the project as the
+// 16-bit PCM it is held as, under its own name; the library's file stays
+// as it was, and a file of the project in such a format is converted in
+// memory and left as it is on disk.
+TEST_F(SamplePoolTest, ImportWritesConvertedFilesAsSixteenBitPcm) {
+  const std::string wide =
+      WavFixture().Channels(2).SampleRate(48000).SamplesInt(24, {0x12347F, -0x100, 0x80, 0}).Bytes();
+  ASSERT_TRUE(library.Write("lib/wide.wav", wide));
+  const std::string floats = WavFixture().SamplesFloat({0.5f, -0.25f}).Extensible().Bytes();
+  ASSERT_TRUE(project.Write("samples/float.wav", floats));
+  pool()->Load();
+  ASSERT_EQ(1, pool()->GetNameListSize());
+  EXPECT_EQ(floats, project.Read("samples/float.wav"));
+
+  EXPECT_EQ(1, pool()->ImportSample(Path(Lib("wide.wav").c_str())));
+  EXPECT_EQ(wide, library.Read("lib/wide.wav"));
+  EXPECT_EQ(WavFixture().Channels(2).SampleRate(48000).Samples16({0x1234, -1, 1, 0}).Bytes(),
+            project.Read("samples/wide.wav"));
+  SoundSource *source = pool()->GetSource(1);
+  ASSERT_NE(nullptr, source);
+  EXPECT_EQ(48000, source->GetSampleRate(-1));
+  const short *s = source->GetSampleBuffer(-1);
+  EXPECT_EQ((std::vector<int16_t>{0x1234, -1, 1, 0}), std::vector<int16_t>(s, s + 4));
+
+  pool()->Load();
+  EXPECT_EQ((std::vector<std::string>{"float.wav", "wide.wav"}), Names());
+  s = pool()->GetSource(0)->GetSampleBuffer(-1);
+  EXPECT_EQ((std::vector<int16_t>{16384, -8192}), std::vector<int16_t>(s, s + 2));
 }
 
 TEST_F(SamplePoolTest, ACopyThatFailsPartWayIsRemoved) {

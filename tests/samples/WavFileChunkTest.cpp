@@ -33,8 +33,13 @@ TEST(WavFileChunks, AConfiguredChunkSizeThatSplitsSamplesStillLoadsEveryValue) {
     bytes8.push_back(static_cast<uint8_t>(i * 11));
     expected8.push_back(static_cast<int16_t>(static_cast<uint8_t>(i * 11) * 256 - 32768));
   }
+  // 24-bit values whose low byte is zero: each is the 16-bit ramp value.
+  std::vector<int64_t> wide(ramp.begin(), ramp.end());
+  for (int64_t &v : wide) v *= 256;
   Case cases[] = {
       {"16-bit stereo", WavFixture().Channels(2).Samples16(ramp).Bytes(), ramp},
+      {"24-bit stereo", WavFixture().Channels(2).SamplesInt(24, wide).Bytes(), ramp},
+      {"64-bit float", WavFixture().SamplesDouble({0.5, -0.5, 0.25}).Bytes(), {16384, -16384, 8192}},
       {"8-bit mono", WavFixture().Bits(8).Samples8(bytes8).Bytes(), expected8},
   };
   for (const Case &c : cases) {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,11 +94,81 @@ TEST_F(WavFileTest, AnEmptySampleStillHasAFrameOfSilence) {
   EXPECT_EQ((std::vector<int16_t>{0, 0}), Buffer(*f.wav, 1));
 }
 
+// Every format the engine takes, mono and stereo, becomes the 16-bit
+// samples worked out by hand: rounded to nearest (halves upwards), clipped,
+// no dither. Each file's twin cut by one byte is refused.
+TEST_F(WavFileTest, WideAndFloatFormatsAreConvertedToSixteenBits) {
+  const float f23 = 1.0f / 8388608;  // 2^-23: one step of 24-bit PCM
+  struct Case {
+    const char *what;
+    WavFixture wav;
+    std::vector<int16_t> expected;
+  } cases[] = {
+      {"8-bit stereo", WavFixture().Channels(2).Bits(8).Samples8({0, 255, 128, 129}), {-32768, 32512, 0, 256}},
+      // A zero low byte gives exactly the 16-bit value; 0x80 rounds up.
+      {"24-bit mono",
+       WavFixture().SamplesInt(24,
+                               {0x123400, -0x123400, 0x12347F, 0x123480, -0x123480, -0x123481, 0x7FFFFF, -0x800000}),
+       {0x1234, -0x1234, 0x1234, 0x1235, -0x1234, -0x1235, 32767, -32768}},
+      {"24-bit stereo", WavFixture().Channels(2).SamplesInt(24, {0x7FFF00, -0x8000, 0x80, 0x7F}), {32767, -128, 1, 0}},
+      {"32-bit mono",
+       WavFixture().SamplesInt(32, {0x12340000, 0x12348000, -0x12348000, 0x7FFFFFFF, INT32_MIN}),
+       {0x1234, 0x1235, -0x1234, 32767, -32768}},
+      {"32-bit stereo",
+       WavFixture().Channels(2).SamplesInt(32, {0x7FFF7FFF, -0x10000, 0x8000, -0x8001}),
+       {32767, -1, 1, -1}},
+      {"float mono",
+       WavFixture().SamplesFloat({0.5f, -1.0f, 1.0f, 2.5f, -7.0f, 0.25f / 32768, 0x123480 * f23}),
+       {16384, -32768, 32767, 32767, -32768, 0, 0x1235}},
+      {"float stereo",
+       WavFixture().Channels(2).SamplesFloat({-0.5f, 1.5f / 32768, -1.5f / 32768, 1e-40f}),
+       {-16384, 2, -1, 0}},
+      {"double mono",
+       WavFixture().SamplesDouble({0.5, -0.25, 1e300, -1e300, 100.5 / 32768, -100.5 / 32768}),
+       {16384, -8192, 32767, -32768, 101, -100}},
+      {"double stereo", WavFixture().Channels(2).SamplesDouble({0.75, -0.75}), {24576, -24576}},
+      {"extensible 24-bit stereo", WavFixture().Channels(2).SamplesInt(24, {0x100, -0x200}).Extensible(), {1, -2}},
+      {"extensible float", WavFixture().SamplesFloat({0.125f}).Extensible(), {4096}},
+      {"extensible 16-bit", WavFixture().Samples16({-3, 3}).Extensible(), {-3, 3}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string bytes = c.wav.Bytes();
+    Opened f(bytes);
+    ASSERT_TRUE(f.wav);
+    const int frames = static_cast<int>(c.expected.size()) / f.wav->GetChannelCount(-1);
+    ASSERT_EQ(frames, f.wav->GetSize(-1));
+    ASSERT_TRUE(f.wav->Load(0, frames));
+    EXPECT_EQ(c.expected, Buffer(*f.wav, frames));
+    // A range that starts inside the data lands at the buffer's start.
+    ASSERT_TRUE(f.wav->Load(frames - 1, 1));
+    EXPECT_EQ(std::vector<int16_t>(c.expected.end() - f.wav->GetChannelCount(-1), c.expected.end()), Buffer(*f.wav, 1));
+
+    TraceCapture quiet;
+    Opened cut(WavFixture::Truncated(bytes, bytes.size() - 1));
+    EXPECT_FALSE(cut.wav);
+  }
+}
+
+// Not a NaN nor an infinity nor a subnormal upsets the conversion.
+TEST_F(WavFileTest, FloatSpecialsBecomeSilenceOrClip) {
+  const double nan = std::nan("");
+  const double inf = HUGE_VAL;
+  Opened f(WavFixture().SamplesDouble({nan, inf, -inf, 4.9e-324, -0.0}).Bytes());
+  ASSERT_TRUE(f.wav);
+  ASSERT_TRUE(f.wav->Load(0, 5));
+  EXPECT_EQ((std::vector<int16_t>{0, 32767, -32768, 0, 0}), Buffer(*f.wav, 5));
+  Opened g(WavFixture().SamplesFloat({std::nanf(""), HUGE_VALF, -HUGE_VALF, 1e-45f}).Bytes());
+  ASSERT_TRUE(g.wav);
+  ASSERT_TRUE(g.wav->Load(0, 4));
+  EXPECT_EQ((std::vector<int16_t>{0, 32767, -32768, 0}), Buffer(*g.wav, 4));
+}
+
 TEST_F(WavFileTest, RefusalIsTracedAndNothingIsMade) {
   TraceCapture trace;
-  Opened f(WavFixture().Bits(24).Bytes());
+  Opened f(WavFixture().Bits(20).Bytes());
   EXPECT_FALSE(f.wav);
-  EXPECT_EQ(1, trace.Count("[*ERROR*] Only 8/16 bit supported"));
+  EXPECT_EQ(1, trace.Count("[*ERROR*] Unsupported sample size: 20-bit PCM"));
 }
 
 TEST_F(WavFileTest, OpensFilesThroughTheFileSystem) {

@@ -57,7 +57,7 @@ TEST(PlayPositions, AreReadWhileThePlayerWritesThem) {
       unsigned char phrase = context->playPhrase[c];
       int phraseRow = context->phrasePlayRow[c];
       outOfRange = outOfRange || row < 0 || row > 3 || chain != 0 || chainRow != 0 ||
-                   (phrase != 0 && phrase != VIEW_CONTEXT_NONE) || phraseRow < 0 || phraseRow > 15;
+                   (phrase != 0 && phrase != PLAY_POSITION_NONE) || phraseRow < 0 || phraseRow > 15;
       if (row > lastRow) lastRow = row;
     }
     std::this_thread::yield();

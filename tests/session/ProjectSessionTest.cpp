@@ -112,7 +112,7 @@ TEST_F(ProjectSessionTest, ListsTheSamplesThatFailedWithTheirReasons) {
   EXPECT_EQ(failed[1].name, "d-cut.wav");
   EXPECT_NE(failed[1].reason.find("runcated"), std::string::npos) << failed[1].reason;
   EXPECT_EQ(failed[2].name, "e-float.WAV");
-  EXPECT_EQ(failed[2].reason, "Unsupported compression");
+  EXPECT_EQ(failed[2].reason, "Unsupported sample size: 16-bit float");
   // The program's log still gets every line.
   EXPECT_TRUE(log.Saw("[*ERROR*] Failed to load samples d-cut.wav"));
 }

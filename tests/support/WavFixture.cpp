@@ -1,6 +1,7 @@
 #include "support/WavFixture.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -90,6 +91,52 @@ WavFixture &WavFixture::Ids(const std::string &riff, const std::string &wave, co
   riffId_ = riff;
   waveId_ = wave;
   fmtId_ = fmt;
+  return *this;
+}
+
+WavFixture &WavFixture::SamplesInt(int bits, const std::vector<int64_t> &interleaved) {
+  bits_ = static_cast<uint16_t>(bits);
+  data_.clear();
+  for (int64_t v : interleaved)
+    for (int b = 0; b < bits / 8; b++) data_ += static_cast<char>((static_cast<uint64_t>(v) >> (8 * b)) & 0xFF);
+  return *this;
+}
+
+WavFixture &WavFixture::SamplesFloat(const std::vector<float> &interleaved) {
+  format_ = 3;
+  bits_ = 32;
+  data_.clear();
+  for (float v : interleaved) {
+    uint32_t bits;
+    memcpy(&bits, &v, 4);
+    for (int b = 0; b < 4; b++) data_ += static_cast<char>((bits >> (8 * b)) & 0xFF);
+  }
+  return *this;
+}
+
+WavFixture &WavFixture::SamplesDouble(const std::vector<double> &interleaved) {
+  format_ = 3;
+  bits_ = 64;
+  data_.clear();
+  for (double v : interleaved) {
+    uint64_t bits;
+    memcpy(&bits, &v, 8);
+    for (int b = 0; b < 8; b++) data_ += static_cast<char>((bits >> (8 * b)) & 0xFF);
+  }
+  return *this;
+}
+
+WavFixture &WavFixture::Extensible(int subFormat, bool guidTail) {
+  const uint16_t sub = static_cast<uint16_t>(subFormat < 0 ? format_ : subFormat);
+  std::string ext;
+  Put16(ext, 22);                                                              // extension size
+  Put16(ext, bits_);                                                           // valid bits
+  Put32(ext, channels_ == 2 ? 3u : 4u);                                        // speakers: front pair, or centre
+  Put32(ext, sub);                                                             // GUID's first field: the format code
+  ext += std::string("\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 12);  // the fixed rest
+  if (!guidTail) ext[ext.size() - 1] = 0x72;
+  format_ = 0xFFFE;
+  fmtExtra_ = ext;
   return *this;
 }
 

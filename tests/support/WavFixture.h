@@ -29,6 +29,16 @@ public:
   // endian; 8-bit values are the raw unsigned bytes.
   WavFixture &Samples16(const std::vector<int16_t> &interleaved);
   WavFixture &Samples8(const std::vector<uint8_t> &interleaved);
+  // Wider samples: 24- or 32-bit integers (sets Bits too), or IEEE floats
+  // of 32 or 64 bits (sets Format 3 and Bits), little-endian.
+  WavFixture &SamplesInt(int bits, const std::vector<int64_t> &interleaved);
+  WavFixture &SamplesFloat(const std::vector<float> &interleaved);
+  WavFixture &SamplesDouble(const std::vector<double> &interleaved);
+  // WAVE_FORMAT_EXTENSIBLE around the format set so far: the tag becomes
+  // 0xFFFE and the 24 extension bytes carry the valid bits, a speaker mask
+  // and the sub-format GUID whose first field is `subFormat` (the earlier
+  // tag unless given). guidTail false spoils the GUID's fixed part.
+  WavFixture &Extensible(int subFormat = -1, bool guidTail = true);
   WavFixture &RawData(const std::string &bytes);
 
   // Extra chunks around "data", in the order added. With pad, an odd-sized

@@ -27,7 +27,7 @@ TEST(DemoProject, RendersWithinItsPromises) {
   ToolRun mix = RunTool({folder});
   ASSERT_EQ(mix.status, RENDER_EXIT_OK) << mix.err;
   EXPECT_EQ(mix.err.find("not loaded"), std::string::npos) << mix.err;
-  EXPECT_NE(mix.err.find("no clipping (the song stopped)"), std::string::npos) << mix.err;
+  EXPECT_NE(mix.err.find("no clipping (STOP on song row 05)"), std::string::npos) << mix.err;
   RenderedWav wav = ReadRendered(folder + "/mixdown.wav");
   ASSERT_TRUE(wav.valid);
   EXPECT_GE(wav.Frames(), 30u * 44100u);

@@ -9,6 +9,7 @@
 #include "engine/player/Player.h"
 #include "platform/HeadlessPlatform.h"
 #include "session/ProjectSession.h"
+#include "session/ViewContext.h"
 #include "support/TempDir.h"
 #include "support/WavFixture.h"
 #include "tools/LogCapture.h"
@@ -217,7 +218,7 @@ TEST(Cli, OutputEqualsTheApplicationFileMode) {
 
   Exec e = RunRender({"-o", dir.File("cli.wav"), dir.Path()});
   ASSERT_EQ(e.status, 0) << e.output;
-  EXPECT_NE(e.output.find("the song stopped"), std::string::npos) << e.output;
+  EXPECT_NE(e.output.find("STOP on song row 01"), std::string::npos) << e.output;
   std::string cli = dir.Read("cli.wav");
   EXPECT_EQ(cli.size(), app.size());
   EXPECT_TRUE(cli == app);

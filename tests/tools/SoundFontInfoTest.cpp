@@ -40,7 +40,7 @@ TEST(SoundFontInfo, ListsEveryBankWithItsPresetsAndPlaysOne) {
   EXPECT_NE(json.find("{\"index\": 0, \"name\": \"Bass\", \"multi\": true}"), std::string::npos) << json;
   EXPECT_NE(json.find("{\"index\": 1, \"name\": \"Kit\", \"multi\": true}"), std::string::npos) << json;
   EXPECT_NE(json.find("  \"soundfonts\": [\n"
-                      "    {\"file\": \"broken.sf2\", \"error\": \"bad RIFF size\"},\n"
+                      "    {\"file\": \"broken.sf2\", \"error\": \"Bad soundfont broken.sf2: bad RIFF size\"},\n"
                       "    {\"file\": \"keys.sf2\", \"presets\": [\n"
                       "      {\"name\": \"Bass\", \"bank\": 0, \"program\": 33, \"notes\": 37},\n"
                       "      {\"name\": \"Kit\", \"bank\": 128, \"program\": 0, \"notes\": 0}\n"

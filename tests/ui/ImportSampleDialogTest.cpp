@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -234,15 +233,19 @@ TEST_F(ImportSampleDialogTest, TheSameNameTwiceLandsBesideTheFirst) {
 
 TEST_F(ImportSampleDialogTest, AFailedImportIsShownAndChangesNothing) {
   struct Case {
-    const char *bytes;  // null: a good WAV
-    int writeLimit;     // 0: the card takes everything
-    bool copyRemoved;   // nothing of it is left in the samples folder
+    std::string bytes;
+    int writeLimit;      // 0: the card takes everything
+    const char *reason;  // shown under the message
   } cases[] = {
-      {nullptr, 20, true},              // the copy breaks off half-way
-      {"not a wave at all", 0, false},  // not WAV: the pool refuses it
+      // The copy breaks off half-way.
+      {WAV, 20, "cannot copy into the project's samples folder"},
+      // Not WAV: the pool refuses it.
+      {"not a wave at all", 0, "Bad RIFF format 20746f6e"},
+      // A codec the engine does not take, named over two lines.
+      {WavFixture().Format(0x11).Bits(4).Bytes(), 0, "Unsupported compression: IMA ADPCM (format 0x0011)"},
   };
   for (const Case &c : cases) {
-    root.Write("lib/bad.wav", c.bytes ? std::string(c.bytes) : WAV);
+    root.Write("lib/bad.wav", c.bytes);
     TraceCapture log;
     WindowHarness h;
     OpenProject(h, 0);
@@ -254,11 +257,17 @@ TEST_F(ImportSampleDialogTest, AFailedImportIsShownAndChangesNothing) {
     }
     EXPECT_EQ(TopMessage(h), "failed to import sample") << c.writeLimit;
     EXPECT_TRUE(log.Saw("[*ERROR*] failed to import sample"));
+    MessageBox *box = dynamic_cast<MessageBox *>(&h.Window().GetCurrentView()->TopView());
+    ASSERT_NE(box, nullptr);
+    std::string shown, screen;
+    for (const std::string &line : box->GetDetailLines()) shown += (shown.empty() ? "" : " ") + line;
+    EXPECT_EQ(shown, c.reason);
+    for (const std::string &row : h.Screen()) screen += row + "\n";
+    for (const std::string &line : box->GetDetailLines()) EXPECT_NE(screen.find(line), std::string::npos) << screen;
     EXPECT_EQ(SampleOf(h, 2), -1);
     EXPECT_EQ(dialog->GetTargetInstrument(), 2);
-    if (c.copyRemoved) {
-      EXPECT_FALSE(root.Exists("zntr_p/samples/bad.wav"));
-    }
+    // Nothing of the failed import is left in the samples folder.
+    EXPECT_FALSE(root.Exists("zntr_p/samples/bad.wav"));
     h.Tap(BUTTON_A);  // the box's "Ok"
     EXPECT_EQ(&h.Window().GetCurrentView()->TopView(), dialog);
     h.Window().CloseProject();

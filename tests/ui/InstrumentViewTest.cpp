@@ -190,7 +190,8 @@ TEST_F(InstrumentViewTest, TheTableFieldAllocatesClonesAndSwitchesOff) {
   h.Chord(EPBM_R, BUTTON_DOWN);
   EXPECT_EQ(Context().currentTable, 2);
   EXPECT_EQ(h.Window().GetCurrentView()->GetViewType(), VT_TABLE2);
-  EXPECT_EQ(h.Row(0), "Table 02");
+  // An edit came first: the unsaved mark ends the row.
+  EXPECT_EQ(h.Row(0), "Table 02                               *");
   h.Chord(EPBM_R, BUTTON_UP);
   ASSERT_EQ(h.Window().GetCurrentView(), view);
   EXPECT_EQ(view->GetFocusedId(), Id("TABL"));
@@ -302,7 +303,8 @@ TEST_F(InstrumentViewTest, TheSampleSetsTheLimitsOfStartAndLoop) {
   h.Chord(EPBM_B, BUTTON_RIGHT);
   h.Chord(EPBM_B, BUTTON_RIGHT);
   h.Chord(EPBM_B, BUTTON_RIGHT);
-  EXPECT_EQ(h.Row(0), "Instrument 03");
+  // An edit came first: the unsaved mark ends the row.
+  EXPECT_EQ(h.Row(0), "Instrument 03                          *");
   Var(3, "LSTA").SetInt(5);
   EXPECT_EQ(view->GetFocusedId(), Id("LSTA"));
   h.Chord(EPBM_A, BUTTON_UP);

@@ -11,6 +11,7 @@
 #include "platform/HeadlessPlatform.h"
 #include "samples/SamplePool.h"
 #include "session/ViewContext.h"
+#include "support/ConfigOverride.h"
 #include "support/FakeSystem.h"
 #include "support/TempDir.h"
 #include "support/TraceCapture.h"
@@ -26,6 +27,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <set>
 #include <string>
 #include <vector>
@@ -77,12 +79,14 @@ protected:
   static bool OnProjectView(WindowHarness &h) {
     return dynamic_cast<ProjectView *>(h.Window().GetCurrentView()) != nullptr;
   }
-  // The focus moves UP from the tempo, wrapping: 1 "Exit", 2 "midi",
+  // The focus moves UP from the tempo, wrapping past "Render Stems" and
+  // "Render Mix" (the rows below the form): then 1 "Exit", 2 "midi",
   // 3 "Save Song", 4 "Load Song", 5 "Compact Instruments", 6 "Compact
   // Sequencer".
   static void FocusUp(WindowHarness &h, int times) {
-    for (int i = 0; i < times; ++i) h.Tap(BUTTON_UP);
+    for (int i = 0; i < times + RENDER_ROWS; ++i) h.Tap(BUTTON_UP);
   }
+  static const int RENDER_ROWS = 2;
   std::set<std::string> FolderContents(const std::string &name) {
     std::set<std::string> names;
     DIR *dir = opendir(root.File(name).c_str());
@@ -360,6 +364,128 @@ TEST_F(ProjectViewTest, CompactSequencerClearsWhatTheSongDoesNotReach) {
   EXPECT_EQ(h.Window().GetCurrentView()->GetModal(), nullptr);  // no question
   EXPECT_EQ(song.chains.data[0], 0x00);
   EXPECT_EQ(song.chains.data[16 * 5], 0xFF);
+}
+
+// "Render Mix" and "Render Stems" below the form, over stand-in renderers
+// (shell scripts written here) that behave as zintor-render does on its
+// pipe: progress lines, then a summary line or a reason and an exit code.
+class ProjectRenderTest : public ProjectViewTest {
+protected:
+  static const int MIX_ROW = 18;
+  static const int STEMS_ROW = 19;
+  static const int STATUS_ROW = 21;
+
+  // A renderer whose body runs after "-o PATH" has set $OUT.
+  void Renderer(const std::string &body) {
+    std::string script = "#!/bin/sh\nwhile [ \"$1\" != -o ]; do shift; done\nOUT=\"$2\"\n" + body;
+    root.Write("renderer.sh", script);
+    chmod(root.File("renderer.sh").c_str(), 0755);
+    config.Set("RENDERER", root.File("renderer.sh"));
+  }
+  static ProjectView &View(WindowHarness &h) { return *dynamic_cast<ProjectView *>(h.Window().GetCurrentView()); }
+  // Presses A on a render row (UP from the tempo wraps to "Render Stems").
+  static void Press(WindowHarness &h, bool mix) {
+    h.Tap(BUTTON_UP);
+    if (mix) h.Tap(BUTTON_UP);
+    h.Tap(BUTTON_A);
+  }
+  // The news the event loop would deliver, until the render has ended.
+  static void WaitForEnd(WindowHarness &h) {
+    for (int i = 0; i < 2000 && View(h).GetRender().IsRunning(); ++i) {
+      View(h).OnBackgroundEvent();
+      usleep(5000);
+    }
+    h.Window().Redraw();
+  }
+  static void WaitForPercent(WindowHarness &h, int percent) {
+    for (int i = 0; i < 2000 && View(h).GetRender().GetPercent() != percent; ++i) usleep(5000);
+    View(h).OnBackgroundEvent();
+    h.Window().Redraw();
+  }
+
+  ConfigOverride config;
+};
+
+TEST_F(ProjectRenderTest, TheRowsSitBelowTheFormAndAFinishedMixTakesItsName) {
+  Renderer(
+      "echo '50%' >&2\n"
+      "printf 'RIFFdata' > \"$OUT\"\n"
+      "echo \"zintor-render: $OUT: 88200 frames, 2.00 s, 90x real time, peak -3.0 dBFS, no clipping (one pass)\" "
+      ">&2\n");
+  WindowHarness h;
+  Open(h);
+  EXPECT_EQ(h.Row(EXIT_ROW), "          Exit");
+  EXPECT_EQ(h.Row(MIX_ROW), "          Render Mix");
+  EXPECT_EQ(h.Row(STEMS_ROW), "          Render Stems");
+  EXPECT_EQ(h.Row(STATUS_ROW), "");
+  Press(h, true);
+  WaitForEnd(h);
+  EXPECT_EQ(h.Row(STATUS_ROW), "          Wrote mixdown.wav 2.00 s") << h.Dump();
+  EXPECT_EQ(root.Read("zntr_p/mixdown.wav"), "RIFFdata");
+  EXPECT_FALSE(root.Exists("zntr_p/.mixdown.wav.part"));
+  // Nothing was saved: the project had no save file and still has none.
+  EXPECT_FALSE(root.Exists("zntr_p/zntrsav.dat"));
+}
+
+TEST_F(ProjectRenderTest, StemsGoIntoTheirFolder) {
+  Renderer(
+      "mkdir -p \"$OUT\"\n"
+      "for c in 0 1 2 3 4 5 6 7; do printf \"c$c\" > \"$OUT/channel$c.wav\"; done\n"
+      "echo \"zintor-render: $OUT/channel0.wav ... channel7.wav: 44100 frames, 1.00 s, peak\" >&2\n");
+  WindowHarness h;
+  Open(h);
+  Press(h, false);
+  WaitForEnd(h);
+  EXPECT_EQ(h.Row(STATUS_ROW), "          Wrote stems 1.00 s") << h.Dump();
+  EXPECT_EQ(root.Read("zntr_p/stems/channel7.wav"), "c7");
+  EXPECT_FALSE(root.Exists("zntr_p/.stems.part"));
+}
+
+TEST_F(ProjectRenderTest, ProgressShowsAndBCancelsLeavingNoFile) {
+  Renderer(
+      "printf 'RIFF' > \"$OUT\"\n"
+      "echo '37%' >&2\n"
+      "trap 'exit 130' TERM\n"
+      "while :; do sleep 0.05; done\n");
+  WindowHarness h;
+  Open(h);
+  root.Write("zntr_p/mixdown.wav", "older");
+  Press(h, true);
+  WaitForPercent(h, 37);
+  EXPECT_EQ(h.Row(STATUS_ROW), "          Rendering mix  37%  B stops") << h.Dump();
+  EXPECT_TRUE(root.Exists("zntr_p/.mixdown.wav.part"));
+  h.Tap(BUTTON_B);
+  WaitForEnd(h);
+  EXPECT_EQ(h.Row(STATUS_ROW), "          Render cancelled") << h.Dump();
+  EXPECT_FALSE(root.Exists("zntr_p/.mixdown.wav.part"));
+  EXPECT_EQ(root.Read("zntr_p/mixdown.wav"), "older");  // the old file stays
+}
+
+TEST_F(ProjectRenderTest, AFailureSaysWhy) {
+  struct Case {
+    const char *body;  // empty: no renderer at all
+    const char *reason;
+  };
+  const Case cases[] = {
+      {"printf 'RIFF' > \"$OUT\"\necho 'zintor-render: could not write x: No space left' >&2\nexit 1\n",
+       "could not write x: No space left"},
+      {"exit 5\n", "the song is empty"},
+      {"", "zintor-render not found"},
+  };
+  for (const Case &c : cases) {
+    if (*c.body)
+      Renderer(c.body);
+    else
+      config.Set("RENDERER", root.File("missing"));
+    WindowHarness h;
+    Open(h);
+    Press(h, true);
+    WaitForEnd(h);
+    EXPECT_EQ(h.Row(STATUS_ROW), "          Render failed") << h.Dump();
+    EXPECT_EQ(h.Row(STATUS_ROW + 1), c.reason);
+    EXPECT_FALSE(root.Exists("zntr_p/.mixdown.wav.part"));
+    EXPECT_FALSE(root.Exists("zntr_p/mixdown.wav"));
+  }
 }
 
 }  // namespace

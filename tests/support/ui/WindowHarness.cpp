@@ -40,11 +40,13 @@ void WindowHarness::Chord(unsigned short held, int button) {
     if (held & (1 << b)) Release(b);
 }
 
+bool WindowHarness::Type(const char *keyName) { return window_->ProcessKey(keyName); }
+
 void WindowHarness::RequestQuit() { window_->DispatchEvent(WindowEvent(WINDOW_EVENT_QUIT, 0)); }
 
 void WindowHarness::PlayerUpdate(PlayerEventKind kind, unsigned int tickCount) {
   PlayerEvent event(kind, tickCount);
-  window_->Update(playerSource_, &event);
+  window_->OnPlayerEvent(event);
 }
 
 void WindowHarness::Expose() { window_->Update(); }

@@ -54,6 +54,9 @@ public:
   void Chord(unsigned short held, int button);
   // The platform's quit request (window close, SIGTERM).
   void RequestQuit();
+  // A key typed without a modifier, by its SDL key name, as the event loop
+  // offers it before the keyboard source: true when the screen took it.
+  bool Type(const char *keyName);
 
   // A player notification as the player sends it on every tick.
   void PlayerUpdate(PlayerEventKind kind = PET_UPDATE, unsigned int tickCount = 0);
@@ -80,5 +83,4 @@ private:
   RecordingWindowImp *imp_;  // owned by the window
   AppWindow *window_;
   FakePlayerState player_;
-  Observable playerSource_;
 };

@@ -1,0 +1,112 @@
+#include "session/EditImage.h"
+
+#include "foundation/Variable.h"
+#include "foundation/VariableContainer.h"
+#include "model/Groove.h"
+#include "model/I_Instrument.h"
+#include "model/InstrumentBank.h"
+#include "model/Project.h"
+#include "model/Song.h"
+#include "model/TableHolder.h"
+
+#include <cstring>
+
+namespace {
+
+const size_t CELL = 4;
+
+void AddVariables(VariableContainer &container, std::vector<Variable *> &out) {
+  I_Iterator<Variable> *it = container.GetIterator();
+  for (it->Begin(); !it->IsDone(); it->Next()) {
+    Variable *variable = it->CurrentItem();
+    if (variable->GetType() != Variable::STRING) out.push_back(variable);
+  }
+  delete it;
+}
+
+// A variable's value as four bytes, and back; a FLOAT keeps its bits.
+uint32_t CellOf(const Variable &variable) {
+  if (variable.GetType() == Variable::FLOAT) {
+    const float value = variable.GetFloat();
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+  }
+  return static_cast<uint32_t>(variable.GetInt());
+}
+
+void SetCell(Variable &variable, uint32_t cell) {
+  if (variable.GetType() == Variable::FLOAT) {
+    float value;
+    std::memcpy(&value, &cell, sizeof value);
+    variable.SetFloat(value);
+  } else if (variable.GetType() == Variable::BOOL) {
+    variable.SetBool(cell != 0);
+  } else {
+    variable.SetInt(static_cast<int>(cell));
+  }
+}
+
+}  // namespace
+
+EditImage::EditImage(Project &project) : rawSize_(0), size_(0) {
+  Song &song = *project.song;
+  auto add = [this](void *data, size_t size) {
+    regions_.push_back(Region{static_cast<uint8_t *>(data), size});
+    rawSize_ += size;
+  };
+  add(song.data, sizeof song.data);
+  add(song.chains.data, sizeof song.chains.data);
+  add(song.chains.transpose, sizeof song.chains.transpose);
+  add(song.chains.isUsed, sizeof song.chains.isUsed);
+  add(song.phrases.note, sizeof song.phrases.note);
+  add(song.phrases.instr, sizeof song.phrases.instr);
+  add(song.phrases.cmd1, sizeof song.phrases.cmd1);
+  add(song.phrases.param1, sizeof song.phrases.param1);
+  add(song.phrases.cmd2, sizeof song.phrases.cmd2);
+  add(song.phrases.param2, sizeof song.phrases.param2);
+  add(song.phrases.isUsed, sizeof song.phrases.isUsed);
+  TableHolder *tables = TableHolder::GetInstance();
+  add(tables->Tables(), sizeof(Table) * TABLE_COUNT);
+  add(tables->UsedFlags(), TABLE_COUNT);
+  add(Groove::GetInstance()->GetGroove(0), GROOVE_COUNT * STEPS_PER_GROOVE);
+
+  AddVariables(project, variables_);
+  InstrumentBank *bank = project.GetInstrumentBank();
+  for (int i = 0; bank && i < INSTRUMENT_COUNT; ++i) {
+    I_Instrument *instrument = bank->GetInstrument(i);
+    if (instrument) AddVariables(*instrument, variables_);
+  }
+  size_ = rawSize_ + CELL * variables_.size();
+}
+
+void EditImage::Capture(uint8_t *out) const {
+  for (const Region &region : regions_) {
+    std::memcpy(out, region.data, region.size);
+    out += region.size;
+  }
+  for (const Variable *variable : variables_) {
+    const uint32_t cell = CellOf(*variable);
+    std::memcpy(out, &cell, CELL);
+    out += CELL;
+  }
+}
+
+void EditImage::Apply(const uint8_t *image, size_t begin, size_t end) const {
+  if (end > size_) end = size_;
+  size_t offset = 0;
+  for (const Region &region : regions_) {
+    const size_t from = begin > offset ? begin : offset;
+    const size_t to = end < offset + region.size ? end : offset + region.size;
+    if (from < to) std::memcpy(region.data + (from - offset), image + from, to - from);
+    offset += region.size;
+  }
+  if (end <= rawSize_) return;
+  const size_t first = (begin > rawSize_ ? begin - rawSize_ : 0) / CELL;
+  const size_t last = (end - rawSize_ + CELL - 1) / CELL;
+  for (size_t v = first; v < last && v < variables_.size(); ++v) {
+    uint32_t cell;
+    std::memcpy(&cell, image + rawSize_ + v * CELL, CELL);
+    if (cell != CellOf(*variables_[v])) SetCell(*variables_[v], cell);
+  }
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class Project;
+class Variable;
+
+// Everything the screens can edit in an open project, seen as one string
+// of bytes: the song grid, the chains, the phrases, the tables, the grooves
+// and every number the project and its instruments hold in variables. Two
+// captures differ exactly where an edit changed something, whatever made
+// the edit, so the edit history needs to know nothing of the screens.
+//
+// The layout is fixed for the life of the project: the arrays have the
+// sizes the data model gives them, and the instruments keep their
+// variables. Texts are not part of it (the screens edit none).
+//
+// Main thread, with the mixer lock held while Apply writes what the audio
+// cycle reads.
+class EditImage {
+public:
+  explicit EditImage(Project &project);
+
+  size_t Size() const { return size_; }
+  // Fills `out` (Size() bytes) with the project's state now.
+  void Capture(uint8_t *out) const;
+  // Writes bytes [begin, end) of `image`, a whole image, back into the
+  // project. A variable whose cell the range touches is set from its four
+  // bytes with the usual change notification, so the parts that watch it
+  // (an instrument watching its sample) follow as they do after an edit.
+  void Apply(const uint8_t *image, size_t begin, size_t end) const;
+
+private:
+  struct Region {
+    uint8_t *data;
+    size_t size;
+  };
+
+  std::vector<Region> regions_;
+  std::vector<Variable *> variables_;
+  size_t rawSize_;
+  size_t size_;
+};

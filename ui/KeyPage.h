@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ui/KeyTable.h"
+
+// The words of a screen's key page, gathered from the tables the screen
+// dispatches on: a title, headings, and one line per row with words.
+class KeyPage {
+public:
+  static const int MAX_LINES = 48;
+
+  KeyPage() : title_(""), count_(0) {}
+
+  void SetTitle(const char *title) { title_ = title ? title : ""; }
+  const char *GetTitle() const { return title_; }
+  // A line of its own above the rows that follow.
+  void Heading(const char *text);
+  // Every row of the table (or the rows) that has words, in order.
+  void Add(const KeyTable &table);
+  void Add(const KeyRow *rows, int count);
+  template <int N>
+  void Add(const KeyRow (&rows)[N]) {
+    Add(rows, N);
+  }
+
+  int LineCount() const { return count_; }
+  // A heading has no keys.
+  bool IsHeading(int line) const { return lines_[line].keys == nullptr; }
+  const char *Keys(int line) const { return lines_[line].keys; }
+  const char *What(int line) const { return lines_[line].what; }
+
+private:
+  void Append(const char *keys, const char *what);
+
+  struct Line {
+    const char *keys;
+    const char *what;
+  };
+  const char *title_;
+  Line lines_[MAX_LINES];
+  int count_;
+};
