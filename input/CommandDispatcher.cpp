@@ -32,6 +32,7 @@ void CommandDispatcher::Init() {
       {"/event/start", CMD_EVENT_START, events},
       {"/event/undo", CMD_EVENT_UNDO, events},
       {"/event/redo", CMD_EVENT_REDO, events},
+      {"/event/help", CMD_EVENT_HELP, events},
       {"/tempo/tap", CMD_TEMPO_TAP, application},
       {"/sequencer/current/all/queue", CMD_QUEUE_ALL, application},
   };

@@ -69,6 +69,12 @@ int EventDispatcher::ButtonBit(uint32_t command) {
 void EventDispatcher::Execute(uint32_t command, float value) {
   ScopedLock guard(lock_);
   if (!window_) return;
+  // The key page is no button: it opens on the press alone, and neither
+  // the mask of held buttons nor the repeat know of it.
+  if (command == CMD_EVENT_HELP) {
+    if (value > 0.5f) Send(WINDOW_EVENT_KEY_PAGE, 0);
+    return;
+  }
   if (command == CMD_EVENT_UNDO || command == CMD_EVENT_REDO) {
     // One undo per press: no repeat, nothing on release.
     const unsigned flag = command == CMD_EVENT_UNDO ? 1u : 2u;

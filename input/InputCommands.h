@@ -18,5 +18,6 @@ static const uint32_t CMD_EVENT_RSHOULDER = FourCC("EVRS");
 static const uint32_t CMD_EVENT_START = FourCC("EVST");
 static const uint32_t CMD_EVENT_UNDO = FourCC("EVUN");
 static const uint32_t CMD_EVENT_REDO = FourCC("EVRE");
+static const uint32_t CMD_EVENT_HELP = FourCC("EVHP");
 static const uint32_t CMD_TEMPO_TAP = FourCC("TTAP");
 static const uint32_t CMD_QUEUE_ALL = FourCC("TSQR");

@@ -77,6 +77,7 @@ static const uint16_t EPBM_START = 0x100;
 // key's mapping (GUIWindow::ProcessKey); a played note carries the MIDI
 // note number as its value. WINDOW_EVENT_BACKGROUND: work running beside
 // the main loop (a render) has news, posted from that work's own thread.
+// WINDOW_EVENT_KEY_PAGE: the key page of the screen opens (or closes).
 enum WindowEventType {
   WINDOW_EVENT_BUTTON_RELEASED = 8,
   WINDOW_EVENT_BUTTON_PRESSED = 9,
@@ -87,7 +88,8 @@ enum WindowEventType {
   WINDOW_EVENT_UNDO = 15,
   WINDOW_EVENT_REDO = 16,
   WINDOW_EVENT_TERMINATE = 17,  // a quit signal: leave at once (value: the signal)
-  WINDOW_EVENT_TICK = 18        // the window's own clock, a few times a second
+  WINDOW_EVENT_TICK = 18,       // the window's own clock, a few times a second
+  WINDOW_EVENT_KEY_PAGE = 19
 };
 
 // Delivered to GUIWindow::DispatchEvent. Only type, value and time are read

@@ -22,6 +22,7 @@
 #include "ui/ChainView.h"
 #include "ui/GrooveView.h"
 #include "ui/InstrumentView.h"
+#include "ui/KeyPage.h"
 #include "ui/MessageBox.h"
 #include "ui/MidiNoteEntry.h"
 #include "ui/MixerView.h"
@@ -106,7 +107,7 @@ AppWindow::AppWindow(I_GUIWindowImp *imp)
       pendingRecovery_(-1), quitBoxOpen_(false), markShown_(false), savedNote_(false), savedTime_(0),
       changePending_(false), changeTime_(0), seenChanges_(0), autosaveSeconds_(DEFAULT_AUTOSAVE_SECONDS),
       clock_(nullptr), clockObserver_(*this), colorIndex_(CI_NORMAL), typedKey_(nullptr), typedTaken_(false),
-      midiNoteEntry_(nullptr), exposePending_(false) {
+      midiNoteEntry_(nullptr), exposePending_(false), keyPageOpen_(false) {
   // Made here, on the main thread: events from the key-repeat timer's
   // thread must find them made (singletons are created without a lock).
   MixerService::GetInstance();
@@ -312,8 +313,12 @@ void AppWindow::Redraw() {
     // could clear the dirty flag it has just set, losing its redraw.
     MixerLock mixerLock;
     ScopedLock guard(lock_);
-    if (currentView_) currentView_->Redraw();
-    DrawUnsavedMark();
+    if (keyPageOpen_) {
+      DrawKeyPage();
+    } else {
+      if (currentView_) currentView_->Redraw();
+      DrawUnsavedMark();
+    }
   }
   Invalidate();
 }
@@ -378,9 +383,14 @@ void AppWindow::ProcessEvent(const WindowEvent &event) {
     if (viewContext_ && !history.IsOpen()) history.Begin(CurrentPlace());
     switch (event.type) {
       case WINDOW_EVENT_BUTTON_PRESSED: {
+        // A held arrow repeats as presses of a button already held.
         const bool repeat = (buttonMask_ & bit) != 0;
         uint16_t mask = static_cast<uint16_t>(buttonMask_ | bit);
         buttonMask_ = mask;
+        if (keyPageOpen_) {
+          if (!repeat) CloseKeyPage();
+          break;
+        }
         // The handheld's undo and redo: no screen gives L + LEFT or
         // L + RIGHT a meaning, and the screen never sees the chord.
         if (viewContext_ && (mask == (EPBM_L | EPBM_LEFT) || mask == (EPBM_L | EPBM_RIGHT)) &&
@@ -394,18 +404,26 @@ void AppWindow::ProcessEvent(const WindowEvent &event) {
       case WINDOW_EVENT_BUTTON_RELEASED: {
         uint16_t mask = static_cast<uint16_t>(buttonMask_ & ~bit);
         buttonMask_ = mask;
-        if (currentView_) currentView_->ProcessButton(mask, false);
+        if (currentView_ && !keyPageOpen_) currentView_->ProcessButton(mask, false);
         break;
       }
+      case WINDOW_EVENT_KEY_PAGE:
+        if (keyPageOpen_)
+          CloseKeyPage();
+        else
+          OpenKeyPage();
+        break;
+      // Over the key page nothing is undone, a typed key goes on to its
+      // mapping (a button closes the page) and a played note enters nothing.
       case WINDOW_EVENT_UNDO:
       case WINDOW_EVENT_REDO:
-        if (viewContext_) UndoOrRedo(event.type == WINDOW_EVENT_REDO);
+        if (viewContext_ && !keyPageOpen_) UndoOrRedo(event.type == WINDOW_EVENT_REDO);
         break;
       case WINDOW_EVENT_KEY_TYPED:
-        typedTaken_ = currentView_ && typedKey_ && currentView_->TakeKey(typedKey_);
+        typedTaken_ = !keyPageOpen_ && currentView_ && typedKey_ && currentView_->TakeKey(typedKey_);
         break;
       case WINDOW_EVENT_NOTE_PLAYED:
-        typedTaken_ = currentView_ && currentView_->TakeNote(static_cast<int>(event.value));
+        typedTaken_ = keyPageOpen_ || (currentView_ && currentView_->TakeNote(static_cast<int>(event.value)));
         break;
       case WINDOW_EVENT_QUIT:
         // On a desktop the close button arrives here: with a project open,
@@ -447,6 +465,48 @@ void AppWindow::ProcessEvent(const WindowEvent &event) {
     Redraw();
   } else if (redraw) {
     Redraw();
+  }
+}
+
+void AppWindow::OpenKeyPage() {
+  {
+    ScopedLock guard(lock_);
+    keyPageOpen_ = true;
+  }
+  redraw_ = true;
+}
+
+void AppWindow::CloseKeyPage() {
+  ScopedLock guard(lock_);
+  keyPageOpen_ = false;
+  // The dialogs over the view draw themselves only when dirty.
+  for (View *view = currentView_; view; view = view->GetModal()) view->SetDirty(true);
+  Clear(colors_[CI_BACKGROUND]);
+  ClearTextBuffer(true);
+  redraw_ = true;
+}
+
+// Built afresh on every draw from the tables of the screen on top: its
+// keys' words next to each other, in the order the screen tries them.
+void AppWindow::DrawKeyPage() {
+  KeyPage page;
+  if (currentView_) currentView_->TopView().DescribeKeys(page);
+  ClearTextBuffer(false);
+  const int whatColumn = 20;
+  std::string title = std::string(page.GetTitle()) + " keys";
+  SetColorIndex(CI_NORMAL);
+  DrawString(title.c_str(), CellPoint(0, 0), TextStyle());
+  for (int line = 0; line < page.LineCount() && line + 1 < SCREEN_ROWS; ++line) {
+    CellPoint at(0, line + 1);
+    if (page.IsHeading(line)) {
+      SetColorIndex(CI_HILITE2);
+      DrawString(page.What(line), at, TextStyle());
+      continue;
+    }
+    SetColorIndex(CI_HILITE1);
+    DrawString(page.Keys(line), at, TextStyle());
+    SetColorIndex(CI_NORMAL);
+    DrawString(page.What(line), CellPoint(whatColumn, at.y), TextStyle());
   }
 }
 
@@ -662,7 +722,7 @@ void AppWindow::PlayerListener::Update(Observable &, void *data) {
 void AppWindow::OnPlayerEvent(const PlayerEvent &event) {
   {
     ScopedLock guard(lock_);
-    if (currentView_) currentView_->OnPlayerUpdate(event.kind, event.tickCount);
+    if (currentView_ && !keyPageOpen_) currentView_->OnPlayerUpdate(event.kind, event.tickCount);
   }
   // Only an expose request: the flush happens on the main thread.
   Invalidate();

@@ -109,6 +109,8 @@ public:
   char GetChar(int x, int y) const;
   unsigned char GetAttribute(int x, int y) const;
 
+  bool IsKeyPageOpen() const { return keyPageOpen_.load(); }
+
   // The texts of the build banner.
   static const char *BuildBanner();
 
@@ -140,6 +142,11 @@ private:
   static uint32_t NowMs();
   void Quit();
   void WriteTextDump();
+  // The page of the screen on top (a dialog, or the current view) over
+  // everything; any new press closes it, and the screen is drawn again.
+  void OpenKeyPage();
+  void CloseKeyPage();
+  void DrawKeyPage();
   void StoreCell(int x, int y, char c, unsigned char attribute);
 
   // Observes the player for the window, so that each observer is told of
@@ -230,5 +237,8 @@ private:
 
   std::string textDumpPath_;
   std::atomic<bool> exposePending_;
+  // Set and cleared under the window lock; read on the player's thread,
+  // which draws nothing over the page.
+  std::atomic<bool> keyPageOpen_;
   SysMutex lock_;
 };

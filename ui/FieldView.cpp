@@ -80,39 +80,72 @@ UIField *FieldView::FindNext(unsigned short direction) {
   return best ? best : wrap;
 }
 
+namespace {
+
+enum FieldAction { FA_EDIT = 1, FA_CLICK, FA_B_CLICK, FA_B_ARROWS, FA_FOCUS };
+
+const unsigned short EDIT_ORDER[] = {EPBM_DOWN, EPBM_UP, EPBM_LEFT, EPBM_RIGHT};
+const unsigned short MOVE_ORDER[] = {EPBM_DOWN, EPBM_UP, EPBM_RIGHT, EPBM_LEFT};
+
+// Only the tempo field takes B.
+const KeyRow FIELD_KEYS[] = {
+    {EPBM_A, ARROWS, 0, FA_EDIT, 0, "A + arrow", "change the field"},
+    {EPBM_A, 0, ALL_BUTTONS & ~EPBM_A, FA_CLICK, 0, "A", "press the field"},
+    {EPBM_A, 0, 0, KA_NOTHING, 0, nullptr, nullptr},
+    {EPBM_B, 0, ALL_BUTTONS & ~EPBM_B, FA_B_CLICK, 0, "B, B + LEFT/RIGHT", "tempo: tap, nudge"},
+    {EPBM_B, ARROWS, 0, FA_B_ARROWS, 0, nullptr, nullptr},
+    {EPBM_B, 0, 0, KA_NOTHING, 0, nullptr, nullptr},
+    {0, ARROWS, EPBM_L | EPBM_R | EPBM_START, FA_FOCUS, 0, "arrows", "move to a field"},
+};
+
+}  // namespace
+
+const KeyTable &FieldView::FieldKeys() {
+  static const KeyTable table = KeyTable().Add(FIELD_KEYS);
+  return table;
+}
+
 void FieldView::ProcessFieldButtons(unsigned short mask) {
   if (!focus_) SetFocus(FirstFocusable());
   if (!focus_) return;
 
-  static const unsigned short EDIT_ORDER[] = {EPBM_DOWN, EPBM_UP, EPBM_LEFT, EPBM_RIGHT};
-  static const unsigned short MOVE_ORDER[] = {EPBM_DOWN, EPBM_UP, EPBM_RIGHT, EPBM_LEFT};
-  if (mask & EPBM_A) {
-    for (unsigned short direction : EDIT_ORDER) {
-      if (mask & direction) {
-        focus_->ProcessArrow(direction);
-        isDirty_ = true;
+  const KeyRow *row = FieldKeys().Find(mask);
+  if (!row) return;
+  switch (row->action) {
+    case FA_EDIT:
+      for (unsigned short direction : EDIT_ORDER) {
+        if (mask & direction) {
+          focus_->ProcessArrow(direction);
+          isDirty_ = true;
+        }
       }
-    }
-    if (mask == EPBM_A) focus_->OnClick();
-  } else if (mask & EPBM_B) {
-    if (mask == EPBM_B) {
+      break;
+    case FA_CLICK:
+      focus_->OnClick();
+      break;
+    case FA_B_CLICK:
       focus_->OnBClick();
       isDirty_ = true;
-    }
-    for (unsigned short direction : EDIT_ORDER) {
-      if (mask & direction) {
-        focus_->ProcessBArrow(direction);
-        isDirty_ = true;
+      break;
+    case FA_B_ARROWS:
+      for (unsigned short direction : EDIT_ORDER) {
+        if (mask & direction) {
+          focus_->ProcessBArrow(direction);
+          isDirty_ = true;
+        }
       }
-    }
-  } else if ((mask & (EPBM_L | EPBM_B | EPBM_A | EPBM_R | EPBM_START)) == 0) {
-    for (unsigned short direction : MOVE_ORDER) {
-      if (!(mask & direction)) continue;
-      UIField *next = FindNext(direction);
-      if (next) {
-        SetFocus(next);
-        isDirty_ = true;
+      break;
+    case FA_FOCUS:
+      for (unsigned short direction : MOVE_ORDER) {
+        if (!(mask & direction)) continue;
+        UIField *next = FindNext(direction);
+        if (next) {
+          SetFocus(next);
+          isDirty_ = true;
+        }
       }
-    }
+      break;
+    default:
+      break;
   }
 }

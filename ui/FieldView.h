@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/T_SimpleList.h"
+#include "ui/KeyTable.h"
 #include "ui/UIField.h"
 #include "ui/View.h"
 
@@ -17,6 +18,8 @@ public:
   // Focuses the first field if none has the focus yet, then draws them all.
   virtual void DrawFields();
   virtual void ProcessFieldButtons(unsigned short mask);
+  // The table ProcessFieldButtons dispatches on, for the screens' pages.
+  static const KeyTable &FieldKeys();
 
   // The view's own focus flag (the window sets it) keeps its name too.
   using View::SetFocus;

@@ -6,7 +6,11 @@
 #include "ui/UIController.h"
 
 GridView::GridView(AppWindow &window, ViewContext *viewContext)
-    : View(window, viewContext), selecting_(false), anchorColumn_(0), anchorRow_(0), pendingCount_(0) {}
+    : View(window, viewContext), selecting_(false), anchorColumn_(0), anchorRow_(0), pendingCount_(0) {
+  pickedKeys_.Add(PICKED_KEYS);
+  cloneKeys_.Add(CLONE_KEYS);
+  releaseKeys_.Add(RELEASE_KEYS);
+}
 
 namespace {
 
@@ -54,7 +58,7 @@ const KeyRow GridView::CLONE_KEYS[2] = {
 };
 
 const KeyRow GridView::RELEASE_KEYS[1] = {
-    {EPBM_R, 0, 0, GA_UNDO_GESTURE, 0, "B/A + R, B/A up 1st", "undo mute/solo"},
+    {EPBM_R, 0, 0, GA_UNDO_GESTURE, 0, "let go B/A before R", "mute/solo undone"},
 };
 
 void GridView::ProcessButtonMask(unsigned short mask, bool pressed) {
@@ -70,10 +74,10 @@ void GridView::ProcessButtonMask(unsigned short mask, bool pressed) {
     const KeyRow *row = nullptr;
     if (mode_ == GM_PICKED) {
       mode_ = GM_IDLE;
-      row = KeyTable().Add(PICKED_KEYS).Find(mask);
+      row = pickedKeys_.Find(mask);
     } else if (mode_ == GM_CLONE_OR_SELECT) {
       mode_ = GM_IDLE;
-      row = KeyTable().Add(CLONE_KEYS).Find(mask);
+      row = cloneKeys_.Find(mask);
     }
     if (row)
       Perform(*row, mask);
@@ -174,15 +178,15 @@ void GridView::Perform(const KeyRow &row, unsigned short mask) {
 // gesture was a tap of B or A over R, and letting go undoes it.
 void GridView::ProcessRelease(unsigned short mask) {
   if (mode_ != GM_MUTED && mode_ != GM_SOLOED) return;
-  const KeyRow *row = KeyTable().Add(RELEASE_KEYS).Find(mask);
+  const KeyRow *row = releaseKeys_.Find(mask);
   if (row) Perform(*row, mask);
 }
 
 void GridView::DescribeKeys(KeyPage &page) {
   page.Add(normalKeys_);
-  page.Add(PICKED_KEYS);
-  page.Add(CLONE_KEYS);
-  page.Add(RELEASE_KEYS);
+  page.Add(pickedKeys_);
+  page.Add(cloneKeys_);
+  page.Add(releaseKeys_);
   page.Heading("In a selection:");
   page.Add(selectionKeys_);
 }

@@ -184,6 +184,7 @@ private:
   static const KeyRow PICKED_KEYS[1];
   static const KeyRow CLONE_KEYS[2];
   static const KeyRow RELEASE_KEYS[1];
+  KeyTable pickedKeys_, cloneKeys_, releaseKeys_;
 
   // Enough for one edit over a whole chain column; the song edits one cell.
   static const int MAX_PENDING_EDITS = 16;

@@ -2,6 +2,7 @@
 
 #include "model/Groove.h"
 #include "session/ViewContext.h"
+#include "ui/KeyPage.h"
 #include "ui/PlayerState.h"
 
 #include <cstdio>
@@ -15,10 +16,43 @@ const int LAST_STEP = STEPS_PER_GROOVE - 1;
 const int SHORTEST = 1;
 const int LONGEST = 15;
 
+enum GrooveAction {
+  GA_OTHER_GROOVE = 1,
+  GA_CLEAR_STEP,
+  GA_CHANGE_STEP,
+  GA_FILL_STEP,
+  GA_A_OTHER,
+  GA_PHRASE_VIEW,
+  GA_START,
+  GA_MOVE
+};
+
+const KeyRow GROOVE_KEYS[] = {
+    {EPBM_B | EPBM_LEFT, 0, 0, GA_OTHER_GROOVE, -1, "B + arrow", "another groove"},
+    {EPBM_B | EPBM_RIGHT, 0, 0, GA_OTHER_GROOVE, 1, nullptr, nullptr},
+    {EPBM_B | EPBM_DOWN, 0, 0, GA_OTHER_GROOVE, -16, nullptr, nullptr},
+    {EPBM_B | EPBM_UP, 0, 0, GA_OTHER_GROOVE, 16, nullptr, nullptr},
+    {EPBM_B | EPBM_A, 0, 0, GA_CLEAR_STEP, 0, "B + A", "clear the step"},
+    {EPBM_B, 0, 0, KA_NOTHING, 0, nullptr, nullptr},
+    {EPBM_A, EPBM_LEFT | EPBM_DOWN, 0, GA_CHANGE_STEP, -1, "A + arrow", "change the step"},
+    {EPBM_A, EPBM_RIGHT | EPBM_UP, 0, GA_CHANGE_STEP, 1, nullptr, nullptr},
+    {EPBM_A, 0, ALL_BUTTONS & ~EPBM_A, GA_FILL_STEP, 0, "A", "fill an empty step"},
+    {EPBM_A, 0, 0, GA_A_OTHER, 0, nullptr, nullptr},
+    {EPBM_R | EPBM_DOWN, 0, 0, GA_PHRASE_VIEW, 0, "R + DOWN", "phrase screen"},
+    {EPBM_R | EPBM_START, 0, 0, GA_START, 1, "R + START", "play the song"},
+    {EPBM_R, 0, 0, KA_NOTHING, 0, nullptr, nullptr},
+    {EPBM_L, 0, 0, KA_NOTHING, 0, nullptr, nullptr},
+    {EPBM_DOWN, 0, 0, GA_MOVE, 1, "UP/DOWN", "move"},
+    {EPBM_UP, 0, 0, GA_MOVE, -1, nullptr, nullptr},
+    {EPBM_START, 0, 0, GA_START, 0, "START", "play the phrase"},
+};
+
 }  // namespace
 
 GrooveView::GrooveView(AppWindow &window, ViewContext *viewContext)
-    : View(window, viewContext), row_(0), markerRow_(-1) {}
+    : View(window, viewContext), row_(0), markerRow_(-1) {
+  keys_.Add(GROOVE_KEYS);
+}
 
 int GrooveView::CurrentGroove() {
   int groove = viewContext_ ? viewContext_->currentGroove : 0;
@@ -80,53 +114,46 @@ void GrooveView::ChangeStep(int delta) {
   step = static_cast<unsigned char>(value);
 }
 
+void GrooveView::DescribeKeys(KeyPage &page) {
+  page.SetTitle("Groove");
+  page.Add(keys_);
+}
+
 void GrooveView::ProcessButtonMask(unsigned short mask, bool pressed) {
   if (!pressed || !viewContext_) return;
-  if (mask & EPBM_B) {
-    int delta = 0;
-    if (mask & EPBM_LEFT)
-      delta = -1;
-    else if (mask & EPBM_RIGHT)
-      delta = 1;
-    else if (mask & EPBM_DOWN)
-      delta = -16;
-    else if (mask & EPBM_UP)
-      delta = 16;
-    if (delta != 0) {
-      viewContext_->currentGroove = (CurrentGroove() + delta + GROOVE_COUNT) % GROOVE_COUNT;
+  const KeyRow *row = keys_.Find(mask);
+  if (!row) return;
+  switch (row->action) {
+    case GA_OTHER_GROOVE:
+      viewContext_->currentGroove = (CurrentGroove() + row->argument + GROOVE_COUNT) % GROOVE_COUNT;
       SetDirty(true);
-    } else if (mask & EPBM_A) {
+      break;
+    case GA_CLEAR_STEP:
       Steps()[row_] = GROOVE_EMPTY;
       SetDirty(true);
-    }
-    return;
-  }
-  if (mask & EPBM_A) {
-    if (mask & (EPBM_LEFT | EPBM_DOWN))
-      ChangeStep(-1);
-    else if (mask & (EPBM_RIGHT | EPBM_UP))
-      ChangeStep(1);
-    else if (mask == EPBM_A && Steps()[row_] == GROOVE_EMPTY)
-      Steps()[row_] = SHORTEST;
-    SetDirty(true);
-    return;
-  }
-  if (mask & EPBM_R) {
-    if (mask & EPBM_DOWN) {
+      break;
+    case GA_CHANGE_STEP:
+      ChangeStep(row->argument);
+      SetDirty(true);
+      break;
+    case GA_FILL_STEP:
+      if (Steps()[row_] == GROOVE_EMPTY) Steps()[row_] = SHORTEST;
+      SetDirty(true);
+      break;
+    case GA_A_OTHER:
+      SetDirty(true);
+      break;
+    case GA_PHRASE_VIEW:
       SwitchView(VT_PHRASE);
-    } else if (mask & EPBM_START) {
-      PressStart(PM_PHRASE, true);
-    }
-    return;
-  }
-  if (mask & EPBM_L) return;
-  if (mask & EPBM_DOWN) {
-    row_ = (row_ + 1) % STEPS_PER_GROOVE;
-    SetDirty(true);
-  } else if (mask & EPBM_UP) {
-    row_ = (row_ + STEPS_PER_GROOVE - 1) % STEPS_PER_GROOVE;
-    SetDirty(true);
-  } else if (mask & EPBM_START) {
-    PressStart(PM_PHRASE, false);
+      break;
+    case GA_START:
+      PressStart(PM_PHRASE, row->argument != 0);
+      break;
+    case GA_MOVE:
+      row_ = (row_ + row->argument + STEPS_PER_GROOVE) % STEPS_PER_GROOVE;
+      SetDirty(true);
+      break;
+    default:
+      break;
   }
 }

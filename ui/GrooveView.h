@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/KeyTable.h"
 #include "ui/View.h"
 
 // The groove screen: the 16 steps (tick counts 1-15, or empty) of the
@@ -17,6 +18,7 @@ public:
   void OnPlayerUpdate(PlayerEventKind kind, unsigned int tickCount) override;
   void OnFocus() override {}
   void ProcessButtonMask(unsigned short mask, bool pressed) override;
+  void DescribeKeys(KeyPage &page) override;
 
   void GetEditCursor(int &first, int &second) override {
     first = row_;
@@ -39,4 +41,5 @@ private:
   int row_;
   // The step the marker was last drawn on, -1 when none.
   int markerRow_;
+  KeyTable keys_;
 };

@@ -8,6 +8,7 @@
 #include "session/ViewContext.h"
 #include "ui/AppWindow.h"
 #include "ui/FolderListing.h"
+#include "ui/KeyPage.h"
 #include "ui/MessageBox.h"
 #include "ui/PlayerState.h"
 
@@ -111,19 +112,30 @@ void ImportSampleDialog::MoveSelection(int by) {
   isDirty_ = true;
 }
 
+void ImportSampleDialog::DescribeKeys(KeyPage &page) {
+  page.SetTitle("Sample import");
+  page.Add(BrowseKeys());
+}
+
 void ImportSampleDialog::ProcessButtonMask(unsigned short mask, bool pressed) {
   if (!pressed) return;
-  if (mask & EPBM_B) {
-    if (mask & EPBM_UP) MoveSelection(-LIST_ROWS);
-    if (mask & EPBM_DOWN) MoveSelection(LIST_ROWS);
-    return;
+  const KeyRow *row = BrowseKeys().Find(mask);
+  switch (row ? row->action : KA_NOTHING) {
+    case BA_PAGE:
+      if (mask & EPBM_UP) MoveSelection(-LIST_ROWS);
+      if (mask & EPBM_DOWN) MoveSelection(LIST_ROWS);
+      break;
+    case BA_ACT:
+      Act();
+      break;
+    case BA_LIST: {
+      const int step = ListMove(mask, button_, BUTTON_COUNT);
+      if (step != 0) MoveSelection(step);
+      break;
+    }
+    default:
+      break;
   }
-  if (mask & EPBM_A) {
-    Act();
-    return;
-  }
-  const int step = ListMove(mask, button_, BUTTON_COUNT);
-  if (step != 0) MoveSelection(step);
 }
 
 void ImportSampleDialog::Act() {

@@ -19,6 +19,7 @@ public:
   void DrawView() override;
   void OnFocus() override;
   void ProcessButtonMask(unsigned short mask, bool pressed) override;
+  void DescribeKeys(KeyPage &page) override;
 
   int GetSelected() const { return selected_; }
   int GetTop() const { return top_; }

@@ -12,6 +12,7 @@
 #include "samples/SoundSource.h"
 #include "session/ViewContext.h"
 #include "ui/ImportSampleDialog.h"
+#include "ui/KeyPage.h"
 #include "ui/MessageBox.h"
 #include "ui/PlayerState.h"
 #include "ui/UIBigHexVarField.h"
@@ -96,6 +97,7 @@ int SampleLength(I_Instrument &instrument) {
 InstrumentView::InstrumentView(AppWindow &window, ViewContext *viewContext)
     : FieldView(window, viewContext), shown_(nullptr), focusedId_(0), releaseWatcher_(*this), fieldCount_(0) {
   InstrumentBank::AddReleaseListener(&releaseWatcher_);
+  BuildKeyTables();
 }
 
 InstrumentView::~InstrumentView() {
@@ -231,19 +233,76 @@ void InstrumentView::DrawView() {
 
 // ---- Buttons
 
+namespace {
+
+enum InstrumentAction {
+  IA_PICKED = 1,
+  IA_CLONE,
+  IA_OTHER_INSTRUMENT,
+  IA_CLEAR,
+  IA_CLONE_PENDING,
+  IA_PICK,
+  IA_PHRASE_VIEW,
+  IA_TABLE_VIEW,
+  IA_START
+};
+
+// After A alone on the sample or the table field; after B + L.
+const KeyRow PICKED_KEYS[] = {
+    {EPBM_A, 0, ALL_BUTTONS & ~EPBM_A, IA_PICKED, 0, "A, A (sample/table)", "import / fresh table"},
+};
+const KeyRow CLONE_KEYS[] = {
+    {EPBM_A | EPBM_L, 0, 0, IA_CLONE, 0, "B+L, A+L (table)", "clone the table"},
+};
+
+// Tried after the field keys, with the same press.
+const KeyRow INSTRUMENT_KEYS[] = {
+    {EPBM_B | EPBM_LEFT, 0, 0, IA_OTHER_INSTRUMENT, -1, "B + arrow", "another instrument"},
+    {EPBM_B | EPBM_RIGHT, 0, 0, IA_OTHER_INSTRUMENT, 1, nullptr, nullptr},
+    {EPBM_B | EPBM_DOWN, 0, 0, IA_OTHER_INSTRUMENT, -16, nullptr, nullptr},
+    {EPBM_B | EPBM_UP, 0, 0, IA_OTHER_INSTRUMENT, 16, nullptr, nullptr},
+    {EPBM_B | EPBM_A, 0, 0, IA_CLEAR, 0, "B + A", "purge / clear table"},
+    {EPBM_B | EPBM_L, 0, 0, IA_CLONE_PENDING, 0, nullptr, nullptr},
+    {EPBM_B, 0, 0, KA_NOTHING, 0, nullptr, nullptr},
+    {EPBM_A, 0, ALL_BUTTONS & ~EPBM_A, IA_PICK, 0, nullptr, nullptr},
+    {EPBM_R | EPBM_LEFT, 0, 0, IA_PHRASE_VIEW, 0, "R + LEFT", "phrase screen"},
+    {EPBM_R | EPBM_DOWN, 0, 0, IA_TABLE_VIEW, 0, "R + DOWN", "its table's screen"},
+    {EPBM_R | EPBM_START, 0, 0, IA_START, 1, "R + START", "play the song"},
+    {EPBM_R, 0, 0, KA_NOTHING, 0, nullptr, nullptr},
+    {EPBM_START, 0, 0, IA_START, 0, "START", "play the phrase"},
+};
+
+}  // namespace
+
+void InstrumentView::BuildKeyTables() {
+  pickedKeys_.Add(PICKED_KEYS);
+  cloneKeys_.Add(CLONE_KEYS);
+  keys_.Add(INSTRUMENT_KEYS);
+}
+
+void InstrumentView::DescribeKeys(KeyPage &page) {
+  page.SetTitle("Instrument");
+  page.Add(FieldKeys());
+  page.Add(keys_);
+  page.Add(pickedKeys_);
+  page.Add(cloneKeys_);
+}
+
 void InstrumentView::ProcessButtonMask(unsigned short mask, bool pressed) {
   if (!pressed) return;
 
-  if (mode_ == IM_PICKED && mask == EPBM_A) {
-    mode_ = IM_IDLE;
+  const KeyRow *pending = nullptr;
+  if (mode_ == IM_PICKED) pending = pickedKeys_.Find(mask);
+  if (mode_ == IM_CLONE) pending = cloneKeys_.Find(mask);
+  mode_ = IM_IDLE;
+  if (pending && pending->action == IA_PICKED) {
     OnPicked();
     return;
   }
-  if (mode_ == IM_CLONE && (mask & (EPBM_A | EPBM_L)) == (EPBM_A | EPBM_L)) {
+  if (pending && pending->action == IA_CLONE) {
     CloneTable();
     mask &= static_cast<unsigned short>(~(EPBM_A | EPBM_L));
   }
-  mode_ = IM_IDLE;
 
   unsigned short fieldMask = mask;
   // With no sample in the pool the sample field's range is empty: a step
@@ -253,16 +312,12 @@ void InstrumentView::ProcessButtonMask(unsigned short mask, bool pressed) {
   ProcessFieldButtons(fieldMask);
 
   uint32_t focused = GetFocusedId();
-  if (mask & EPBM_B) {
-    if (mask & EPBM_LEFT) {
-      ChangeInstrument(-1);
-    } else if (mask & EPBM_RIGHT) {
-      ChangeInstrument(1);
-    } else if (mask & EPBM_DOWN) {
-      ChangeInstrument(-16);
-    } else if (mask & EPBM_UP) {
-      ChangeInstrument(16);
-    } else if (mask & EPBM_A) {
+  const KeyRow *row = keys_.Find(mask);
+  switch (row ? row->action : KA_NOTHING) {
+    case IA_OTHER_INSTRUMENT:
+      ChangeInstrument(row->argument);
+      break;
+    case IA_CLEAR:
       if (focused == ID_SAMPLE && shown_ && shown_->GetType() == IT_SAMPLE) {
         shown_->Purge();
         // Purging tells nobody: the limits of the form follow by hand.
@@ -272,25 +327,29 @@ void InstrumentView::ProcessButtonMask(unsigned short mask, bool pressed) {
         if (table) table->SetInt(-1);
         SetDirty(true);
       }
-    } else if (mask & EPBM_L) {
+      break;
+    case IA_CLONE_PENDING:
       mode_ = IM_CLONE;
-    }
-  } else if (mask == EPBM_A && (focused == ID_SAMPLE || focused == ID_TABLE)) {
-    mode_ = IM_PICKED;
-  } else if (mask & EPBM_R) {
-    if (mask & EPBM_LEFT) {
+      break;
+    case IA_PICK:
+      if (focused == ID_SAMPLE || focused == ID_TABLE) mode_ = IM_PICKED;
+      break;
+    case IA_PHRASE_VIEW:
       SwitchView(VT_PHRASE);
-    } else if (mask & EPBM_DOWN) {
+      break;
+    case IA_TABLE_VIEW: {
       int table = shown_ ? shown_->GetTable() : -1;
       if (table >= 0 && table < TABLE_COUNT && viewContext_) {
         viewContext_->currentTable = table;
         SwitchView(VT_TABLE2);
       }
-    } else if (mask & EPBM_START) {
-      PressStart(PM_PHRASE, true);
+      break;
     }
-  } else if (mask & EPBM_START) {
-    PressStart(PM_PHRASE, false);
+    case IA_START:
+      PressStart(PM_PHRASE, row->argument != 0);
+      break;
+    default:
+      break;
   }
   focusedId_ = GetFocusedId();
 }

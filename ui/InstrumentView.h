@@ -28,6 +28,7 @@ public:
   void OnPlayerUpdate(PlayerEventKind, unsigned int) override {}
   void OnFocus() override;
   void ProcessButtonMask(unsigned short mask, bool pressed) override;
+  void DescribeKeys(KeyPage &page) override;
 
   // The shown instrument changed: the form is rebuilt once the button
   // being handled is over.
@@ -50,6 +51,10 @@ private:
 
   // The modes of the A, A and B + L, A + L gestures.
   enum InstrumentMode { IM_IDLE = 0, IM_PICKED = 1, IM_CLONE = 2 };
+  void BuildKeyTables();
+  // The keys after A alone and after B + L; the screen's own, tried after
+  // the field keys.
+  KeyTable pickedKeys_, cloneKeys_, keys_;
 
   void RebuildView() override;
   // The form for the current instrument, focused on the remembered id.

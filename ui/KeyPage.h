@@ -14,26 +14,27 @@ public:
   const char *GetTitle() const { return title_; }
   // A line of its own above the rows that follow.
   void Heading(const char *text);
-  // Every row of the table (or the rows) that has words, in order.
+  // Every row of the table that has words, in order. The table must
+  // outlive the page.
   void Add(const KeyTable &table);
-  void Add(const KeyRow *rows, int count);
-  template <int N>
-  void Add(const KeyRow (&rows)[N]) {
-    Add(rows, N);
-  }
 
   int LineCount() const { return count_; }
   // A heading has no keys.
   bool IsHeading(int line) const { return lines_[line].keys == nullptr; }
   const char *Keys(int line) const { return lines_[line].keys; }
   const char *What(int line) const { return lines_[line].what; }
+  // Where a line comes from; null for a heading.
+  const KeyTable *Table(int line) const { return lines_[line].table; }
+  const KeyRow *Row(int line) const { return lines_[line].row; }
 
 private:
-  void Append(const char *keys, const char *what);
+  void Append(const char *keys, const char *what, const KeyTable *table, const KeyRow *row);
 
   struct Line {
     const char *keys;
     const char *what;
+    const KeyTable *table;
+    const KeyRow *row;
   };
   const char *title_;
   Line lines_[MAX_LINES];

@@ -1,5 +1,7 @@
 #include "ui/MessageBox.h"
 
+#include "ui/KeyPage.h"
+
 #include <cstring>
 
 namespace {
@@ -72,15 +74,42 @@ void MessageBox::DrawView() {
   }
 }
 
+namespace {
+
+enum MessageBoxAction { MA_ANSWER = 1, MA_PREVIOUS, MA_NEXT };
+
+const KeyRow MESSAGE_BOX_KEYS[] = {
+    {EPBM_A, 0, 0, MA_ANSWER, 0, "A", "answer"},
+    {EPBM_LEFT, 0, 0, MA_PREVIOUS, 0, "LEFT/RIGHT", "choose the answer"},
+    {EPBM_RIGHT, 0, 0, MA_NEXT, 0, nullptr, nullptr},
+};
+
+}  // namespace
+
+const KeyTable &MessageBox::Keys() {
+  static const KeyTable table = KeyTable().Add(MESSAGE_BOX_KEYS);
+  return table;
+}
+
+void MessageBox::DescribeKeys(KeyPage &page) {
+  page.SetTitle("Message");
+  page.Add(Keys());
+}
+
 void MessageBox::ProcessButtonMask(unsigned short mask, bool pressed) {
-  if (pressed) {
-    if (mask & EPBM_A) {
+  const KeyRow *row = pressed ? Keys().Find(mask) : nullptr;
+  switch (row ? row->action : KA_NOTHING) {
+    case MA_ANSWER:
       EndModal(buttons_[selected_]);
-    } else if (mask & EPBM_LEFT) {
+      break;
+    case MA_PREVIOUS:
       selected_ = selected_ == 0 ? buttonCount_ - 1 : selected_ - 1;
-    } else if (mask & EPBM_RIGHT) {
+      break;
+    case MA_NEXT:
       selected_ = selected_ == buttonCount_ - 1 ? 0 : selected_ + 1;
-    }
+      break;
+    default:
+      break;
   }
   isDirty_ = true;
 }

@@ -25,6 +25,7 @@ public:
 
   void DrawView() override;
   void ProcessButtonMask(unsigned short mask, bool pressed) override;
+  void DescribeKeys(KeyPage &page) override;
 
   int GetButtonCount() const { return buttonCount_; }
   // The id of the selected button.
@@ -36,6 +37,8 @@ public:
   static const char *ButtonLabel(int id);
 
 private:
+  static const KeyTable &Keys();
+
   static const int MAX_BUTTONS = 4;
   static const int MAX_DETAIL_LINES = 4;
   std::string message_;

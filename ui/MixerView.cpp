@@ -2,6 +2,7 @@
 
 #include "audio/Mixer.h"
 #include "session/ViewContext.h"
+#include "ui/KeyPage.h"
 #include "ui/PlayerState.h"
 
 #include <cstdio>
@@ -14,7 +15,20 @@ const int COLUMN_SPACING = 3;
 
 }  // namespace
 
-MixerView::MixerView(AppWindow &window, ViewContext *viewContext) : View(window, viewContext) {}
+namespace {
+
+enum MixerAction { MA_SONG_VIEW = 1, MA_START_FROM_LAST, MA_PLAIN };
+
+// START and the two arrows may come together: each does its part.
+const KeyRow MIXER_KEYS[] = {
+    {EPBM_R | EPBM_UP, 0, EPBM_A | EPBM_B, MA_SONG_VIEW, 0, "R + UP", "song screen"},
+    {EPBM_R | EPBM_START, 0, EPBM_A | EPBM_B, MA_START_FROM_LAST, 0, "R + START", "play from last start"},
+    {0, EPBM_START | EPBM_LEFT | EPBM_RIGHT, EPBM_R | EPBM_L, MA_PLAIN, 0, "START, LEFT/RIGHT", "play/stop, channel"},
+};
+
+}  // namespace
+
+MixerView::MixerView(AppWindow &window, ViewContext *viewContext) : View(window, viewContext) { keys_.Add(MIXER_KEYS); }
 
 void MixerView::DrawView() {
   ClearTextBuffer();
@@ -53,19 +67,29 @@ void MixerView::MoveColumn(int by) {
   isDirty_ = true;
 }
 
+void MixerView::DescribeKeys(KeyPage &page) {
+  page.SetTitle("Mixer");
+  page.Add(keys_);
+}
+
 void MixerView::ProcessButtonMask(unsigned short mask, bool pressed) {
   if (!pressed) return;
+  const KeyRow *row = keys_.Find(mask);
+  if (!row) return;
   I_PlayerState &player = I_PlayerState::Current();
-  if (!(mask & (EPBM_A | EPBM_B))) {
-    if ((mask & EPBM_R) && (mask & EPBM_UP)) {
+  switch (row->action) {
+    case MA_SONG_VIEW:
       SwitchView(VT_SONG);
-      return;
-    }
-    if ((mask & EPBM_R) && (mask & EPBM_START)) player.OnStartButton(PM_SONG, true);
-  }
-  if (!(mask & (EPBM_R | EPBM_L))) {
-    if (mask & EPBM_START) player.OnStartButton(PM_SONG, false);
-    if (mask & EPBM_LEFT) MoveColumn(-1);
-    if (mask & EPBM_RIGHT) MoveColumn(1);
+      break;
+    case MA_START_FROM_LAST:
+      player.OnStartButton(PM_SONG, true);
+      break;
+    case MA_PLAIN:
+      if (mask & EPBM_START) player.OnStartButton(PM_SONG, false);
+      if (mask & EPBM_LEFT) MoveColumn(-1);
+      if (mask & EPBM_RIGHT) MoveColumn(1);
+      break;
+    default:
+      break;
   }
 }

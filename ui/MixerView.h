@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/KeyTable.h"
 #include "ui/StatusColumn.h"
 #include "ui/View.h"
 
@@ -17,9 +18,11 @@ public:
   // Acts on presses only: a release with another button still held would
   // otherwise repeat what that button does.
   void ProcessButtonMask(unsigned short mask, bool pressed) override;
+  void DescribeKeys(KeyPage &page) override;
 
 private:
   void MoveColumn(int by);
 
   StatusColumn status_;
+  KeyTable keys_;
 };

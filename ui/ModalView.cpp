@@ -106,3 +106,23 @@ int ModalView::ListMove(unsigned short mask, int &button, int buttonCount) {
       return 0;
   }
 }
+
+namespace {
+
+// The plain moves are ListMove's.
+const KeyRow BROWSE_KEYS[] = {
+    {EPBM_B, EPBM_UP | EPBM_DOWN, 0, ModalView::BA_PAGE, 0, "B + UP/DOWN", "a page up / down"},
+    {EPBM_B, 0, 0, KA_NOTHING, 0, nullptr, nullptr},
+    {EPBM_A, 0, 0, ModalView::BA_ACT, 0, "A", "press the button"},
+    {EPBM_UP, 0, ALL_BUTTONS & ~EPBM_UP, ModalView::BA_LIST, 0, "UP/DOWN", "choose an entry"},
+    {EPBM_DOWN, 0, ALL_BUTTONS & ~EPBM_DOWN, ModalView::BA_LIST, 0, nullptr, nullptr},
+    {EPBM_LEFT, 0, ALL_BUTTONS & ~EPBM_LEFT, ModalView::BA_LIST, 0, "LEFT/RIGHT", "choose a button"},
+    {EPBM_RIGHT, 0, ALL_BUTTONS & ~EPBM_RIGHT, ModalView::BA_LIST, 0, nullptr, nullptr},
+};
+
+}  // namespace
+
+const KeyTable &ModalView::BrowseKeys() {
+  static const KeyTable table = KeyTable().Add(BROWSE_KEYS);
+  return table;
+}

@@ -2,6 +2,7 @@
 
 #include "foundation/Path.h"
 #include "foundation/T_SimpleList.h"
+#include "ui/KeyTable.h"
 #include "ui/View.h"
 
 #include <string>
@@ -49,6 +50,13 @@ protected:
   // is returned as the step of the selection, -1 or 1. Anything else: 0.
   int ListMove(unsigned short mask, int &button, int buttonCount);
 
+public:
+  // The table of a browsing dialog: B + UP/DOWN a page, A the button,
+  // the plain moves of ListMove.
+  enum BrowseAction { BA_PAGE = 1, BA_ACT, BA_LIST };
+  static const KeyTable &BrowseKeys();
+
+protected:
   bool finished_;
   int returnCode_;
   int left_;

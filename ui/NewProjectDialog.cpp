@@ -1,5 +1,7 @@
 #include "ui/NewProjectDialog.h"
 
+#include "ui/KeyPage.h"
+
 #include <cstring>
 
 namespace {
@@ -56,11 +58,44 @@ void NewProjectDialog::StepCharacter(int steps) {
   isDirty_ = true;
 }
 
-void NewProjectDialog::ProcessButtonMask(unsigned short mask, bool pressed) {
-  if (!pressed || (mask & EPBM_B)) return;
+namespace {
 
-  if (mask & EPBM_A) {
-    if (mask == EPBM_A) {
+enum NewProjectAction { NA_STEP = 1, NA_PRESS, NA_LEFT, NA_RIGHT, NA_FOCUS };
+
+const KeyRow NEW_PROJECT_KEYS[] = {
+    {EPBM_B, 0, 0, KA_NOTHING, 0, nullptr, nullptr},
+    {EPBM_A, EPBM_UP | EPBM_DOWN, 0, NA_STEP, 0, "A + UP/DOWN", "change the letter"},
+    {EPBM_A, 0, ALL_BUTTONS & ~EPBM_A, NA_PRESS, 0, "A", "OK, Cancel, a letter"},
+    {EPBM_A, 0, 0, KA_NOTHING, 0, nullptr, nullptr},
+    {EPBM_R, 0, 0, KA_NOTHING, 0, nullptr, nullptr},
+    {EPBM_LEFT, 0, ALL_BUTTONS & ~EPBM_LEFT, NA_LEFT, 0, "LEFT/RIGHT", "move"},
+    {EPBM_RIGHT, 0, ALL_BUTTONS & ~EPBM_RIGHT, NA_RIGHT, 0, nullptr, nullptr},
+    {EPBM_UP, 0, ALL_BUTTONS & ~EPBM_UP, NA_FOCUS, 0, "UP/DOWN", "name or buttons"},
+    {EPBM_DOWN, 0, ALL_BUTTONS & ~EPBM_DOWN, NA_FOCUS, 0, nullptr, nullptr},
+};
+
+}  // namespace
+
+const KeyTable &NewProjectDialog::Keys() {
+  static const KeyTable table = KeyTable().Add(NEW_PROJECT_KEYS);
+  return table;
+}
+
+void NewProjectDialog::DescribeKeys(KeyPage &page) {
+  page.SetTitle("New project");
+  page.Add(Keys());
+}
+
+void NewProjectDialog::ProcessButtonMask(unsigned short mask, bool pressed) {
+  const KeyRow *row = pressed ? Keys().Find(mask) : nullptr;
+  switch (row ? row->action : KA_NOTHING) {
+    case NA_STEP:
+      // The cursor keeps its place while a button has the focus, so the
+      // character under it can still be stepped from there.
+      if (mask & EPBM_UP) StepCharacter(1);
+      if (mask & EPBM_DOWN) StepCharacter(-1);
+      break;
+    case NA_PRESS:
       if (focus_ == FOCUS_OK) {
         EndModal(1);
       } else if (focus_ == FOCUS_CANCEL) {
@@ -69,17 +104,8 @@ void NewProjectDialog::ProcessButtonMask(unsigned short mask, bool pressed) {
         name_[cursor_] = lastLetter_;
         isDirty_ = true;
       }
-    }
-    // The cursor keeps its place while a button has the focus, so the
-    // character under it can still be stepped from there.
-    if (mask & EPBM_UP) StepCharacter(1);
-    if (mask & EPBM_DOWN) StepCharacter(-1);
-    return;
-  }
-  if (mask & EPBM_R) return;
-
-  switch (mask) {
-    case EPBM_LEFT:
+      break;
+    case NA_LEFT:
       if (focus_ == FOCUS_NAME) {
         if (cursor_ > 0) cursor_--;
       } else {
@@ -87,7 +113,7 @@ void NewProjectDialog::ProcessButtonMask(unsigned short mask, bool pressed) {
       }
       isDirty_ = true;
       break;
-    case EPBM_RIGHT:
+    case NA_RIGHT:
       if (focus_ == FOCUS_NAME) {
         if (cursor_ < NAME_LENGTH - 1) cursor_++;
       } else {
@@ -95,8 +121,7 @@ void NewProjectDialog::ProcessButtonMask(unsigned short mask, bool pressed) {
       }
       isDirty_ = true;
       break;
-    case EPBM_UP:
-    case EPBM_DOWN:
+    case NA_FOCUS:
       focus_ = focus_ == FOCUS_NAME ? FOCUS_OK : FOCUS_NAME;
       isDirty_ = true;
       break;

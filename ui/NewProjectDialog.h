@@ -19,6 +19,7 @@ public:
   void DrawView() override;
   void OnFocus() override;
   void ProcessButtonMask(unsigned short mask, bool pressed) override;
+  void DescribeKeys(KeyPage &page) override;
 
   // All NAME_LENGTH + 1 characters, trailing blanks included.
   std::string GetName() const { return std::string(name_, NAME_LENGTH + 1); }
@@ -33,6 +34,8 @@ public:
   static char StepNameCharacter(char c, int steps);
 
 private:
+  static const KeyTable &Keys();
+
   enum Focus { FOCUS_NAME = 0, FOCUS_OK = 1, FOCUS_CANCEL = 2 };
 
   void StepCharacter(int steps);

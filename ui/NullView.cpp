@@ -1,6 +1,7 @@
 #include "ui/NullView.h"
 
 #include "ui/AppWindow.h"
+#include "ui/KeyPage.h"
 
 #include <cstring>
 
@@ -12,3 +13,5 @@ void NullView::DrawView() {
   const char *banner = AppWindow::BuildBanner();
   DrawString((SCREEN_COLUMNS - static_cast<int>(strlen(banner))) / 2, 28, banner);
 }
+
+void NullView::DescribeKeys(KeyPage &page) { page.SetTitle("Zintor"); }

@@ -13,4 +13,6 @@ public:
   void OnPlayerUpdate(PlayerEventKind, unsigned int) override {}
   void OnFocus() override {}
   void ProcessButtonMask(unsigned short, bool) override {}
+  // No keys of its own: the project selection is always open above it.
+  void DescribeKeys(KeyPage &page) override;
 };

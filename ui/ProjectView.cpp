@@ -9,6 +9,7 @@
 #include "model/Project.h"
 #include "session/ViewContext.h"
 #include "ui/AppWindow.h"
+#include "ui/KeyPage.h"
 #include "ui/MessageBox.h"
 #include "ui/PlayerState.h"
 #include "ui/UIActionField.h"
@@ -108,6 +109,39 @@ void ProjectView::DrawView() {
   DrawMap();
 }
 
+namespace {
+
+enum ProjectAction { PA_SONG_VIEW = 1, PA_START, PA_CANCEL_RENDER };
+
+// B alone stops a render, except on the tempo field, where it taps.
+const KeyRow PROJECT_FIRST_KEYS[] = {
+    {EPBM_B, 0, ALL_BUTTONS & ~EPBM_B, PA_CANCEL_RENDER, 0, "B while rendering", "stop the render"},
+};
+
+const KeyRow PROJECT_KEYS[] = {
+    {EPBM_R | EPBM_DOWN, 0, 0, PA_SONG_VIEW, 0, "R + DOWN", "song screen"},
+    {EPBM_START, 0, 0, PA_START, 0, "START", "play / stop the song"},
+};
+
+}  // namespace
+
+const KeyTable &ProjectView::FirstKeys() {
+  static const KeyTable table = KeyTable().Add(PROJECT_FIRST_KEYS);
+  return table;
+}
+
+const KeyTable &ProjectView::Keys() {
+  static const KeyTable table = KeyTable().Add(PROJECT_KEYS);
+  return table;
+}
+
+void ProjectView::DescribeKeys(KeyPage &page) {
+  page.SetTitle("Project");
+  page.Add(FirstKeys());
+  page.Add(FieldKeys());
+  page.Add(Keys());
+}
+
 void ProjectView::DrawRenderStatus() {
   CellPoint anchor = GetAnchor();
   const int y = anchor.y + RENDER_STATUS_ROW;
@@ -165,18 +199,19 @@ void ProjectView::ProcessButtonMask(unsigned short mask, bool pressed) {
   if (!pressed) return;
   // A news event that went missing (a full event queue) is made up here.
   if (render_.Poll()) isDirty_ = true;
-  // B alone stops a render, except on the tempo field, where it taps.
-  if (mask == EPBM_B && render_.IsRunning() && focus_ != tempoField_) {
+  const KeyRow *first = FirstKeys().Find(mask);
+  if (first && first->action == PA_CANCEL_RENDER && render_.IsRunning() && focus_ != tempoField_) {
     render_.Cancel();
     isDirty_ = true;
     return;
   }
   ProcessFieldButtons(mask);
-  if ((mask & EPBM_R) && (mask & EPBM_DOWN)) {
+  const KeyRow *row = Keys().Find(mask);
+  if (!row) return;
+  if (row->action == PA_SONG_VIEW)
     SwitchView(VT_SONG);
-  } else if (mask & EPBM_START) {
+  else if (row->action == PA_START)
     I_PlayerState::Current().OnStartButton(PM_SONG, false);
-  }
 }
 
 void ProjectView::OnPlayerUpdate(PlayerEventKind, unsigned int) {

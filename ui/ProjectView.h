@@ -25,6 +25,7 @@ public:
   void OnPlayerUpdate(PlayerEventKind kind, unsigned int tickCount) override;
   void OnFocus() override;
   void ProcessButtonMask(unsigned short mask, bool pressed) override;
+  void DescribeKeys(KeyPage &page) override;
   // The background render has news: its progress or its end.
   void OnBackgroundEvent() override;
   // An action field was clicked, or the tempo changed (data: the id). The
@@ -42,6 +43,10 @@ public:
   BackgroundRender &GetRender() { return render_; }
 
 private:
+  // Tried before and after the field keys, with the same press.
+  static const KeyTable &FirstKeys();
+  static const KeyTable &Keys();
+
   void OnCommand(uint32_t id);
   void Ask(const char *question, void (*completion)(View &, ModalView &));
   void Refuse(const char *message);

@@ -3,6 +3,7 @@
 #include "foundation/FileSystem.h"
 #include "foundation/Trace.h"
 #include "ui/FolderListing.h"
+#include "ui/KeyPage.h"
 #include "ui/MessageBox.h"
 #include "ui/NewProjectDialog.h"
 
@@ -122,32 +123,43 @@ void SelectProjectDialog::Load() {
   EndModal(1);
 }
 
+void SelectProjectDialog::DescribeKeys(KeyPage &page) {
+  page.SetTitle("Projects");
+  page.Add(BrowseKeys());
+}
+
 void SelectProjectDialog::ProcessButtonMask(unsigned short mask, bool pressed) {
   if (!pressed) return;
-  if (mask & EPBM_B) {
-    if (mask & EPBM_UP) MoveSelection(-LIST_ROWS);
-    if (mask & EPBM_DOWN) MoveSelection(LIST_ROWS);
-    return;
-  }
-  if (mask & EPBM_A) {
-    switch (button_) {
-      case BUTTON_LOAD:
-        Load();
-        break;
-      case BUTTON_NEW:
-        DoModal(new NewProjectDialog(*this), CreateProject);
-        break;
-      case BUTTON_EXIT:
-        EndModal(0);
-        break;
-      default:
-        break;
+  const KeyRow *row = BrowseKeys().Find(mask);
+  switch (row ? row->action : KA_NOTHING) {
+    case BA_PAGE:
+      if (mask & EPBM_UP) MoveSelection(-LIST_ROWS);
+      if (mask & EPBM_DOWN) MoveSelection(LIST_ROWS);
+      break;
+    case BA_ACT:
+      switch (button_) {
+        case BUTTON_LOAD:
+          Load();
+          break;
+        case BUTTON_NEW:
+          DoModal(new NewProjectDialog(*this), CreateProject);
+          break;
+        case BUTTON_EXIT:
+          EndModal(0);
+          break;
+        default:
+          break;
+      }
+      isDirty_ = true;
+      break;
+    case BA_LIST: {
+      const int step = ListMove(mask, button_, BUTTON_COUNT);
+      if (step != 0) MoveSelection(step);
+      break;
     }
-    isDirty_ = true;
-    return;
+    default:
+      break;
   }
-  const int step = ListMove(mask, button_, BUTTON_COUNT);
-  if (step != 0) MoveSelection(step);
 }
 
 Result SelectProjectDialog::MakeProjectFolders(const std::string &name) {

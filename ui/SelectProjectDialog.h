@@ -20,6 +20,7 @@ public:
   void DrawView() override;
   void OnFocus() override;
   void ProcessButtonMask(unsigned short mask, bool pressed) override;
+  void DescribeKeys(KeyPage &page) override;
 
   // The folder chosen; valid once the dialog ended with 1.
   const Path &GetSelectedProject() const { return selectedProject_; }

@@ -193,7 +193,7 @@ const KeyRow SONG_SELECTION_KEYS[] = {
     {EPBM_R | EPBM_START, 0, 0, SA_STOP, 0, nullptr, nullptr},
     {EPBM_R, 0, 0, KA_NOTHING, 0, nullptr, nullptr},
     {EPBM_L, 0, 0, KA_NOTHING, 0, nullptr, nullptr},
-    {0, ARROWS, 0, GridView::GA_MOVE, 0, "arrows", "move the corner"},
+    {0, ARROWS, 0, GridView::GA_MOVE, 0, nullptr, nullptr},
     {EPBM_START, 0, 0, SA_START, 0, "START", "play its channels"},
 };
 

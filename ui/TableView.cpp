@@ -2,6 +2,7 @@
 
 #include "session/ViewContext.h"
 #include "ui/CommandCell.h"
+#include "ui/KeyPage.h"
 #include "ui/PlayerState.h"
 
 #include <cstdio>
@@ -31,6 +32,7 @@ TableView::TableView(AppWindow &window, ViewContext *viewContext)
       field_(CellPoint(PARAMETER_COLUMN, GetAnchor().y), edit_, 4, "%4.4X", 0, 0xFFFF, 16, true), selecting_(false),
       anchorColumn_(0), anchorRow_(0), savedRow_(0), savedColumn_(0), clipboardLeft_(0), clipboardTop_(0),
       clipboardWidth_(0), clipboardHeight_(0) {
+  BuildKeyTables();
   for (int pair = 0; pair < PAIRS; ++pair) {
     markerRows_[pair] = -1;
     for (int row = 0; row < TABLE_STEPS; ++row) {
@@ -169,88 +171,138 @@ void TableView::ProcessButtonMask(unsigned short mask, bool pressed) {
   }
 }
 
-void TableView::ProcessNormalPress(unsigned short mask) {
-  if (mask & EPBM_B) {
-    if (mask & EPBM_LEFT) {
-      SwitchTable(-1);
-    } else if (mask & EPBM_RIGHT) {
-      SwitchTable(1);
-    } else if (mask & EPBM_DOWN) {
-      SwitchTable(-16);
-    } else if (mask & EPBM_UP) {
-      SwitchTable(16);
-    } else if (mask & EPBM_A) {
+namespace {
+
+enum TableAction {
+  TA_OTHER_TABLE = 1,
+  TA_CUT_CELL,
+  TA_SELECT,
+  TA_EDIT,
+  TA_PASTE,
+  TA_PICK,
+  TA_BACK,
+  TA_FIRST_TABLE_VIEW,
+  TA_SECOND_TABLE_VIEW,
+  TA_START,
+  TA_MOVE,
+  TA_WIDEN,
+  TA_COPY,
+  TA_CUT_SELECTION,
+  TA_PHRASE_VIEW
+};
+
+const KeyRow TABLE_KEYS[] = {
+    {EPBM_B | EPBM_LEFT, 0, 0, TA_OTHER_TABLE, -1, "B + arrow", "another table"},
+    {EPBM_B | EPBM_RIGHT, 0, 0, TA_OTHER_TABLE, 1, nullptr, nullptr},
+    {EPBM_B | EPBM_DOWN, 0, 0, TA_OTHER_TABLE, -16, nullptr, nullptr},
+    {EPBM_B | EPBM_UP, 0, 0, TA_OTHER_TABLE, 16, nullptr, nullptr},
+    {EPBM_B | EPBM_A, 0, 0, TA_CUT_CELL, 0, "B + A", "cut the cell"},
+    {EPBM_B | EPBM_L, 0, 0, TA_SELECT, 0, "B + L, then arrows", "select"},
+    {EPBM_B, 0, 0, KA_NOTHING, 0, nullptr, nullptr},
+    {EPBM_A, ARROWS, 0, TA_EDIT, 0, "A + arrow", "change the value"},
+    {EPBM_A | EPBM_L, 0, 0, TA_PASTE, 0, "A + L", "paste"},
+    {EPBM_A, 0, ALL_BUTTONS & ~EPBM_A, TA_PICK, 0, "A", "put last / take it"},
+    {EPBM_A, 0, 0, KA_NOTHING, 0, nullptr, nullptr},
+    {EPBM_R | EPBM_UP, 0, 0, TA_BACK, 0, "R + UP", "back: phrase/instr."},
+    {EPBM_R | EPBM_LEFT, 0, 0, TA_FIRST_TABLE_VIEW, 0, nullptr, nullptr},
+    {EPBM_R | EPBM_RIGHT, 0, 0, TA_SECOND_TABLE_VIEW, 0, nullptr, nullptr},
+    {EPBM_R | EPBM_START, 0, 0, TA_START, 1, "R + START", "play the song"},
+    {EPBM_R, 0, 0, KA_NOTHING, 0, nullptr, nullptr},
+    {EPBM_L, 0, 0, KA_NOTHING, 0, nullptr, nullptr},
+    {0, ARROWS, 0, TA_MOVE, 0, "arrows", "move"},
+    {EPBM_START, 0, 0, TA_START, 0, "START", "play the phrase"},
+};
+
+const KeyRow TABLE_SELECTION_KEYS[] = {
+    {EPBM_B | EPBM_L, 0, 0, TA_WIDEN, 0, "B + L", "widen"},
+    {EPBM_B, 0, 0, TA_COPY, 0, "B", "copy, end selecting"},
+    {EPBM_A | EPBM_L, 0, 0, TA_CUT_SELECTION, 0, "A + L", "cut, end selecting"},
+    {EPBM_A, 0, 0, KA_NOTHING, 0, nullptr, nullptr},
+    {EPBM_R | EPBM_UP, 0, 0, TA_PHRASE_VIEW, 0, nullptr, nullptr},
+    {EPBM_R | EPBM_START, 0, 0, TA_START, 1, nullptr, nullptr},
+    {EPBM_R, 0, 0, KA_NOTHING, 0, nullptr, nullptr},
+    {EPBM_L, 0, 0, KA_NOTHING, 0, nullptr, nullptr},
+    {0, ARROWS, 0, TA_MOVE, 0, nullptr, nullptr},
+    {EPBM_START, 0, 0, TA_START, 0, nullptr, nullptr},
+};
+
+}  // namespace
+
+void TableView::BuildKeyTables() {
+  normalKeys_.Add(TABLE_KEYS);
+  selectionKeys_.Add(TABLE_SELECTION_KEYS);
+}
+
+void TableView::DescribeKeys(KeyPage &page) {
+  page.SetTitle("Table");
+  page.Add(normalKeys_);
+  page.Heading("In a selection:");
+  page.Add(selectionKeys_);
+}
+
+const char *TableView::PendingWord() { return mode_ == SELECTION_MODE ? "SELECT" : nullptr; }
+
+void TableView::ProcessNormalPress(unsigned short mask) { Perform(normalKeys_.Find(mask), mask); }
+
+void TableView::ProcessSelectionPress(unsigned short mask) { Perform(selectionKeys_.Find(mask), mask); }
+
+void TableView::Perform(const KeyRow *row, unsigned short mask) {
+  switch (row ? row->action : KA_NOTHING) {
+    case TA_OTHER_TABLE:
+      SwitchTable(row->argument);
+      break;
+    case TA_CUT_CELL: {
       // The cell goes with its partner: a command with its parameter.
       int left = IsCommandColumn(column_) ? column_ : column_ - 1;
       GridRect cell = {left, row_, left + 1, row_};
       savedColumn_ = column_;
       savedRow_ = row_;
       Cut(cell);
-    } else if (mask & EPBM_L) {
+      break;
+    }
+    case TA_SELECT:
       mode_ = SELECTION_MODE;
-    }
-    return;
-  }
-
-  if (mask & EPBM_A) {
-    if (mask & DIRECTIONS)
+      break;
+    case TA_EDIT:
       EditCell(mask);
-    else if (mask & EPBM_L)
+      break;
+    case TA_PASTE:
       Paste();
-    else if (mask == EPBM_A && IsCommandColumn(column_))
-      PickCommand();
-    return;
-  }
-
-  if (mask & EPBM_R) {
-    if (mask & EPBM_UP) {
+      break;
+    case TA_PICK:
+      if (IsCommandColumn(column_)) PickCommand();
+      break;
+    case TA_BACK:
       SwitchView(viewType_ == VT_TABLE2 ? VT_INSTRUMENT : VT_PHRASE);
-    } else if (mask & EPBM_LEFT) {
+      break;
+    case TA_FIRST_TABLE_VIEW:
       if (viewType_ == VT_TABLE2) SwitchView(VT_TABLE);
-    } else if (mask & EPBM_RIGHT) {
+      break;
+    case TA_SECOND_TABLE_VIEW:
       if (viewType_ == VT_TABLE) SwitchView(VT_TABLE2);
-    } else if (mask & EPBM_START) {
-      PressStart(PM_PHRASE, true);
-    }
-    return;
-  }
-  ProcessMoveOrStart(mask);
-}
-
-void TableView::ProcessSelectionPress(unsigned short mask) {
-  if (mask & EPBM_B) {
-    if (mask & EPBM_L) {
+      break;
+    case TA_START:
+      PressStart(PM_PHRASE, row->argument != 0);
+      break;
+    case TA_MOVE:
+      MoveCursor(((mask & EPBM_RIGHT) ? 1 : 0) - ((mask & EPBM_LEFT) ? 1 : 0),
+                 ((mask & EPBM_DOWN) ? 1 : 0) - ((mask & EPBM_UP) ? 1 : 0));
+      break;
+    case TA_WIDEN:
       Widen();
-    } else {
+      break;
+    case TA_COPY:
       Copy(Selection());
       LeaveSelection();
-    }
-    return;
-  }
-  if (mask & EPBM_A) {
-    if (mask & EPBM_L) Cut(Selection());
-    return;
-  }
-  if (mask & EPBM_R) {
-    if (mask & EPBM_UP) {
+      break;
+    case TA_CUT_SELECTION:
+      Cut(Selection());
+      break;
+    case TA_PHRASE_VIEW:
       SwitchView(VT_PHRASE);
-    } else if (mask & EPBM_START) {
-      PressStart(PM_PHRASE, true);
-    }
-    return;
-  }
-  ProcessMoveOrStart(mask);
-}
-
-// L held here does nothing (its gestures go with A or B); the rest acts
-// the same in and out of a selection.
-void TableView::ProcessMoveOrStart(unsigned short mask) {
-  if (mask & EPBM_L) return;
-  if (mask & DIRECTIONS) {
-    MoveCursor(((mask & EPBM_RIGHT) ? 1 : 0) - ((mask & EPBM_LEFT) ? 1 : 0),
-               ((mask & EPBM_DOWN) ? 1 : 0) - ((mask & EPBM_UP) ? 1 : 0));
-  } else if (mask & EPBM_START) {
-    PressStart(PM_PHRASE, false);
+      break;
+    default:
+      break;
   }
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/Variable.h"
 #include "model/TableHolder.h"
 #include "ui/GridView.h"
+#include "ui/KeyTable.h"
 #include "ui/UIBigHexVarField.h"
 #include "ui/View.h"
 
@@ -27,6 +28,8 @@ public:
   // again.
   void OnFocus() override;
   void ProcessButtonMask(unsigned short mask, bool pressed) override;
+  void DescribeKeys(KeyPage &page) override;
+  const char *PendingWord() override;
 
   void GetEditCursor(int &first, int &second) override {
     first = column_;
@@ -58,8 +61,8 @@ private:
   void MoveCursor(int dcol, int drow);
   void ProcessNormalPress(unsigned short mask);
   void ProcessSelectionPress(unsigned short mask);
-  // The presses without A, B or R.
-  void ProcessMoveOrStart(unsigned short mask);
+  void Perform(const KeyRow *row, unsigned short mask);
+  void BuildKeyTables();
   void EditCell(unsigned short mask);
   void PickCommand();
   void SwitchTable(int delta);
@@ -83,6 +86,7 @@ private:
   int clipboardLeft_, clipboardTop_, clipboardWidth_, clipboardHeight_;
   uint32_t clipboardCommands_[COLUMNS / 2][TABLE_STEPS];
   unsigned short clipboardParameters_[COLUMNS / 2][TABLE_STEPS];
+  KeyTable normalKeys_, selectionKeys_;
   // The row of each command column's marker last drawn, -1 when none.
   int markerRows_[COLUMNS / 2];
 };

@@ -143,6 +143,10 @@ void GPSDLSystem::MainLoop() {
   room->Attach("/event/undo", "key:0:ctrl+z");
   room->Attach("/event/redo", "key:0:ctrl+y");
   room->Attach("/event/redo", "key:0:ctrl+shift+z");
+  // The key page: F1 on a desktop keyboard; on the handheld, button 9,
+  // which no screen takes (the chords free on every screen undo and redo).
+  room->Attach("/event/help", "key:0:f1");
+  room->Attach("/event/help", "but:0:9");
   manager->MainLoop();
 }
 
