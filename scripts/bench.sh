@@ -52,6 +52,12 @@ if [ -x "$BUILD/bench/bench_MidiInputBench" ]; then
   "$BUILD/bench/bench_MidiInputBench"
 fi
 
+if [ -x "$BUILD/bench/bench_UndoBench" ]; then
+  echo
+  echo "== undo history: an edit at the deepest history, bytes per step, 256 block pastes (<= 16 MiB) =="
+  "$BUILD/bench/bench_UndoBench"
+fi
+
 echo
 echo "== MIDI output timing: the real program's clock on a pseudo-terminal =="
 HELPER=
