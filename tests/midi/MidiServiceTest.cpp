@@ -179,6 +179,25 @@ TEST_F(MidiServiceTest, ATickQueueIsBoundedTheRestIsDropped) {
   EXPECT_EQ(static_cast<size_t>(MIDI_QUEUE_CAPACITY - 2), count);
 }
 
+// Twenty ticks rendered and none played: the next tick would refill the
+// first queue before it is sent. The queue is kept whole; that tick's
+// messages are dropped (and logged once).
+TEST_F(MidiServiceTest, ATickThatWouldRefillAQueueNotYetSentIsDroppedAndTheQueueKept) {
+  OpenService s;
+  TraceCapture log;
+  s.service.OnTick();
+  s.service.QueueMessage(MidiMessage(0x90, 1, 0x7F));
+  for (int tick = 1; tick < MIDI_QUEUE_COUNT; ++tick) s.service.OnTick();
+  s.service.OnTick();
+  s.service.QueueMessage(MidiMessage(0x90, 2, 0x7F));
+  for (int i = 0; i <= MIDI_QUEUE_COUNT; ++i) s.service.Trigger();
+  ASSERT_EQ(static_cast<size_t>(MIDI_QUEUE_COUNT + 1), s.out->sent.size());
+  EXPECT_EQ("FA F8 90,01,7F |", s.out->sent[0]);
+  EXPECT_EQ("F8 |", s.out->sent[MIDI_QUEUE_COUNT - 1]);
+  EXPECT_EQ("|", s.out->sent[MIDI_QUEUE_COUNT]);
+  EXPECT_EQ(1, log.CountContaining("MIDI output fell behind"));
+}
+
 TEST_F(MidiServiceTest, DeviceNamesAreListedInOrder) {
   MidiService service;
   service.AddOutputDevice(new FakeOut("One"));
