@@ -4,10 +4,19 @@ evenly the timing clocks arrive and how close the note-ons are to their
 tick.
 
 Usage: midi_timing.py [--seconds S] [--tempos 125,180]
-                      [--buffers 256,default,2048] [--driver disk|dummy]
+                      [--buffers 256,default,2048] [--driver dummy|disk]
+                      [--device-helper bench_AudioDeviceTimingBench]
 
 Needs the built program (ZINTOR_BIN) and, like the end-to-end tests, Xvfb
 and xdotool: the program is driven by key presses in a real window.
+
+The audio device is SDL's dummy one by default. Neither it nor the disk
+device (SDL_DISKAUDIODELAY, whole milliseconds) paces like a sound card:
+both sleep for a buffer's length after each callback, so the stream
+wanders several milliseconds from a straight line over 20 s and runs off
+the nominal rate at 256 frames (5 ms for 5.8). The dummy one keeps the
+nominal rate best at the default and 2048 frames; with the helper the
+device's own figures come first, to read the MIDI ones against.
 
 Figures per run (times from CLOCK_MONOTONIC as the bytes are read from the
 port, between the MIDI start and stop, the first second left out):
