@@ -298,8 +298,9 @@ bool vectorCodeOn = true;
 // frame loop, value for value. How the eight frame pairs are fetched
 // depends on the step: when the block spans at most sixteen frames (every
 // note up to an octave above its sample's rate) the frames are loaded once
-// and each lane picks its pair by a permutation in the registers; wider
-// steps gather the pairs from memory, which costs several times as much.
+// and each lane picks its pair by a permutation in the registers, and so
+// for mono data spanning at most 32 frames (two octaves up); wider steps
+// gather the pairs from memory, which costs several times as much.
 const bool haveAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
 
 #define ZINTOR_AVX2 __attribute__((target("avx2")))
@@ -307,6 +308,8 @@ const bool haveAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0
 // Steps up to this span eight frames within sixteen (the last lane's pair
 // included, whatever the fraction).
 const int32_t DENSE_STEP = 0x10000;
+// And these within 32 (the widest that mono loads serve).
+const int32_t WIDE_STEP = 0x20000;
 // Vector runs keep each block's positions, 32767 + 7 * |step| at most,
 // below 2^31.
 const int32_t VECTOR_STEP_LIMIT = 1 << 27;
@@ -320,6 +323,7 @@ struct BlockReads {
   int32_t inc;
   int64_t lowOffset;  // from the block's first position to its lowest one
   bool dense;
+  bool wide;
 };
 
 inline BlockReads BlockReadsOf(const RenderKernel &k) {
@@ -329,6 +333,7 @@ inline BlockReads BlockReadsOf(const RenderKernel &k) {
   r.inc = k.inc;
   r.lowOffset = k.inc < 0 ? static_cast<int64_t>(7) * k.inc : 0;
   r.dense = k.inc >= -DENSE_STEP && k.inc <= DENSE_STEP;
+  r.wide = k.inc >= -WIDE_STEP && k.inc <= WIDE_STEP;
   return r;
 }
 
@@ -362,44 +367,68 @@ ZINTOR_AVX2 inline __m256i PickWords(__m256i lo, __m256i hi, __m256i index) {
                                               _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(hi, index)), fromHigh));
 }
 
-// The interpolated values of the eight frames from position p on, v0 of
-// the first source channel and v1 of the second (stereo only); p moves on
-// by eight steps. laneSteps holds 0, inc, 2 inc ... 7 inc.
 // How a block's pairs are fetched: decided per block (READ_ANY), or loaded
 // at once on a forward step whose loads are known to stay inside the
-// sample (READ_LOADED_FORWARD: the block's lowest frame is its first).
-enum BlockRead { READ_ANY = 0, READ_LOADED_FORWARD = 1 };
+// sample, with the block's lowest frame its first (READ_DENSE_FORWARD,
+// READ_WIDE_FORWARD for the wider mono loads).
+enum BlockRead { READ_ANY = 0, READ_DENSE_FORWARD = 1, READ_WIDE_FORWARD = 2 };
 
 // The frames after a block's lowest one that its loads read.
 template <int CH>
-constexpr int LoadReach() {
+constexpr int DenseReach() {
   return CH == 1 ? 16 : 15;
 }
+const int WIDE_REACH = 32;
 
+// The pair of mono frames starting at frame d (0..15) of the block, from
+// the words at offsets 0 and 1.
+ZINTOR_AVX2 inline __m256i DensePairs(const short *base, __m256i index) {
+  // Word i of the even load holds frames 2i and 2i + 1, of the odd load
+  // frames 2i + 1 and 2i + 2: the pair starting at frame d is word d / 2
+  // of the load d picks by its lowest bit.
+  const __m256i even = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(base));
+  const __m256i odd = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(base + 1));
+  const __m256i half = _mm256_srli_epi32(index, 1);
+  const __m256 fromOdd = _mm256_castsi256_ps(_mm256_slli_epi32(index, 31));
+  return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(even, half)),
+                                              _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(odd, half)), fromOdd));
+}
+
+// The same for d up to 31, from four loads: the even and odd words of the
+// first sixteen frames and of the next sixteen.
+ZINTOR_AVX2 inline __m256i WidePairs(const short *base, __m256i index) {
+  const __m256i half = _mm256_srli_epi32(index, 1);
+  const __m256i even = PickWords(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(base)),
+                                 _mm256_loadu_si256(reinterpret_cast<const __m256i *>(base + 16)), half);
+  const __m256i odd = PickWords(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(base + 1)),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(base + 17)), half);
+  const __m256 fromOdd = _mm256_castsi256_ps(_mm256_slli_epi32(index, 31));
+  return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(even), _mm256_castsi256_ps(odd), fromOdd));
+}
+
+// The interpolated values of the eight frames from position p on, v0 of
+// the first source channel and v1 of the second (stereo only); p moves on
+// by eight steps. laneSteps holds 0, inc, 2 inc ... 7 inc.
 template <int CH, int READ = READ_ANY>
 ZINTOR_AVX2 inline void ReadBlock(const BlockReads &r, __m256i laneSteps, int64_t &p, __m256i &v0, __m256i &v1) {
-  const int64_t low = READ == READ_LOADED_FORWARD ? p >> 15 : (p + r.lowOffset) >> 15;
-  const int32_t first =
-      READ == READ_LOADED_FORWARD ? static_cast<int32_t>(p & 0x7FFF) : static_cast<int32_t>(p - low * 32768);
+  constexpr bool forward = READ != READ_ANY;
+  const int64_t low = forward ? p >> 15 : (p + r.lowOffset) >> 15;
+  const int32_t first = forward ? static_cast<int32_t>(p & 0x7FFF) : static_cast<int32_t>(p - low * 32768);
   const __m256i rel = _mm256_add_epi32(_mm256_set1_epi32(first), laneSteps);
   const __m256i index = _mm256_srli_epi32(rel, 15);
   const __m256i frac = _mm256_and_si256(rel, _mm256_set1_epi32(0x7FFF));
   const short *const base = r.data + low * CH;
   p += static_cast<int64_t>(8) * r.inc;
-  constexpr bool loaded = READ == READ_LOADED_FORWARD;
   if constexpr (CH == 1) {
     __m256i w;
-    // The loads read the block's frames 0 to 16.
-    if (loaded || (r.dense && low + LoadReach<CH>() <= r.lastFrame)) {
-      // Word i of the even load holds frames 2i and 2i + 1, of the odd
-      // load frames 2i + 1 and 2i + 2: the pair starting at frame d is
-      // word d / 2 of the load d picks by its lowest bit.
-      const __m256i even = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(base));
-      const __m256i odd = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(base + 1));
-      const __m256i half = _mm256_srli_epi32(index, 1);
-      const __m256 fromOdd = _mm256_castsi256_ps(_mm256_slli_epi32(index, 31));
-      w = _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(even, half)),
-                                               _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(odd, half)), fromOdd));
+    if constexpr (READ == READ_DENSE_FORWARD) {
+      w = DensePairs(base, index);
+    } else if constexpr (READ == READ_WIDE_FORWARD) {
+      w = WidePairs(base, index);
+    } else if (r.dense && low + DenseReach<CH>() <= r.lastFrame) {
+      w = DensePairs(base, index);
+    } else if (r.wide && low + WIDE_REACH <= r.lastFrame) {
+      w = WidePairs(base, index);
     } else {
       // Byte offset 2 * index: the low half is the frame, the high half
       // the next one (little-endian).
@@ -411,7 +440,7 @@ ZINTOR_AVX2 inline void ReadBlock(const BlockReads &r, __m256i laneSteps, int64_
     __m256i a, b;
     const __m256i next = _mm256_add_epi32(index, _mm256_set1_epi32(1));
     // The loads read the block's frames 0 to 15, one word per frame.
-    if (loaded || (r.dense && low + LoadReach<CH>() <= r.lastFrame)) {
+    if (READ == READ_DENSE_FORWARD || (r.dense && low + DenseReach<CH>() <= r.lastFrame)) {
       const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(base));
       const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(base + 16));
       a = PickWords(lo, hi, index);
@@ -568,18 +597,30 @@ ZINTOR_AVX2 int FusedBlocks(RenderKernel &k, int n) {
   f.p = k.pos;
   const int blocks = n / 8;
   // Going forward, the blocks whose loads stay inside the sample come
-  // first: block b qualifies while p + 8 b inc lies below the frame
-  // LoadReach before the last one. Those run without a test per block.
+  // first: block b qualifies while p + 8 b inc lies below the frame that
+  // many frames before the last one. Those run without a test per block.
   int loaded = 0;
-  if (f.reads.dense && k.inc > 0) {
-    const int64_t room = (k.lastFrame - LoadReach<CH>() + 1) * 32768 - k.pos;
+  int reach = 0;
+  if (k.inc > 0 && f.reads.dense)
+    reach = DenseReach<CH>();
+  else if (CH == 1 && k.inc > 0 && f.reads.wide)
+    reach = WIDE_REACH;
+  if (reach > 0) {
+    const int64_t room = (k.lastFrame - reach + 1) * 32768 - k.pos;
     if (room > 0) {
       const int64_t span = static_cast<int64_t>(8) * k.inc;
       const int64_t fit = (room + span - 1) / span;
       loaded = fit < blocks ? static_cast<int>(fit) : blocks;
     }
   }
-  FusedLoop<CH, SHAPE, SCALE, ADD, READ_LOADED_FORWARD>(f, loaded);
+  if constexpr (CH == 1) {
+    if (reach == WIDE_REACH)
+      FusedLoop<CH, SHAPE, SCALE, ADD, READ_WIDE_FORWARD>(f, loaded);
+    else
+      FusedLoop<CH, SHAPE, SCALE, ADD, READ_DENSE_FORWARD>(f, loaded);
+  } else {
+    FusedLoop<CH, SHAPE, SCALE, ADD, READ_DENSE_FORWARD>(f, loaded);
+  }
   FusedLoop<CH, SHAPE, SCALE, ADD, READ_ANY>(f, blocks - loaded);
   const int j = 8 * blocks;
   k.pos = f.p;

@@ -5,9 +5,10 @@
 #
 #   sh scripts/test-tmpfs.sh BUILD_FOLDER [CTEST_ARGS...]
 #
-# Takes /dev/shm when it is a writable tmpfs (as on every Debian machine);
-# otherwise mounts a tmpfs of its own in a private mount namespace, which
-# needs no root. TMPFS=shm or TMPFS=private picks one of the two.
+# Takes /dev/shm when it is a writable tmpfs with room for the suite (as on
+# every Debian machine; a container's is often only 64 MiB); otherwise
+# mounts a tmpfs of its own in a private mount namespace, which needs no
+# root. TMPFS=shm or TMPFS=private picks one of the two.
 set -eu
 
 BUILD=$1
@@ -16,8 +17,17 @@ BUILD=$(cd "$BUILD" && pwd)
 TMPFS=${TMPFS:-auto}
 
 is_tmpfs() { [ "$(stat -f -c %T "$1" 2>/dev/null)" = tmpfs ]; }
+# Free KiB, and what the suite's temporary files need at most, with room.
+free_kib() { df -Pk "$1" 2>/dev/null | awk 'NR == 2 { print $4 }'; }
+NEEDED_KIB=1048576
+SHM_FREE=$(free_kib /dev/shm)
 
-if [ "$TMPFS" != private ] && is_tmpfs /dev/shm && [ -w /dev/shm ]; then
+if [ "$TMPFS" = shm ] || { [ "$TMPFS" != private ] && is_tmpfs /dev/shm && [ -w /dev/shm ] &&
+                            [ "${SHM_FREE:-0}" -ge $NEEDED_KIB ]; }; then
+  if ! is_tmpfs /dev/shm || [ ! -w /dev/shm ]; then
+    echo "test-tmpfs: /dev/shm is not a writable tmpfs" >&2
+    exit 1
+  fi
   DIR=$(mktemp -d /dev/shm/zintor-test.XXXXXX)
   echo "test-tmpfs: TMPDIR=$DIR (/dev/shm is a tmpfs)"
   STATUS=0
@@ -26,13 +36,8 @@ if [ "$TMPFS" != private ] && is_tmpfs /dev/shm && [ -w /dev/shm ]; then
   exit $STATUS
 fi
 
-if [ "$TMPFS" = shm ]; then
-  echo "test-tmpfs: /dev/shm is not a writable tmpfs" >&2
-  exit 1
-fi
-
 if ! unshare --user --map-root-user --mount true 2>/dev/null; then
-  echo "test-tmpfs: no writable tmpfs at /dev/shm, and no private mount namespace to make one in" \
+  echo "test-tmpfs: no writable tmpfs with 1 GiB free at /dev/shm, and no private mount namespace to make one in" \
        "(unshare --user --mount failed)" >&2
   exit 1
 fi

@@ -10,6 +10,9 @@ const size_t JOIN_GAP = 16;
 
 }  // namespace
 
+const int EditHistory::MAX_STEPS;
+const size_t EditHistory::MAX_BYTES;
+
 size_t EditHistory::Step::Bytes() const {
   return sizeof(Step) + runs.capacity() * sizeof(Run) + before.capacity() + after.capacity();
 }
@@ -80,6 +83,24 @@ bool EditHistory::End() {
     i = last + 1;
   }
   if (step.runs.empty()) return false;
+
+  // Flags a screen sets after the edit that caused them belong to that
+  // edit's step (when it is the last one made and not undone).
+  bool bookkeeping = true;
+  for (const Run &run : step.runs)
+    bookkeeping = bookkeeping && image_->IsBookkeeping(run.offset, run.offset + run.length);
+  if (bookkeeping && position_ > 0 && position_ == steps_.size()) {
+    Step &last = steps_.back();
+    bytes_ -= last.Bytes();
+    last.runs.insert(last.runs.end(), step.runs.begin(), step.runs.end());
+    last.before.insert(last.before.end(), step.before.begin(), step.before.end());
+    last.after.insert(last.after.end(), step.after.begin(), step.after.end());
+    // A state of its own: a save made before it is not this state.
+    last.serial = nextSerial_++;
+    bytes_ += last.Bytes();
+    ++changes_;
+    return true;
+  }
   step.runs.shrink_to_fit();
   step.before.shrink_to_fit();
   step.after.shrink_to_fit();
@@ -119,11 +140,18 @@ void EditHistory::Apply(const Step &step, bool forward) {
   // The image now, with the step's side laid over it: variables are set
   // from whole cells.
   image_->Capture(scratch_.data());
+  // Runs merged into a step may touch the same bytes: redo lays them in
+  // the order they were made, undo in the reverse order.
   const std::vector<uint8_t> &bytes = forward ? step.after : step.before;
+  std::vector<size_t> starts(step.runs.size());
   size_t at = 0;
-  for (const Run &run : step.runs) {
-    std::memcpy(scratch_.data() + run.offset, bytes.data() + at, run.length);
-    at += run.length;
+  for (size_t r = 0; r < step.runs.size(); ++r) {
+    starts[r] = at;
+    at += step.runs[r].length;
+  }
+  for (size_t k = 0; k < step.runs.size(); ++k) {
+    const size_t r = forward ? k : step.runs.size() - 1 - k;
+    std::memcpy(scratch_.data() + step.runs[r].offset, bytes.data() + starts[r], step.runs[r].length);
   }
   for (const Run &run : step.runs) image_->Apply(scratch_.data(), run.offset, run.offset + run.length);
 }

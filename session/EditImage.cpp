@@ -51,24 +51,24 @@ void SetCell(Variable &variable, uint32_t cell) {
 
 EditImage::EditImage(Project &project) : rawSize_(0), size_(0) {
   Song &song = *project.song;
-  auto add = [this](void *data, size_t size) {
-    regions_.push_back(Region{static_cast<uint8_t *>(data), size});
+  auto add = [this](void *data, size_t size, bool bookkeeping = false) {
+    regions_.push_back(Region{static_cast<uint8_t *>(data), size, bookkeeping});
     rawSize_ += size;
   };
   add(song.data, sizeof song.data);
   add(song.chains.data, sizeof song.chains.data);
   add(song.chains.transpose, sizeof song.chains.transpose);
-  add(song.chains.isUsed, sizeof song.chains.isUsed);
+  add(song.chains.isUsed, sizeof song.chains.isUsed, true);
   add(song.phrases.note, sizeof song.phrases.note);
   add(song.phrases.instr, sizeof song.phrases.instr);
   add(song.phrases.cmd1, sizeof song.phrases.cmd1);
   add(song.phrases.param1, sizeof song.phrases.param1);
   add(song.phrases.cmd2, sizeof song.phrases.cmd2);
   add(song.phrases.param2, sizeof song.phrases.param2);
-  add(song.phrases.isUsed, sizeof song.phrases.isUsed);
+  add(song.phrases.isUsed, sizeof song.phrases.isUsed, true);
   TableHolder *tables = TableHolder::GetInstance();
   add(tables->Tables(), sizeof(Table) * TABLE_COUNT);
-  add(tables->UsedFlags(), TABLE_COUNT);
+  add(tables->UsedFlags(), TABLE_COUNT, true);
   add(Groove::GetInstance()->GetGroove(0), GROOVE_COUNT * STEPS_PER_GROOVE);
 
   AddVariables(project, variables_);
@@ -109,4 +109,13 @@ void EditImage::Apply(const uint8_t *image, size_t begin, size_t end) const {
     std::memcpy(&cell, image + rawSize_ + v * CELL, CELL);
     if (cell != CellOf(*variables_[v])) SetCell(*variables_[v], cell);
   }
+}
+
+bool EditImage::IsBookkeeping(size_t begin, size_t end) const {
+  size_t offset = 0;
+  for (const Region &region : regions_) {
+    if (begin >= offset && end <= offset + region.size) return region.bookkeeping;
+    offset += region.size;
+  }
+  return false;
 }

@@ -31,11 +31,16 @@ public:
   // bytes with the usual change notification, so the parts that watch it
   // (an instrument watching its sample) follow as they do after an edit.
   void Apply(const uint8_t *image, size_t begin, size_t end) const;
+  // Whether [begin, end) lies wholly in the allocation flags of the
+  // chains, phrases and tables: bookkeeping a screen updates after the
+  // edit that caused it (a chain marked used once A is let go).
+  bool IsBookkeeping(size_t begin, size_t end) const;
 
 private:
   struct Region {
     uint8_t *data;
     size_t size;
+    bool bookkeeping;
   };
 
   std::vector<Region> regions_;

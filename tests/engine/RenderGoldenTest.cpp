@@ -259,9 +259,10 @@ TEST_F(RenderGoldenTest, FilteredRendersWithoutFeedbackKeepTheirChecksums) { Exp
 
 // The steps and settings where the vector code chooses its reads or skips
 // a product: a stereo step above an octave (gathered pairs), exactly an
-// octave up (the widest step loaded at once) forwards and backwards, pan
-// and drive at unity, a loop running into the sample's last frames (where
-// the loads would reach past it), and ramps moving the gain.
+// octave up (the widest stereo step loaded at once) forwards and
+// backwards, mono steps up to two octaves (the wider mono loads) and
+// beyond, pan and drive at unity, loops running into the sample's last
+// frames (where the loads would reach past it), and ramps moving the gain.
 const std::vector<GoldenCase> &VectorCases() {
   static const std::vector<GoldenCase> cases = {
       {"stereo an octave and a fifth up", 2, {{"loopmode", 1}, {"pan", 90}}, 79, false, {}, 0},
@@ -272,6 +273,21 @@ const std::vector<GoldenCase> &VectorCases() {
        72,
        false,
        {},
+       0},
+      {"mono an octave and a half up", 1, {{"loopmode", 1}, {"pan", 100}}, 78, false, {}, 0},
+      {"mono two octaves up, backwards",
+       1,
+       {{"loopmode", 1}, {"start", 19999}, {"loopstart", 19999}, {"end", 3}},
+       84,
+       false,
+       {},
+       0},
+      {"mono two octaves up at the sample's end",
+       1,
+       {{"loopmode", 1}, {"loopstart", 19940}, {"end", 20000}},
+       84,
+       false,
+       {{0, "PTCH", 0x03F4}},
        0},
       {"mono full drive, crushed", 1, {{"loopmode", 1}, {"crushdrive", 255}, {"crush", 11}}, 65, false, {}, 0},
       {"stereo drive, a little up", 2, {{"loopmode", 1}, {"crushdrive", 140}}, 62, false, {}, 0},

@@ -83,6 +83,35 @@ TEST_F(ControllerServiceTest, KeyChannelsAreMadeOnRequestAndNamedByTheKey) {
   EXPECT_EQ(Get("key:0:x")->GetValue(), 0.0f);
 }
 
+// "ctrl+z" is its own channel: z pressed with ctrl held goes there and not
+// to plain z, and its release follows the press whichever key goes first.
+TEST_F(ControllerServiceTest, ModifierSpecsTakeTheirKeyFromThePlainOne) {
+  const int Z = 122;
+  const int CTRL = KeyboardControllerSource::MOD_CTRL, SHIFT = KeyboardControllerSource::MOD_SHIFT;
+  Channel *plain = Get("key:0:z");
+  Channel *ctrl = Get("key:0:ctrl+z");
+  Channel *both = Get("key:0:ctrl+shift+z");
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(ctrl, nullptr);
+  ASSERT_NE(both, nullptr);
+  EXPECT_NE(plain, ctrl);
+  EXPECT_EQ(Get("key:0:shift+ctrl+z"), both);
+  EXPECT_EQ(Get("key:0:ctrl+"), nullptr);
+
+  const struct {
+    int modifiers;
+    Channel *pressed;
+  } cases[] = {{0, plain}, {CTRL, ctrl}, {CTRL | SHIFT, both}, {SHIFT, plain}};
+  for (const auto &c : cases) {
+    keyboard.SetKey(Z, true, c.modifiers);
+    for (Channel *channel : {plain, ctrl, both})
+      EXPECT_EQ(channel->GetValue(), channel == c.pressed ? 1.0f : 0.0f) << c.modifiers << " " << channel->GetName();
+    // The modifier is let go first: the release still ends the press.
+    keyboard.SetKey(Z, false, 0);
+    EXPECT_EQ(c.pressed->GetValue(), 0.0f) << c.modifiers;
+  }
+}
+
 TEST(ControllerSourceTest, SpecsBeyondASourcesTablesGiveNoChannel) {
   ButtonControllerSource buttons("b");
   JoystickControllerSource axes("j");
