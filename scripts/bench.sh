@@ -46,3 +46,9 @@ if [ -x "$BUILD/bench/bench_MidiInputBench" ]; then
   echo "== MIDI input: a flood of 100 000 messages (peak memory must not grow) =="
   "$BUILD/bench/bench_MidiInputBench"
 fi
+
+if [ -x "$BUILD/bench/bench_UndoBench" ]; then
+  echo
+  echo "== undo history: an edit at the deepest history, bytes per step, 256 block pastes (<= 16 MiB) =="
+  "$BUILD/bench/bench_UndoBench"
+fi
