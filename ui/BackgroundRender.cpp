@@ -226,6 +226,12 @@ void BackgroundRender::Cancel() {
   kill(pid_, SIGTERM);
 }
 
+void BackgroundRender::Stop() {
+  Cancel();
+  if (watcher_.joinable()) watcher_.join();
+  Poll();
+}
+
 bool BackgroundRender::Poll() {
   bool ended, cancelled;
   int status;
