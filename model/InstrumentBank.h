@@ -58,6 +58,10 @@ public:
   // returns its number; NO_MORE_INSTRUMENT (nothing changes) when none is
   // free, the free one is the source itself, or `index` is out of range.
   int Clone(int index);
+  // Makes instrument `index` one of `type`: a fresh object of that kind in
+  // its place when the kind differs (so undoing a clone across kinds brings
+  // the old kind back), nothing otherwise. Same threading as Clone.
+  void SetKind(int index, InstrumentType type);
 
   virtual void SaveContent(TiXmlNode *node);
   virtual void RestoreContent(TiXmlElement *element);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+class InstrumentBank;
 class Project;
 class Variable;
 
@@ -14,8 +15,12 @@ class Variable;
 // the edit, so the edit history needs to know nothing of the screens.
 //
 // The layout is fixed for the life of the project: the arrays have the
-// sizes the data model gives them, and the instruments keep their
-// variables. Texts are not part of it (the screens edit none).
+// sizes the data model gives them, and each instrument has a slot of its
+// kind followed by as many cells as the largest kind has variables. An
+// instrument's object may be replaced by one of another kind (a clone of a
+// MIDI instrument into a sample instrument), so its variables are looked up
+// afresh at every capture and never remembered. Texts are not part of it
+// (the screens edit none).
 //
 // Main thread, with the mixer lock held while Apply writes what the audio
 // cycle reads.
@@ -43,8 +48,18 @@ private:
     bool bookkeeping;
   };
 
+  // Writes the cells of instrument `index` touched by [begin, end), or all
+  // of them after its kind had to change, from `slot` (its part of a whole
+  // image).
+  void ApplyInstrument(int index, const uint8_t *slot, size_t begin, size_t end) const;
+
   std::vector<Region> regions_;
-  std::vector<Variable *> variables_;
+  // The project's own variables: the project object lives as long as the
+  // image.
+  std::vector<Variable *> projectVariables_;
+  InstrumentBank *bank_;
+  size_t cellsPerInstrument_;
   size_t rawSize_;
+  size_t instrumentsOffset_;
   size_t size_;
 };

@@ -220,6 +220,38 @@ TEST_F(EditHistoryTest, AStepUndoneWhilePlayingLeavesNothingFreed) {
   player->Close();
 }
 
+// A clone of a MIDI instrument into a free sample instrument replaces the
+// object: the step brings the sample instrument back with what it held, and
+// the next gestures see the object that is there now.
+TEST_F(EditHistoryTest, ACloneAcrossKindsIsUndoneAndRedone) {
+  InstrumentBank *bank = session_.GetProject()->GetInstrumentBank();
+  EditHistory &history = History();
+  history.Begin(Place(3, 0));
+  bank->GetInstrument(0x80)->FindVariable("volume")->SetInt(77);
+  const int clone = bank->Clone(0x80);
+  ASSERT_EQ(clone, 2);
+  ASSERT_TRUE(history.End());
+  EXPECT_EQ(bank->GetInstrument(clone)->GetType(), IT_MIDI);
+
+  // An edit of the new object is a step of its own.
+  history.Begin(Place(3, 1));
+  bank->GetInstrument(clone)->FindVariable("volume")->SetInt(12);
+  ASSERT_TRUE(history.End());
+
+  EditPlace place;
+  ASSERT_TRUE(history.Undo(place));
+  EXPECT_EQ(bank->GetInstrument(clone)->FindVariable("volume")->GetInt(), 77);
+  ASSERT_TRUE(history.Undo(place));
+  EXPECT_EQ(bank->GetInstrument(clone)->GetType(), IT_SAMPLE);
+  EXPECT_EQ(Sample(clone), -1);
+  EXPECT_EQ(Sample(0), 0) << "the other instruments stay as they are";
+  ASSERT_TRUE(history.Redo(place));
+  ASSERT_TRUE(history.Redo(place));
+  EXPECT_EQ(bank->GetInstrument(clone)->GetType(), IT_MIDI);
+  EXPECT_EQ(bank->GetInstrument(clone)->FindVariable("volume")->GetInt(), 12);
+  EXPECT_FALSE(history.CanRedo());
+}
+
 // The recovery copy beside the save file: asked for only when newer, set
 // aside on No, refused and kept when it does not load.
 TEST(RecoveryCopy, IsOfferedSetAsideOrKept) {
