@@ -560,6 +560,29 @@ TEST_F(SongViewPlaying, QueueMarkersInLiveMode) {
   EXPECT_EQ(Marker(4, 7), " ");
 }
 
+TEST_F(SongViewPlaying, DroppedAudioBuffersShowBelowThePlayTime) {
+  FakePlayerState &player = h.Player();
+  player.playTime = 5;
+  struct Case {
+    int battery;
+    unsigned dropped;
+    int row;  // from the column's top
+    const char *shown;
+  } cases[] = {
+      {-1, 0, 3, ""},
+      {-1, 12, 3, "!012"},
+      {100, 7, 4, "!007"},
+      {-1, 4321, 3, "!999"},
+  };
+  for (const Case &c : cases) {
+    battery.level = c.battery;
+    player.droppedBuffers = c.dropped;
+    h.Window().ClearTextBuffer();
+    Tick(true);
+    EXPECT_EQ(Status(c.row), c.shown) << c.dropped;
+  }
+}
+
 TEST_F(SongViewPlaying, StatusColumn) {
   FakePlayerState &player = h.Player();
   player.bufferPercentage = 45;
