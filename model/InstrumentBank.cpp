@@ -135,6 +135,11 @@ void InstrumentBank::Replace(int index, InstrumentType type) {
   delete old;
 }
 
+void InstrumentBank::SetKind(int index, InstrumentType type) {
+  if (index < 0 || index >= INSTRUMENT_COUNT || instruments_[index]->GetType() == type) return;
+  Replace(index, type);
+}
+
 I_Instrument *InstrumentBank::GetInstrument(int index) {
   if (index < 0 || index >= INSTRUMENT_COUNT) return nullptr;
   return instruments_[index];

@@ -58,6 +58,10 @@ public:
   // returns its number; NO_MORE_INSTRUMENT (nothing changes) when none is
   // free, the free one is the source itself, or `index` is out of range.
   int Clone(int index);
+  // Makes instrument `index` one of `type`: a new one with its defaults in
+  // its place when it is of another kind (an undone clone across kinds),
+  // nothing otherwise.
+  void SetKind(int index, InstrumentType type);
 
   virtual void SaveContent(TiXmlNode *node);
   virtual void RestoreContent(TiXmlElement *element);

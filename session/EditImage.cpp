@@ -49,7 +49,7 @@ void SetCell(Variable &variable, uint32_t cell) {
 
 }  // namespace
 
-EditImage::EditImage(Project &project) : rawSize_(0), size_(0) {
+EditImage::EditImage(Project &project) : bank_(project.GetInstrumentBank()), rawSize_(0), instrumentsAt_(0), size_(0) {
   Song &song = *project.song;
   auto add = [this](void *data, size_t size, bool bookkeeping = false) {
     regions_.push_back(Region{static_cast<uint8_t *>(data), size, bookkeeping});
@@ -72,12 +72,8 @@ EditImage::EditImage(Project &project) : rawSize_(0), size_(0) {
   add(Groove::GetInstance()->GetGroove(0), GROOVE_COUNT * STEPS_PER_GROOVE);
 
   AddVariables(project, variables_);
-  InstrumentBank *bank = project.GetInstrumentBank();
-  for (int i = 0; bank && i < INSTRUMENT_COUNT; ++i) {
-    I_Instrument *instrument = bank->GetInstrument(i);
-    if (instrument) AddVariables(*instrument, variables_);
-  }
-  size_ = rawSize_ + CELL * variables_.size();
+  instrumentsAt_ = rawSize_ + CELL * variables_.size();
+  size_ = instrumentsAt_ + (bank_ ? INSTRUMENT_COUNT * MAX_INSTRUMENT_CELLS * CELL : 0);
 }
 
 void EditImage::Capture(uint8_t *out) const {
@@ -90,6 +86,37 @@ void EditImage::Capture(uint8_t *out) const {
     std::memcpy(out, &cell, CELL);
     out += CELL;
   }
+  for (int i = 0; bank_ && i < INSTRUMENT_COUNT; ++i) {
+    uint32_t cells[MAX_INSTRUMENT_CELLS] = {};
+    I_Instrument *instrument = bank_->GetInstrument(i);
+    if (instrument) {
+      cells[0] = static_cast<uint32_t>(instrument->GetType());
+      size_t n = 1;
+      I_Iterator<Variable> *it = instrument->GetIterator();
+      for (it->Begin(); !it->IsDone() && n < MAX_INSTRUMENT_CELLS; it->Next())
+        if (it->CurrentItem()->GetType() != Variable::STRING) cells[n++] = CellOf(*it->CurrentItem());
+      delete it;
+    }
+    std::memcpy(out, cells, sizeof cells);
+    out += sizeof cells;
+  }
+}
+
+void EditImage::ApplyInstrument(const uint8_t *slot, int index) const {
+  uint32_t cells[MAX_INSTRUMENT_CELLS];
+  std::memcpy(cells, slot, sizeof cells);
+  bank_->SetKind(index, cells[0] == IT_MIDI ? IT_MIDI : IT_SAMPLE);
+  I_Instrument *instrument = bank_->GetInstrument(index);
+  if (!instrument) return;
+  size_t n = 1;
+  I_Iterator<Variable> *it = instrument->GetIterator();
+  for (it->Begin(); !it->IsDone() && n < MAX_INSTRUMENT_CELLS; it->Next()) {
+    Variable *variable = it->CurrentItem();
+    if (variable->GetType() == Variable::STRING) continue;
+    if (cells[n] != CellOf(*variable)) SetCell(*variable, cells[n]);
+    ++n;
+  }
+  delete it;
 }
 
 void EditImage::Apply(const uint8_t *image, size_t begin, size_t end) const {
@@ -109,6 +136,13 @@ void EditImage::Apply(const uint8_t *image, size_t begin, size_t end) const {
     std::memcpy(&cell, image + rawSize_ + v * CELL, CELL);
     if (cell != CellOf(*variables_[v])) SetCell(*variables_[v], cell);
   }
+  if (end <= instrumentsAt_ || !bank_) return;
+  // A touched slot is applied whole: its kind first, then its variables.
+  const size_t slotSize = MAX_INSTRUMENT_CELLS * CELL;
+  const size_t from = (begin > instrumentsAt_ ? begin - instrumentsAt_ : 0) / slotSize;
+  const size_t to = (end - instrumentsAt_ + slotSize - 1) / slotSize;
+  for (size_t i = from; i < to && i < static_cast<size_t>(INSTRUMENT_COUNT); ++i)
+    ApplyInstrument(image + instrumentsAt_ + i * slotSize, static_cast<int>(i));
 }
 
 bool EditImage::IsBookkeeping(size_t begin, size_t end) const {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+class InstrumentBank;
 class Project;
 class Variable;
 
@@ -14,8 +15,11 @@ class Variable;
 // the edit, so the edit history needs to know nothing of the screens.
 //
 // The layout is fixed for the life of the project: the arrays have the
-// sizes the data model gives them, and the instruments keep their
-// variables. Texts are not part of it (the screens edit none).
+// sizes the data model gives them, and each instrument has a slot of
+// MAX_INSTRUMENT_CELLS cells, its kind first, then its variables in list
+// order. An instrument object may be replaced by one of another kind (a
+// clone across kinds), so its variables are looked up at each use, never
+// kept. Texts are not part of it (the screens edit none).
 //
 // Main thread, with the mixer lock held while Apply writes what the audio
 // cycle reads.
@@ -43,8 +47,15 @@ private:
     bool bookkeeping;
   };
 
+  static const size_t MAX_INSTRUMENT_CELLS = 64;
+
+  void ApplyInstrument(const uint8_t *slot, int index) const;
+
   std::vector<Region> regions_;
+  // The project's own variables, which live as long as it does.
   std::vector<Variable *> variables_;
+  InstrumentBank *bank_;
   size_t rawSize_;
+  size_t instrumentsAt_;
   size_t size_;
 };

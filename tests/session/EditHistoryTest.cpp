@@ -166,6 +166,28 @@ TEST_F(EditHistoryTest, NotUndoableWorkForgetsOrStaysOut) {
   EXPECT_TRUE(history.IsModified());
 }
 
+// A MIDI instrument cloned into a free sample slot replaces the object
+// there; undo brings back a sample instrument, redo the MIDI copy.
+TEST_F(EditHistoryTest, ACloneAcrossKindsIsUndone) {
+  InstrumentBank *bank = session_.GetProject()->GetInstrumentBank();
+  bank->GetInstrument(0x80)->FindVariable("volume")->SetInt(77);
+  EditHistory &history = History();
+  history.Begin(Place(2, 0));
+  const int clone = bank->Clone(0x80);
+  ASSERT_EQ(clone, 2);
+  ASSERT_EQ(bank->GetInstrument(2)->GetType(), IT_MIDI);
+  ASSERT_TRUE(history.End());
+
+  EditPlace place;
+  ASSERT_TRUE(history.Undo(place));
+  ASSERT_EQ(bank->GetInstrument(2)->GetType(), IT_SAMPLE);
+  EXPECT_EQ(Sample(2), -1);
+  EXPECT_FALSE(history.IsModified());
+  ASSERT_TRUE(history.Redo(place));
+  ASSERT_EQ(bank->GetInstrument(2)->GetType(), IT_MIDI);
+  EXPECT_EQ(bank->GetInstrument(2)->FindVariable("volume")->GetInt(), 77);
+}
+
 TEST_F(EditHistoryTest, TheOldestStepsGoPastTheBound) {
   EditHistory &history = History();
   const int edits = EditHistory::MAX_STEPS + 10;
