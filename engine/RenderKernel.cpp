@@ -4,6 +4,8 @@
 #include "foundation/SafeArith.h"
 #include "foundation/TargetClones.h"
 
+#include <cstring>
+
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(ZINTOR_NO_CLONES)
 #include <immintrin.h>
 #define ZINTOR_GATHER 1
@@ -18,23 +20,6 @@ inline fixed ClampFeedback(fixed x) {
   if (x < -268435456) return -268435456;
   if (x > 268402688) return 268402688;
   return x;
-}
-
-// What the output receives of a frame whose values the ring gets as they
-// are: scaled by the mix gain (as the bus volume pass would, rounded) and
-// stored or added (as the bus sum would, wrapping).
-inline void Emit(fixed *out, fixed left, fixed right, fixed mixGain, bool mixAdd) {
-  if (mixGain != FIXED_ONE) {
-    left = fp_mul(left, mixGain);
-    right = fp_mul(right, mixGain);
-  }
-  if (mixAdd) {
-    out[0] = WrapAdd(out[0], left);
-    out[1] = WrapAdd(out[1], right);
-  } else {
-    out[0] = left;
-    out[1] = right;
-  }
 }
 
 // How the frame read is found from the play frame.
@@ -95,8 +80,6 @@ void RunFrames(RenderKernel &k, int n) {
   const fixed panB = k.panB;
   const fixed amount = k.amount;
   const bool subtract = k.subtract;
-  const fixed mixGain = k.mixGain;
-  const bool mixAdd = k.mixAdd;
   fixed *const ringStart = &k.ring[0][0];
   const fixed *const ringEnd = ringStart + 2 * RenderKernel::RING_FRAMES;
   fixed *write = ringStart + 2 * k.writePos;
@@ -149,7 +132,8 @@ void RunFrames(RenderKernel &k, int n) {
     }
     const fixed left = fp_mul(v[CH - 1], panA);
     const fixed right = fp_mul(v[0], panB);
-    Emit(out, left, right, mixGain, mixAdd);
+    out[0] = left;
+    out[1] = right;
     out += 2;
     write[0] = left;
     write[1] = right;
@@ -809,11 +793,37 @@ RunFunction PickBlockedChannels(bool linear, bool shape, int filter, int index) 
 
 inline bool InUnitRange(fixed g) { return g >= 0 && g <= FIXED_ONE; }
 
+// The frame loop stores its values as they are; where the output is to get
+// them mixed (scaled by the mix gain, added), they are rendered into a
+// block on the stack first and mixed from there, by the bus's own passes.
+// Those loops cost several times a mixing pass per frame.
+void RunApart(RenderKernel &k, int n, RunFunction run) {
+  if (k.mixGain == FIXED_ONE && !k.mixAdd) {
+    run(k, n);
+    return;
+  }
+  fixed block[2 * CHUNK];
+  fixed *out = k.out;
+  while (n > 0) {
+    const int m = n < CHUNK ? n : CHUNK;
+    k.out = block;
+    run(k, m);
+    if (k.mixGain != FIXED_ONE) BlockMath::Scale(block, 2 * m, k.mixGain);
+    if (k.mixAdd)
+      BlockMath::Add(out, block, 2 * m);
+    else
+      std::memcpy(out, block, sizeof(fixed) * 2 * static_cast<size_t>(m));
+    out += 2 * m;
+    n -= m;
+  }
+  k.out = out;
+}
+
 #ifdef ZINTOR_GATHER
 template <int CH, bool SHAPE, bool SCALE, bool ADD>
 void RunFused(RenderKernel &k, int n) {
   const int done = FusedBlocks<CH, SHAPE, SCALE, ADD>(k, n);
-  if (done < n) RunFrames<CH, true, SHAPE, RenderKernel::FILTER_OFF, false, INDEX_DIRECT>(k, n - done);
+  if (done < n) RunApart(k, n - done, RunFrames<CH, true, SHAPE, RenderKernel::FILTER_OFF, false, INDEX_DIRECT>);
 }
 
 template <int CH, bool SHAPE>
@@ -902,6 +912,7 @@ void RenderKernel::Run(int n) {
   const bool unitGains = InUnitRange(gain) && InUnitRange(panA) && InUnitRange(panB) && InUnitRange(mixGain) &&
                          (!shape || InUnitRange(drive));
   RunFunction run = nullptr;
+  bool apart = false;
 #ifdef ZINTOR_GATHER
   // The vector pass takes the note gain below unity (every volume gives
   // that); pan, drive and the mix gain may be unity too.
@@ -916,6 +927,7 @@ void RenderKernel::Run(int n) {
   } else {
     run = channels == 2 ? PickChannels<2>(linear, shape, kind, feedback, index)
                         : PickChannels<1>(linear, shape, kind, feedback, index);
+    apart = true;
   }
   // Runs stop at the end of the ring, so that the loop never tests for
   // the wrap.
@@ -923,7 +935,10 @@ void RenderKernel::Run(int n) {
     int m = RING_FRAMES - writePos;
     if (feedback && RING_FRAMES - readPos < m) m = RING_FRAMES - readPos;
     if (n < m) m = n;
-    run(*this, m);
+    if (apart)
+      RunApart(*this, m, run);
+    else
+      run(*this, m);
     n -= m;
   }
 }

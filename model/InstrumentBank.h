@@ -58,9 +58,9 @@ public:
   // returns its number; NO_MORE_INSTRUMENT (nothing changes) when none is
   // free, the free one is the source itself, or `index` is out of range.
   int Clone(int index);
-  // Makes instrument `index` one of `type`: a new one with its defaults in
-  // its place when it is of another kind (an undone clone across kinds),
-  // nothing otherwise.
+  // Makes instrument `index` one of `type`: a fresh object of that kind in
+  // its place when the kind differs (so undoing a clone across kinds brings
+  // the old kind back), nothing otherwise. Same threading as Clone.
   void SetKind(int index, InstrumentType type);
 
   virtual void SaveContent(TiXmlNode *node);

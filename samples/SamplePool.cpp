@@ -406,7 +406,7 @@ int SamplePool::ImportSample(const Path &source, LoadResult *result) {
   LoadResult &out = result ? *result : local;
   out = LoadResult();
   if (count_ >= MAX_SAMPLES) {
-    out.Fail(PoolFullReason());
+    out.Fail("the pool holds " + std::to_string(MAX_SAMPLES) + " samples at most");
     return -1;
   }
   FileSystem *fs = FileSystem::GetInstance();

@@ -49,7 +49,8 @@ void SetCell(Variable &variable, uint32_t cell) {
 
 }  // namespace
 
-EditImage::EditImage(Project &project) : bank_(project.GetInstrumentBank()), rawSize_(0), instrumentsAt_(0), size_(0) {
+EditImage::EditImage(Project &project)
+    : bank_(project.GetInstrumentBank()), cellsPerInstrument_(0), rawSize_(0), instrumentsOffset_(0), size_(0) {
   Song &song = *project.song;
   auto add = [this](void *data, size_t size, bool bookkeeping = false) {
     regions_.push_back(Region{static_cast<uint8_t *>(data), size, bookkeeping});
@@ -71,52 +72,46 @@ EditImage::EditImage(Project &project) : bank_(project.GetInstrumentBank()), raw
   add(tables->UsedFlags(), TABLE_COUNT, true);
   add(Groove::GetInstance()->GetGroove(0), GROOVE_COUNT * STEPS_PER_GROOVE);
 
-  AddVariables(project, variables_);
-  instrumentsAt_ = rawSize_ + CELL * variables_.size();
-  size_ = instrumentsAt_ + (bank_ ? INSTRUMENT_COUNT * MAX_INSTRUMENT_CELLS * CELL : 0);
+  AddVariables(project, projectVariables_);
+  instrumentsOffset_ = rawSize_ + CELL * projectVariables_.size();
+  // Sample instruments and MIDI instruments both live in the bank from the
+  // start (0x80-0x8F are always MIDI), so the largest kind is seen here.
+  for (int i = 0; bank_ && i < INSTRUMENT_COUNT; ++i) {
+    I_Instrument *instrument = bank_->GetInstrument(i);
+    if (!instrument) continue;
+    std::vector<Variable *> variables;
+    AddVariables(*instrument, variables);
+    if (variables.size() > cellsPerInstrument_) cellsPerInstrument_ = variables.size();
+  }
+  // One cell for the kind, then the variables.
+  const size_t slotCells = bank_ ? 1 + cellsPerInstrument_ : 0;
+  size_ = instrumentsOffset_ + CELL * slotCells * INSTRUMENT_COUNT;
 }
 
 void EditImage::Capture(uint8_t *out) const {
+  std::memset(out, 0, size_);
   for (const Region &region : regions_) {
     std::memcpy(out, region.data, region.size);
     out += region.size;
   }
-  for (const Variable *variable : variables_) {
+  for (const Variable *variable : projectVariables_) {
     const uint32_t cell = CellOf(*variable);
     std::memcpy(out, &cell, CELL);
     out += CELL;
   }
   for (int i = 0; bank_ && i < INSTRUMENT_COUNT; ++i) {
-    uint32_t cells[MAX_INSTRUMENT_CELLS] = {};
+    uint8_t *slot = out + CELL * (1 + cellsPerInstrument_) * i;
     I_Instrument *instrument = bank_->GetInstrument(i);
-    if (instrument) {
-      cells[0] = static_cast<uint32_t>(instrument->GetType());
-      size_t n = 1;
-      I_Iterator<Variable> *it = instrument->GetIterator();
-      for (it->Begin(); !it->IsDone() && n < MAX_INSTRUMENT_CELLS; it->Next())
-        if (it->CurrentItem()->GetType() != Variable::STRING) cells[n++] = CellOf(*it->CurrentItem());
-      delete it;
+    if (!instrument) continue;
+    const uint32_t kind = static_cast<uint32_t>(instrument->GetType());
+    std::memcpy(slot, &kind, CELL);
+    std::vector<Variable *> variables;
+    AddVariables(*instrument, variables);
+    for (size_t v = 0; v < variables.size() && v < cellsPerInstrument_; ++v) {
+      const uint32_t cell = CellOf(*variables[v]);
+      std::memcpy(slot + CELL * (1 + v), &cell, CELL);
     }
-    std::memcpy(out, cells, sizeof cells);
-    out += sizeof cells;
   }
-}
-
-void EditImage::ApplyInstrument(const uint8_t *slot, int index) const {
-  uint32_t cells[MAX_INSTRUMENT_CELLS];
-  std::memcpy(cells, slot, sizeof cells);
-  bank_->SetKind(index, cells[0] == IT_MIDI ? IT_MIDI : IT_SAMPLE);
-  I_Instrument *instrument = bank_->GetInstrument(index);
-  if (!instrument) return;
-  size_t n = 1;
-  I_Iterator<Variable> *it = instrument->GetIterator();
-  for (it->Begin(); !it->IsDone() && n < MAX_INSTRUMENT_CELLS; it->Next()) {
-    Variable *variable = it->CurrentItem();
-    if (variable->GetType() == Variable::STRING) continue;
-    if (cells[n] != CellOf(*variable)) SetCell(*variable, cells[n]);
-    ++n;
-  }
-  delete it;
 }
 
 void EditImage::Apply(const uint8_t *image, size_t begin, size_t end) const {
@@ -131,18 +126,45 @@ void EditImage::Apply(const uint8_t *image, size_t begin, size_t end) const {
   if (end <= rawSize_) return;
   const size_t first = (begin > rawSize_ ? begin - rawSize_ : 0) / CELL;
   const size_t last = (end - rawSize_ + CELL - 1) / CELL;
-  for (size_t v = first; v < last && v < variables_.size(); ++v) {
+  for (size_t v = first; v < last && v < projectVariables_.size(); ++v) {
     uint32_t cell;
     std::memcpy(&cell, image + rawSize_ + v * CELL, CELL);
-    if (cell != CellOf(*variables_[v])) SetCell(*variables_[v], cell);
+    if (cell != CellOf(*projectVariables_[v])) SetCell(*projectVariables_[v], cell);
   }
-  if (end <= instrumentsAt_ || !bank_) return;
-  // A touched slot is applied whole: its kind first, then its variables.
-  const size_t slotSize = MAX_INSTRUMENT_CELLS * CELL;
-  const size_t from = (begin > instrumentsAt_ ? begin - instrumentsAt_ : 0) / slotSize;
-  const size_t to = (end - instrumentsAt_ + slotSize - 1) / slotSize;
-  for (size_t i = from; i < to && i < static_cast<size_t>(INSTRUMENT_COUNT); ++i)
-    ApplyInstrument(image + instrumentsAt_ + i * slotSize, static_cast<int>(i));
+  if (end <= instrumentsOffset_ || !bank_) return;
+  const size_t slotSize = CELL * (1 + cellsPerInstrument_);
+  const size_t from = begin > instrumentsOffset_ ? begin - instrumentsOffset_ : 0;
+  const size_t to = end - instrumentsOffset_;
+  for (size_t i = from / slotSize; i < INSTRUMENT_COUNT && i * slotSize < to; ++i) {
+    const size_t slotBegin = i * slotSize;
+    ApplyInstrument(static_cast<int>(i), image + instrumentsOffset_ + slotBegin,
+                    from > slotBegin ? from - slotBegin : 0, to - slotBegin);
+  }
+}
+
+void EditImage::ApplyInstrument(int index, const uint8_t *slot, size_t begin, size_t end) const {
+  uint32_t kind;
+  std::memcpy(&kind, slot, CELL);
+  if (kind != IT_SAMPLE && kind != IT_MIDI) return;
+  I_Instrument *instrument = bank_->GetInstrument(index);
+  if (!instrument) return;
+  if (instrument->GetType() != static_cast<InstrumentType>(kind)) {
+    // A fresh object holds its kind's defaults: every cell of the slot is
+    // written, not only the ones that differed from the old kind.
+    bank_->SetKind(index, static_cast<InstrumentType>(kind));
+    instrument = bank_->GetInstrument(index);
+    begin = 0;
+    end = CELL * (1 + cellsPerInstrument_);
+  }
+  std::vector<Variable *> variables;
+  AddVariables(*instrument, variables);
+  for (size_t v = 0; v < variables.size() && v < cellsPerInstrument_; ++v) {
+    const size_t cellBegin = CELL * (1 + v);
+    if (cellBegin + CELL <= begin || cellBegin >= end) continue;
+    uint32_t cell;
+    std::memcpy(&cell, slot + cellBegin, CELL);
+    if (cell != CellOf(*variables[v])) SetCell(*variables[v], cell);
+  }
 }
 
 bool EditImage::IsBookkeeping(size_t begin, size_t end) const {

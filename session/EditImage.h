@@ -15,11 +15,12 @@ class Variable;
 // the edit, so the edit history needs to know nothing of the screens.
 //
 // The layout is fixed for the life of the project: the arrays have the
-// sizes the data model gives them, and each instrument has a slot of
-// MAX_INSTRUMENT_CELLS cells, its kind first, then its variables in list
-// order. An instrument object may be replaced by one of another kind (a
-// clone across kinds), so its variables are looked up at each use, never
-// kept. Texts are not part of it (the screens edit none).
+// sizes the data model gives them, and each instrument has a slot of its
+// kind followed by as many cells as the largest kind has variables. An
+// instrument's object may be replaced by one of another kind (a clone of a
+// MIDI instrument into a sample instrument), so its variables are looked up
+// afresh at every capture and never remembered. Texts are not part of it
+// (the screens edit none).
 //
 // Main thread, with the mixer lock held while Apply writes what the audio
 // cycle reads.
@@ -47,15 +48,18 @@ private:
     bool bookkeeping;
   };
 
-  static const size_t MAX_INSTRUMENT_CELLS = 64;
-
-  void ApplyInstrument(const uint8_t *slot, int index) const;
+  // Writes the cells of instrument `index` touched by [begin, end), or all
+  // of them after its kind had to change, from `slot` (its part of a whole
+  // image).
+  void ApplyInstrument(int index, const uint8_t *slot, size_t begin, size_t end) const;
 
   std::vector<Region> regions_;
-  // The project's own variables, which live as long as it does.
-  std::vector<Variable *> variables_;
+  // The project's own variables: the project object lives as long as the
+  // image.
+  std::vector<Variable *> projectVariables_;
   InstrumentBank *bank_;
+  size_t cellsPerInstrument_;
   size_t rawSize_;
-  size_t instrumentsAt_;
+  size_t instrumentsOffset_;
   size_t size_;
 };

@@ -689,6 +689,9 @@ void AppWindow::ClockObserver::Update(Observable &, void *) {
 }
 
 void AppWindow::Quit() {
+  // The views outlive the program's end: their work is ended here.
+  for (View *screen : screens_)
+    if (screen) screen->StopBackgroundWork();
   Player *player = Player::GetInstance();
   player->Stop();
   player->RemoveObserver(&playerListener_);

@@ -151,8 +151,25 @@ bool BackgroundRender::Start(Kind kind, const std::string &projectFolder, std::s
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+  // Nothing of the program's own (the audio device, the MIDI port, the
+  // log) stays open in the renderer.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  // Whatever the program blocks or ignores, the renderer must see the
+  // TERM that cancels it.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGTERM);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, renderer.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&pid, renderer.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
   if (spawned != 0) {
@@ -224,6 +241,12 @@ void BackgroundRender::Cancel() {
   if (state_ != RUNNING || pid_ <= 0 || ended_) return;
   cancelled_ = true;
   kill(pid_, SIGTERM);
+}
+
+void BackgroundRender::Stop() {
+  Cancel();
+  if (watcher_.joinable()) watcher_.join();
+  Poll();
 }
 
 bool BackgroundRender::Poll() {

@@ -38,6 +38,9 @@ public:
   bool Start(Kind kind, const std::string &projectFolder, std::string &error);
   // Asks the renderer to stop after its current tick.
   void Cancel();
+  // Cancels, waits for the renderer to end and cleans up (the program is
+  // leaving: nothing may go on writing into the project folder).
+  void Stop();
   // Finishes a render whose process has ended: moves the file into place
   // or removes it, and says what happened. True when the state changed.
   bool Poll();

@@ -28,6 +28,7 @@ public:
   void DescribeKeys(KeyPage &page) override;
   // The background render has news: its progress or its end.
   void OnBackgroundEvent() override;
+  void StopBackgroundWork() override { render_.Stop(); }
   // An action field was clicked, or the tempo changed (data: the id). The
   // tempo also changes on the audio thread, through a TMPO command.
   void Update(Observable &o, void *data) override;

@@ -48,6 +48,8 @@ public:
   // Work the view runs beside the main loop has news (main thread, without
   // the mixer lock); nothing by default.
   virtual void OnBackgroundEvent() {}
+  // The program is leaving: background work ends now; nothing by default.
+  virtual void StopBackgroundWork() {}
 
   // Blanks the pending text buffer; every DrawView starts with it.
   void ClearTextBuffer();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -249,6 +250,56 @@ TEST_F(WavFileWriterTest, FailedCloseIsLogged) {
   }
   EXPECT_EQ(1, log.CountContaining("incomplete"));
   EXPECT_EQ(16u, Le32(fs.bytes, 40));
+}
+
+// The renderer's wider formats: their headers, and each value converted as
+// the format says (24 bits: v >> 7 saturated; float: v / 2^30 unclipped).
+TEST_F(WavFileWriterTest, WiderFormatsConvertAndDescribeTheirSamples) {
+  const std::vector<fixed> values = {0x3FFF8000, -0x40000000, 0x12345678, -1, 0x7FFFFFFF, INT32_MIN};
+  const int frames = static_cast<int>(values.size() / 2);
+  {
+    WavFileWriter writer(dir.File("24.wav").c_str(), WavFileWriter::PCM24);
+    writer.AddBuffer(values.data(), frames);
+  }
+  {
+    WavFileWriter writer(dir.File("f.wav").c_str(), WavFileWriter::FLOAT32);
+    writer.AddBuffer(values.data(), frames);
+  }
+  const std::string w24 = dir.Read("24.wav");
+  ASSERT_EQ(44u + 18u, w24.size());
+  EXPECT_EQ(36u + 18u, static_cast<uint32_t>(Le32(w24, 4)));
+  EXPECT_EQ(1, Le16(w24, 20));
+  EXPECT_EQ(44100u * 6, static_cast<uint32_t>(Le32(w24, 28)));
+  EXPECT_EQ(6, Le16(w24, 32));
+  EXPECT_EQ(24, Le16(w24, 34));
+  EXPECT_EQ(18u, static_cast<uint32_t>(Le32(w24, 40)));
+  const int32_t expected24[] = {8388352, -8388608, 2386092, -1, 8388607, -8388608};
+  for (size_t i = 0; i < values.size(); i++) {
+    const size_t at = 44 + 3 * i;
+    const uint32_t u = static_cast<unsigned char>(w24[at]) | static_cast<unsigned char>(w24[at + 1]) << 8 |
+                       static_cast<uint32_t>(static_cast<unsigned char>(w24[at + 2])) << 16;
+    EXPECT_EQ(expected24[i], static_cast<int32_t>(u << 8) >> 8) << i;
+  }
+
+  const std::string wf = dir.Read("f.wav");
+  ASSERT_EQ(58u + 24u, wf.size());
+  EXPECT_EQ(50u + 24u, static_cast<uint32_t>(Le32(wf, 4)));
+  EXPECT_EQ(18u, static_cast<uint32_t>(Le32(wf, 16)));  // with the extension size
+  EXPECT_EQ(3, Le16(wf, 20));                           // IEEE float
+  EXPECT_EQ(8, Le16(wf, 32));
+  EXPECT_EQ(32, Le16(wf, 34));
+  EXPECT_EQ(0, Le16(wf, 36));
+  EXPECT_EQ(0, wf.compare(38, 4, "fact"));
+  EXPECT_EQ(3u, static_cast<uint32_t>(Le32(wf, 46)));  // frames
+  EXPECT_EQ(0, wf.compare(50, 4, "data"));
+  EXPECT_EQ(24u, static_cast<uint32_t>(Le32(wf, 54)));
+  const float expectedFloat[] = {1.0f - 1.0f / 32768.0f, -1.0f, 0.28444442f, -1.0f / 1073741824.0f, 2.0f, -2.0f};
+  for (size_t i = 0; i < values.size(); i++) {
+    float f;
+    const uint32_t u = static_cast<uint32_t>(Le32(wf, 58 + 4 * i));
+    std::memcpy(&f, &u, 4);
+    EXPECT_FLOAT_EQ(expectedFloat[i], f) << i;
+  }
 }
 
 }  // namespace

@@ -61,6 +61,31 @@ class InstrumentTable(unittest.TestCase):
 
     def test_a_sample_imported_into_the_instrument_plays(self):
         write_test_wav(os.path.join(self.lib, "tone.wav"), frames=44100)
+        self.import_and_play()
+        with open(os.path.join(self.lib, "tone.wav"), "rb") as f:
+            library = f.read()
+        with open(os.path.join(self.tmp, "zntr_AB", "samples", "tone.wav"), "rb") as f:
+            self.assertEqual(f.read(), library)
+
+    def test_a_24_bit_sample_is_imported_as_16_bit_and_plays(self):
+        write_test_wav(os.path.join(self.lib, "tone.wav"), frames=44100, bits=24)
+        with open(os.path.join(self.lib, "tone.wav"), "rb") as f:
+            library = f.read()
+        self.import_and_play()
+        # The library's file stays as it was; the project's copy is the
+        # 16-bit file of the same wave.
+        with open(os.path.join(self.lib, "tone.wav"), "rb") as f:
+            self.assertEqual(f.read(), library)
+        sixteen = os.path.join(self.tmp, "sixteen.wav")
+        write_test_wav(sixteen, frames=44100)
+        with open(sixteen, "rb") as f:
+            expected = f.read()
+        with open(os.path.join(self.tmp, "zntr_AB", "samples", "tone.wav"), "rb") as f:
+            self.assertEqual(f.read(), expected)
+
+    def import_and_play(self):
+        """Imports "tone.wav" of the library into instrument 00 of a new
+        project, plays it from the phrase and quits."""
         with Session(root=self.tmp, samplelib=self.lib) as z:
             self.to_phrase_view(z)
             z.press("A")
@@ -90,7 +115,6 @@ class InstrumentTable(unittest.TestCase):
             s = z.wait_for(lambda s: s.row(ANCHOR_ROW)[FORM_COLUMN:].rstrip() == "sample: tone.wav",
                            step="the form names the imported sample")
             self.assertEqual(s.row(ANCHOR_ROW + 22)[FORM_COLUMN:].rstrip(), "loop end: 000AC44")
-            self.assertEqual(os.path.getsize(imported), os.path.getsize(os.path.join(self.lib, "tone.wav")))
 
             z.hold("R", "LEFT")
             s = z.wait_for(lambda s: title(s).startswith("Phrase 00"), step="back in the phrase view")

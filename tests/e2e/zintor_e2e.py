@@ -479,18 +479,23 @@ def run_render(*args, timeout=60):
                           timeout=timeout)
 
 
-def write_test_wav(path, frames=4410, period=100, amplitude=12000):
-    """A 16-bit mono 44100 Hz WAV of a square wave that starts at zero: a
-    sample that is plainly not silent when played."""
+def write_test_wav(path, frames=4410, period=100, amplitude=12000, bits=16):
+    """A mono 44100 Hz WAV of a square wave that starts at zero: a sample
+    that is plainly not silent when played. With bits=24 the same wave as
+    24-bit PCM (each value times 256), whose 16-bit form is the 16-bit file."""
     samples = []
     for i in range(frames):
         if i == 0:
             samples.append(0)
         else:
             samples.append(amplitude if (i // (period // 2)) % 2 == 0 else -amplitude)
-    data = struct.pack("<%dh" % len(samples), *samples)
+    if bits == 24:
+        data = b"".join(struct.pack("<i", v * 256)[:3] for v in samples)
+    else:
+        data = struct.pack("<%dh" % len(samples), *samples)
+    width = bits // 8
     header = b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVE"
-    header += b"fmt " + struct.pack("<IHHIIHH", 16, 1, 1, 44100, 88200, 2, 16)
+    header += b"fmt " + struct.pack("<IHHIIHH", 16, 1, 1, 44100, 44100 * width, width, bits)
     header += b"data" + struct.pack("<I", len(data))
     with open(path, "wb") as f:
         f.write(header + data)

@@ -22,6 +22,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -161,6 +162,13 @@ int main(int argc, char **argv) {
   Seed("WavFuzz", "mono8", WavFixture().Bits(8).Samples8({0, 64, 128, 192, 255}).Bytes());
   Seed("WavFuzz", "odd-list", WavFixture().ChunkBefore("LIST", "abc").Samples16({1, 2, 3}).Bytes());
   Seed("WavFuzz", "fmt-extra", WavFixture().FmtExtra(std::string(2, '\0')).Samples16({5, -5}).Bytes());
+  Seed("WavFuzz", "stereo24", WavFixture().Channels(2).SamplesInt(24, {0x7FFFFF, -0x800000, 0x80, -0x81}).Bytes());
+  Seed("WavFuzz", "mono32", WavFixture().SamplesInt(32, {0x7FFFFFFF, INT32_MIN, 0x8000, 1}).Bytes());
+  Seed("WavFuzz", "float32", WavFixture().SamplesFloat({0.5f, -1.0f, 1.5f, 1e-40f}).Bytes());
+  Seed("WavFuzz", "float64", WavFixture().Channels(2).SamplesDouble({0.25, -0.75, 1e300, -2.0}).Bytes());
+  Seed("WavFuzz", "extensible24",
+       WavFixture().Channels(2).ChunkBefore("LIST", "INFOx").SamplesInt(24, {1, -1, 256, -256}).Extensible().Bytes());
+  Seed("WavFuzz", "extensible-float", WavFixture().SamplesFloat({0.125f, -0.125f}).Extensible().Bytes());
 
   Seed("SoundFontFuzz", "split", SplitBank());
   Seed("SoundFontFuzz", "layered", LayeredBank());

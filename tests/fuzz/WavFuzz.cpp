@@ -1,4 +1,5 @@
-// Any bytes as a WAV file: the header is parsed, and when it is accepted
+// Any bytes as a WAV file (plain or extensible headers, PCM of 8 to 32 bits,
+// float of 32 or 64): the header is parsed, and when it is accepted
 // the whole sample data is loaded as the pool would load it, then a range
 // in the middle as the pre-listen streamer would.
 #include "samples/ByteReader.h"

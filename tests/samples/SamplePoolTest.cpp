@@ -241,7 +241,9 @@ TEST_F(SamplePoolTest, TheHundredAndTwentyNinthFileIsNotLoaded) {
 
   // A full pool refuses imports and leaves the folder as it was.
   ASSERT_TRUE(WriteWav(Lib("extra.wav"), 2));
-  EXPECT_EQ(-1, pool()->ImportSample(Path(Lib("extra.wav").c_str())));
+  LoadResult full;
+  EXPECT_EQ(-1, pool()->ImportSample(Path(Lib("extra.wav").c_str()), &full));
+  EXPECT_EQ("the pool holds 128 samples at most", full.Reason());
   EXPECT_FALSE(Exists(Sample("extra.wav")));
 }
 

@@ -166,28 +166,6 @@ TEST_F(EditHistoryTest, NotUndoableWorkForgetsOrStaysOut) {
   EXPECT_TRUE(history.IsModified());
 }
 
-// A MIDI instrument cloned into a free sample slot replaces the object
-// there; undo brings back a sample instrument, redo the MIDI copy.
-TEST_F(EditHistoryTest, ACloneAcrossKindsIsUndone) {
-  InstrumentBank *bank = session_.GetProject()->GetInstrumentBank();
-  bank->GetInstrument(0x80)->FindVariable("volume")->SetInt(77);
-  EditHistory &history = History();
-  history.Begin(Place(2, 0));
-  const int clone = bank->Clone(0x80);
-  ASSERT_EQ(clone, 2);
-  ASSERT_EQ(bank->GetInstrument(2)->GetType(), IT_MIDI);
-  ASSERT_TRUE(history.End());
-
-  EditPlace place;
-  ASSERT_TRUE(history.Undo(place));
-  ASSERT_EQ(bank->GetInstrument(2)->GetType(), IT_SAMPLE);
-  EXPECT_EQ(Sample(2), -1);
-  EXPECT_FALSE(history.IsModified());
-  ASSERT_TRUE(history.Redo(place));
-  ASSERT_EQ(bank->GetInstrument(2)->GetType(), IT_MIDI);
-  EXPECT_EQ(bank->GetInstrument(2)->FindVariable("volume")->GetInt(), 77);
-}
-
 TEST_F(EditHistoryTest, TheOldestStepsGoPastTheBound) {
   EditHistory &history = History();
   const int edits = EditHistory::MAX_STEPS + 10;
@@ -240,6 +218,38 @@ TEST_F(EditHistoryTest, AStepUndoneWhilePlayingLeavesNothingFreed) {
   EXPECT_EQ(song_->phrases.note[0], 60);
   player->Stop();
   player->Close();
+}
+
+// A clone of a MIDI instrument into a free sample instrument replaces the
+// object: the step brings the sample instrument back with what it held, and
+// the next gestures see the object that is there now.
+TEST_F(EditHistoryTest, ACloneAcrossKindsIsUndoneAndRedone) {
+  InstrumentBank *bank = session_.GetProject()->GetInstrumentBank();
+  EditHistory &history = History();
+  history.Begin(Place(3, 0));
+  bank->GetInstrument(0x80)->FindVariable("volume")->SetInt(77);
+  const int clone = bank->Clone(0x80);
+  ASSERT_EQ(clone, 2);
+  ASSERT_TRUE(history.End());
+  EXPECT_EQ(bank->GetInstrument(clone)->GetType(), IT_MIDI);
+
+  // An edit of the new object is a step of its own.
+  history.Begin(Place(3, 1));
+  bank->GetInstrument(clone)->FindVariable("volume")->SetInt(12);
+  ASSERT_TRUE(history.End());
+
+  EditPlace place;
+  ASSERT_TRUE(history.Undo(place));
+  EXPECT_EQ(bank->GetInstrument(clone)->FindVariable("volume")->GetInt(), 77);
+  ASSERT_TRUE(history.Undo(place));
+  EXPECT_EQ(bank->GetInstrument(clone)->GetType(), IT_SAMPLE);
+  EXPECT_EQ(Sample(clone), -1);
+  EXPECT_EQ(Sample(0), 0) << "the other instruments stay as they are";
+  ASSERT_TRUE(history.Redo(place));
+  ASSERT_TRUE(history.Redo(place));
+  EXPECT_EQ(bank->GetInstrument(clone)->GetType(), IT_MIDI);
+  EXPECT_EQ(bank->GetInstrument(clone)->FindVariable("volume")->GetInt(), 12);
+  EXPECT_FALSE(history.CanRedo());
 }
 
 // The recovery copy beside the save file: asked for only when newer, set

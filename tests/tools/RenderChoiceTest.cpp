@@ -250,6 +250,44 @@ TEST(RenderReport, SaysWhatDidNotLoad) {
   EXPECT_NE(info.err.find("instrument 03 wants kick.wav"), std::string::npos) << info.err;
 }
 
+// A sample in any format the pool converts renders exactly as its 16-bit
+// twin: the same ramp as 16-bit, 24-bit, 32-bit, float and extensible
+// 64-bit float gives one and the same file.
+TEST(RenderReport, ConvertedSamplesRenderAsTheirSixteenBitTwins) {
+  std::vector<int16_t> ramp = WavFixture::Ramp16(3000, 2, 77);
+  std::vector<int64_t> wide24, wide32;
+  std::vector<float> floats;
+  std::vector<double> doubles;
+  for (int16_t v : ramp) {
+    wide24.push_back(v * 256);
+    wide32.push_back(static_cast<int64_t>(v) * 65536);
+    floats.push_back(v / 32768.0f);
+    doubles.push_back(v / 32768.0);
+  }
+  const std::string formats[] = {
+      WavFixture().Channels(2).Samples16(ramp).Bytes(),
+      WavFixture().Channels(2).SamplesInt(24, wide24).Bytes(),
+      WavFixture().Channels(2).SamplesInt(32, wide32).Extensible().Bytes(),
+      WavFixture().Channels(2).SamplesFloat(floats).Bytes(),
+      WavFixture().Channels(2).SamplesDouble(doubles).Extensible().Bytes(),
+  };
+  std::string first;
+  for (const std::string &wav : formats) {
+    TempDir dir;
+    ProjectFixture p(125);
+    p.Sample("ramp.wav", wav).Instrument(0, "ramp.wav", {{"loopmode", "loop"}});
+    p.Note(0, 0, 60, 0).Note(0, 4, 67, 0).ChainStep(0, 0, 0).Cell(0, 0, 0);
+    ASSERT_TRUE(p.WriteTo(dir.Path()));
+    ToolRun run = RunTool({"--quiet", "--ticks", "12", dir.Path()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string rendered = ReadFile(dir.File("mixdown.wav"));
+    ASSERT_GT(rendered.size(), 44u);
+    if (first.empty()) first = rendered;
+    EXPECT_TRUE(rendered == first);
+  }
+}
+
 TEST(RenderReport, SilenceAndChannelPeaks) {
   TempDir dir;
   ASSERT_TRUE(ThreeTones().WriteTo(dir.Path()));

@@ -133,6 +133,45 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitCase{"BothLimits", 2, "cannot be combined"}),
     [](const ::testing::TestParamInfo<ExitCase> &info) { return std::string(info.param.name); });
 
+// A save file that does not load is reported in every line the log has,
+// in the log's order: for an older compressed file (it does not start with
+// "<") the compressed reading's reason first, for XML the parser's.
+TEST(Cli, DamagedSaveFilesAreReportedInEveryLine) {
+  auto compressed = [](uint32_t declared, const std::string &stream) {
+    std::string file;
+    for (int i = 0; i < 4; i++) file += static_cast<char>((declared >> (8 * i)) & 0xFF);
+    return file + stream;
+  };
+  const std::string head = "#<ZINTOR><SONG v=\"x\"/>";
+  const uint32_t fits = static_cast<uint32_t>(head.size() + 64);
+  const std::string empty = "zntrsav.dat is damaged: Error document empty at line 1";
+  struct Case {
+    const char *what;
+    std::string file;
+    std::string first, second;  // "%s" stands for the save file's path
+  } cases[] = {
+      {"reference before the start", compressed(fits, head + "#\x04\x64"), "Corrupt compressed save file %s", empty},
+      {"truncated number", compressed(fits, head + "#\x85"), "Corrupt compressed save file %s", empty},
+      {"huge declared size", compressed(0xFFFFFFFFu, ""), "could not allocate space for 2147483647 bytes", empty},
+      {"XML cut short", "<ZINTOR>\n  <SONG>\n</ZINTOR>\n", "zntrsav.dat is damaged: Error reading end tag at line 3",
+       "could not allocate space for 1313430077 bytes"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ASSERT_TRUE(ProjectFixture().SaveText(c.file).WriteTo(dir.Path()));
+    const std::string save = dir.File("zntrsav.dat");
+    auto fill = [&](std::string text) {
+      size_t at = text.find("%s");
+      return at == std::string::npos ? text : text.replace(at, 2, save);
+    };
+    Exec e = RunRender({"--quiet", dir.Path()});
+    EXPECT_EQ(e.status, 4);
+    EXPECT_EQ(e.output, "zintor-render: " + save + " does not load: " + fill(c.first) +
+                            "\nzintor-render: " + fill(c.second) + "\n");
+  }
+}
+
 TEST(Cli, InfoIsValidJson) {
   TempDir dir;
   ProjectFixture p = EndingSong();

@@ -61,3 +61,63 @@ TEST(SoundFontInfo, ListsEveryBankWithItsPresetsAndPlaysOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// One preset named after the bank over a sample of `frames` frames.
+std::string NamedBank(const std::string &name, int frames) {
+  Sf2Fixture f;
+  int s = f.AddSample("s", std::vector<int16_t>(frames, 100), 44100, 0, 0);
+  int inst = f.AddInstrument("i");
+  f.AddInstrumentZone(inst, {F::SampleId(s)});
+  f.AddPresetZone(f.AddPreset(name, 0, 0), {F::Instrument(inst)});
+  return f.Bytes();
+}
+
+// The banks as the pool took them: three get the slots in name order, a
+// bank past the memory bound or past the slots is listed with its reason
+// and no presets, in --info and in the render's report alike.
+TEST(SoundFontInfo, RefusedBanksAreListedWithTheirReasonAndNoPresets) {
+  TempDir dir;
+  ProjectFixture p(125);
+  // Created last to first, so no file system's listing order helps.
+  p.Sample("e.sf2", NamedBank("E", 10)).Sample("d.sf2", NamedBank("D", 10)).Sample("c.sf2", NamedBank("C", 10));
+  p.Sample("b.sf2", NamedBank("B", 5000)).Sample("a.sf2", NamedBank("A", 10));
+  p.Note(0, 0, 60, 0).ChainStep(0, 0, 0).Cell(0, 0, 0);
+  ASSERT_TRUE(p.WriteTo(dir.Path()));
+
+  const std::string memory = "Sample memory limit of 2000 bytes reached: b.sf2 (10000 bytes) not loaded";
+  ToolRun info = RunTool({"--info", "SAMPLEMEMORYLIMIT=2000", dir.Path()});
+  ASSERT_EQ(info.status, RENDER_EXIT_OK) << info.err;
+  const std::string listed =
+      "  \"soundfonts\": [\n"
+      "    {\"file\": \"a.sf2\", \"presets\": [\n"
+      "      {\"name\": \"A\", \"bank\": 0, \"program\": 0, \"notes\": 128}\n"
+      "    ]},\n"
+      "    {\"file\": \"b.sf2\", \"error\": \"" +
+      memory +
+      "\"},\n"
+      "    {\"file\": \"c.sf2\", \"presets\": [\n"
+      "      {\"name\": \"C\", \"bank\": 0, \"program\": 0, \"notes\": 128}\n"
+      "    ]},\n"
+      "    {\"file\": \"d.sf2\", \"presets\": [\n"
+      "      {\"name\": \"D\", \"bank\": 0, \"program\": 0, \"notes\": 128}\n"
+      "    ]},\n"
+      "    {\"file\": \"e.sf2\", \"error\": \"No free soundfont bank for e.sf2\"}\n"
+      "  ],\n";
+  EXPECT_NE(info.out.find(listed), std::string::npos) << info.out;
+
+  ToolRun render = RunTool({"--quiet", "--ticks", "1", "SAMPLEMEMORYLIMIT=2000", dir.Path()});
+  ASSERT_EQ(render.status, RENDER_EXIT_OK) << render.err;
+  const std::string samples = dir.Path() + "/samples/";
+  EXPECT_NE(render.err.find("zintor-render: SoundFont bank not read: " + samples + "b.sf2: " + memory + "\n"),
+            std::string::npos)
+      << render.err;
+  EXPECT_NE(render.err.find("zintor-render: SoundFont bank not read: " + samples +
+                            "e.sf2: No free soundfont bank for e.sf2\n"),
+            std::string::npos)
+      << render.err;
+  EXPECT_EQ(render.err.find("a.sf2"), std::string::npos) << render.err;
+}
+
+}  // namespace

@@ -461,6 +461,27 @@ TEST_F(ProjectRenderTest, ProgressShowsAndBCancelsLeavingNoFile) {
   EXPECT_EQ(root.Read("zntr_p/mixdown.wav"), "older");  // the old file stays
 }
 
+TEST_F(ProjectRenderTest, QuittingEndsTheRenderAndLeavesNoFile) {
+  Renderer(
+      "printf 'RIFF' > \"$OUT\"\n"
+      "echo '5%' >&2\n"
+      "trap 'exit 130' TERM\n"
+      "while :; do sleep 0.05; done\n");
+  WindowHarness h;
+  Open(h);
+  Press(h, true);
+  WaitForPercent(h, 5);
+  h.Tap(BUTTON_UP);  // "Exit"
+  h.Tap(BUTTON_A);
+  ASSERT_EQ(TopMessage(h), "Quit and lose faith ?");
+  h.Tap(BUTTON_LEFT);
+  h.Tap(BUTTON_A);
+  EXPECT_EQ(quitMessages, 1);
+  EXPECT_FALSE(View(h).GetRender().IsRunning());
+  EXPECT_FALSE(root.Exists("zntr_p/.mixdown.wav.part"));
+  EXPECT_FALSE(root.Exists("zntr_p/mixdown.wav"));
+}
+
 TEST_F(ProjectRenderTest, AFailureSaysWhy) {
   struct Case {
     const char *body;  // empty: no renderer at all
