@@ -114,7 +114,9 @@ bool BackgroundRender::Start(Kind kind, const std::string &projectFolder, std::s
     return false;
   }
   snapshot_ = name.data();
-  folder_ = projectFolder;
+  // Absolute: the link to the samples is read from the snapshot folder.
+  char resolved[PATH_MAX];
+  folder_ = realpath(projectFolder.c_str(), resolved) ? std::string(resolved) : projectFolder;
   kind_ = kind;
   // The state on screen, as a save would write it, beside the samples it
   // names; the project's own save file is not touched.
