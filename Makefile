@@ -21,7 +21,8 @@ play:
 	sh scripts/play.sh $(ARGS)
 
 # Renders the generated dense benchmark project and prints the real-time
-# factor and peak memory, then the sample engine's Render benchmark.
+# factor and peak memory, then the sample engine's Render benchmark, then
+# the timing of the real program's MIDI clock (about five minutes).
 bench:
 	sh scripts/bench.sh
 

@@ -111,8 +111,9 @@ bool MixerService::Start() {
 }
 
 void MixerService::Stop() {
-  // The output first: its device thread flushes MIDI queues on the open
-  // port, so the port is closed only once that thread has stopped.
+  // The output first: its device thread schedules the MIDI sends, so the
+  // MidiService's stop (which sends what is scheduled, then closes the
+  // port) comes once that thread has stopped.
   if (out_) {
     out_->Stop();
     out_->RemoveObserver(this);

@@ -5,9 +5,9 @@
 #include <atomic>
 #include <string>
 
-// A MIDI output port. SendQueue and SendMessage run on the audio thread that
-// flushes the MIDI queues when a tick's audio starts playing; Init, Close,
-// Start and Stop on the user-interface thread while nothing is sent.
+// A MIDI output port. SendQueue and SendMessage run on the MidiService's
+// sending thread, at the moment a tick's audio reaches the output; Init,
+// Close, Start and Stop on the user-interface thread while nothing is sent.
 class MidiOutDevice {
 public:
   explicit MidiOutDevice(const char *name) : name_(name), failureReported_(false) {}

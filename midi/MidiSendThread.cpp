@@ -2,11 +2,12 @@
 
 #include "midi/MidiClock.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 MidiSendThread::MidiSendThread(Send send, void *context)
-    : send_(send), context_(context), clock_(nullptr), scheduled_(0), done_(0), hurry_(false), quit_(false),
-      started_(false) {
+    : send_(send), context_(context), clock_(nullptr), scheduled_(0), done_(0), timedSends_(0), lateSends_(0),
+      latestNs_(0), hurry_(false), quit_(false), started_(false) {
   for (uint32_t i = 0; i < SLOTS; ++i) moments_[i].store(0, std::memory_order_relaxed);
 }
 
@@ -18,6 +19,7 @@ bool MidiSendThread::Start(MidiClock *clock) {
   clock_ = clock;
   scheduled_.store(0, std::memory_order_relaxed);
   done_.store(0, std::memory_order_relaxed);
+  TakeTiming();
   hurry_.store(false);
   quit_.store(false);
   if (pthread_create(&thread_, nullptr, Main, this) != 0) {
@@ -56,12 +58,32 @@ void MidiSendThread::Drain() {
   hurry_.store(false);
 }
 
+MidiSendThread::Timing MidiSendThread::TakeTiming() {
+  Timing timing;
+  timing.sends = timedSends_.exchange(0, std::memory_order_relaxed);
+  timing.late = lateSends_.exchange(0, std::memory_order_relaxed);
+  timing.latestNs = latestNs_.exchange(0, std::memory_order_relaxed);
+  return timing;
+}
+
+void MidiSendThread::Count(int64_t lateness) {
+  timedSends_.fetch_add(1, std::memory_order_relaxed);
+  if (lateness > LATE_NS) lateSends_.fetch_add(1, std::memory_order_relaxed);
+  if (lateness > latestNs_.load(std::memory_order_relaxed)) latestNs_.store(lateness, std::memory_order_relaxed);
+}
+
 void *MidiSendThread::Main(void *self) {
   static_cast<MidiSendThread *>(self)->Loop();
   return nullptr;
 }
 
 void MidiSendThread::Loop() {
+  // A send that waits for a processor behind other programs is late: the
+  // thread asks for real-time scheduling (it sleeps nearly all the time)
+  // and keeps the ordinary one where the system does not grant it.
+  sched_param param;
+  param.sched_priority = sched_get_priority_min(SCHED_FIFO);
+  pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
   uint32_t done = 0;
   for (;;) {
     if (sem_wait(&semaphore_) != 0) continue;  // EINTR
@@ -70,7 +92,9 @@ void MidiSendThread::Loop() {
       const int64_t when = moments_[done % SLOTS].load(std::memory_order_relaxed);
       // So far behind that the slot may hold a later moment: it is late.
       const bool stalled = scheduled - done >= SLOTS / 2;
-      if (!stalled && !hurry_.load() && clock_->Now() < when) clock_->SleepUntil(when);
+      const bool timed = !hurry_.load();
+      if (!stalled && timed && clock_->Now() < when) clock_->SleepUntil(when);
+      if (timed) Count(clock_->Now() - when);
       send_(context_);
       ++done;
       // Release: what the send did (the queue it emptied) is seen by

@@ -41,9 +41,16 @@ public:
   // first. Call once nothing schedules any more.
   void Drain();
 
-  // Sends scheduled, and sends done, since Start.
-  uint32_t ScheduledCount() const { return scheduled_.load(std::memory_order_acquire); }
-  uint32_t DoneCount() const { return done_.load(std::memory_order_acquire); }
+  // How punctual the sends were: those run at their moment (a drain's are
+  // not counted), how many ran more than LATE_NS after it, and the latest.
+  struct Timing {
+    uint32_t sends;
+    uint32_t late;
+    int64_t latestNs;
+  };
+  static const int64_t LATE_NS = 1000000;
+  // Since the previous call (or Start); after a Drain.
+  Timing TakeTiming();
 
 private:
   MidiSendThread(const MidiSendThread &) = delete;
@@ -51,6 +58,7 @@ private:
 
   static void *Main(void *self);
   void Loop();
+  void Count(int64_t lateness);
 
   // More than the twenty MIDI queues: the scheduling side never runs this
   // far ahead of the sending side unless the thread is stalled, and then
@@ -61,8 +69,11 @@ private:
   void *context_;
   MidiClock *clock_;
   std::atomic<int64_t> moments_[SLOTS];
-  std::atomic<uint32_t> scheduled_;  // written by the scheduling thread
-  std::atomic<uint32_t> done_;       // written by this thread
+  std::atomic<uint32_t> scheduled_;   // written by the scheduling thread
+  std::atomic<uint32_t> done_;        // written by this thread
+  std::atomic<uint32_t> timedSends_;  // written by this thread
+  std::atomic<uint32_t> lateSends_;   // written by this thread
+  std::atomic<int64_t> latestNs_;     // written by this thread
   std::atomic<bool> hurry_;
   std::atomic<bool> quit_;
   std::atomic<bool> started_;

@@ -98,6 +98,7 @@ bool MidiService::Start() {
   // What a run without a Stop left scheduled belongs to that run.
   sender_.Drain();
   if (!sender_.Start(clock_)) Trace::Error("Failed to start the MIDI output thread");
+  sender_.TakeTiming();
   // Queue 0 is the first tick's and has not been sent: what is queued
   // before that tick (a player started at once, its MIDI start) goes out
   // with it instead of into a queue the read side has already passed.
@@ -116,6 +117,10 @@ void MidiService::Stop() {
   // The audio has stopped: what waits for its moment goes now, in order,
   // before the port closes.
   sender_.Drain();
+  const MidiSendThread::Timing timing = sender_.TakeTiming();
+  if (GetOpenDevice() && timing.sends > 0)
+    Trace::Log("MIDI", "%u ticks sent, %u of them more than 1 ms after their moment, the latest by %.2f ms",
+               timing.sends, timing.late, static_cast<double>(timing.latestNs) / 1e6);
   CloseDevice();
 }
 

@@ -8,7 +8,10 @@
 # with the length), then the sample engine's Render benchmarks (one voice
 # per frame, and eight voices through the engine against the simplest
 # vectorised mixer of the same voices, timed in turn in one run, with their
-# ratio) and a flood of MIDI input.
+# ratio), a flood of MIDI input, and the timing of the MIDI output of the
+# real program (scripts/midi_timing.py: 20 s per tempo and buffer size,
+# MIDI_SECONDS to change it; needs Xvfb and xdotool like the end-to-end
+# tests).
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,8 +25,10 @@ cmake -S "$ROOT" -B "$BUILD" $GENERATOR -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/
 cmake --build "$BUILD" -j "$JOBS" --target zintor-render
 if grep -q 'bench_SampleInstrumentBench' "$BUILD/build.ninja" 2>/dev/null || \
    [ -f "$BUILD/bench/Makefile" ]; then
-  cmake --build "$BUILD" -j "$JOBS" --target bench_SampleInstrumentBench bench_MidiInputBench || true
+  cmake --build "$BUILD" -j "$JOBS" --target bench_SampleInstrumentBench bench_MidiInputBench \
+    bench_AudioDeviceTimingBench || true
 fi
+cmake --build "$BUILD" -j "$JOBS" --target zintor
 
 rm -rf "$PROJECT"
 python3 "$ROOT/scripts/make_bench.py" "$PROJECT" >/dev/null
@@ -52,3 +57,10 @@ if [ -x "$BUILD/bench/bench_UndoBench" ]; then
   echo "== undo history: an edit at the deepest history, bytes per step, 256 block pastes (<= 16 MiB) =="
   "$BUILD/bench/bench_UndoBench"
 fi
+
+echo
+echo "== MIDI output timing: the real program's clock on a pseudo-terminal =="
+HELPER=
+if [ -x "$BUILD/bench/bench_AudioDeviceTimingBench" ]; then HELPER="$BUILD/bench/bench_AudioDeviceTimingBench"; fi
+ZINTOR_BIN="$BUILD/app/zintor" ZINTOR_DEVICE_TIMING="$HELPER" \
+  python3 "$ROOT/scripts/midi_timing.py" --seconds "${MIDI_SECONDS:-20}"

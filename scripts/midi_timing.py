@@ -4,13 +4,22 @@ evenly the timing clocks arrive and how close the note-ons are to their
 tick.
 
 Usage: midi_timing.py [--seconds S] [--tempos 125,180]
-                      [--buffers 256,default,2048] [--driver disk|dummy]
+                      [--buffers 256,default,2048] [--driver dummy|disk]
+                      [--device-helper bench_AudioDeviceTimingBench]
 
 Needs the built program (ZINTOR_BIN) and, like the end-to-end tests, Xvfb
 and xdotool: the program is driven by key presses in a real window.
 
+The audio device is SDL's dummy one by default. Neither it nor the disk
+device (SDL_DISKAUDIODELAY, whole milliseconds) paces like a sound card:
+both sleep for a buffer's length after each callback, so the stream
+wanders several milliseconds from a straight line over 20 s and runs off
+the nominal rate at 256 frames (5 ms for 5.8). The dummy one keeps the
+nominal rate best at the default and 2048 frames; with the helper the
+device's own figures come first, to read the MIDI ones against.
+
 Figures per run (times from CLOCK_MONOTONIC as the bytes are read from the
-port, the first second left out):
+port, between the MIDI start and stop, the first second left out):
   interval mean / sd  the time between consecutive clocks (ms);
   line max            the largest distance of a clock from the straight
                       line fitted through all of them (ms);
@@ -22,14 +31,21 @@ port, the first second left out):
                       the rest of the stream, and the MIDI follows the
                       audio);
   note-on mean / max  each note-on's distance from its tick's place on the
-                      fitted line (ms).
+                      fitted line (ms);
+  >1ms / latest       the program's own count (from its log) of the ticks
+                      it sent more than 1 ms after their moment, and the
+                      latest (ms): what the port adds on the way (the
+                      kernel's pseudo-terminal hands bytes over from a
+                      worker thread of ordinary priority) is not in it.
 """
 
 import argparse
 import math
 import os
+import re
 import select
 import shutil
+import subprocess
 import sys
 import tempfile
 import threading
@@ -42,10 +58,11 @@ import zintor_e2e  # noqa: E402
 from zintor_e2e import Session  # noqa: E402
 from zintor_project import Project, Step  # noqa: E402
 
-CLOCK = 0xF8
+CLOCK, START, STOP = 0xF8, 0xFA, 0xFC
 MIDI_INSTRUMENT = 0x80
 DEFAULT_DEVICE_FRAMES = 1024
 SKIP_SECONDS = 1.0
+SENT_LINE = re.compile(r"(\d+) ticks sent, (\d+) of them more than 1 ms after their moment, the latest by ([0-9.]+) ms")
 
 
 def make_project(folder, tempo):
@@ -67,8 +84,16 @@ class PortReader(threading.Thread):
         self.fd = fd
         self.chunks = []
         self.stopping = False
+        self.realtime = False
 
     def run(self):
+        # The measurement must not wait for a processor behind the build
+        # jobs of a loaded machine: real-time scheduling where granted.
+        try:
+            os.sched_setscheduler(0, os.SCHED_FIFO, os.sched_param(1))
+            self.realtime = True
+        except (AttributeError, OSError):
+            self.realtime = False
         while not self.stopping:
             if select.select([self.fd], [], [], 0.05)[0]:
                 data = os.read(self.fd, 4096)
@@ -76,22 +101,29 @@ class PortReader(threading.Thread):
 
 
 def events(chunks):
-    """(time_ns, kind) per clock and note-on, in arrival order."""
+    """(time_ns, kind) per clock and note-on between the MIDI start and
+    stop, in arrival order. The clock goes on while the player is stopped,
+    but the program's quit may hold the audio then."""
     out = []
     pending = b""
+    playing = False
     for t, data in chunks:
         stream = pending + data
         i = 0
         while i < len(stream):
             b = stream[i]
             if b >= 0xF0:
-                if b == CLOCK:
+                if b == START:
+                    playing = True
+                elif b == STOP and playing:
+                    return out
+                elif b == CLOCK and playing:
                     out.append((t, "clock"))
                 i += 1
                 continue
             if i + 3 > len(stream):
                 break
-            if b & 0xF0 == 0x90:
+            if b & 0xF0 == 0x90 and playing:
                 out.append((t, "on"))
             i += 3
         pending = stream[i:]
@@ -143,9 +175,7 @@ def play(tempo, frames, seconds, driver):
         if frames:
             config["AUDIOBUFFERSIZE"] = str(frames)
         device_frames = frames or DEFAULT_DEVICE_FRAMES
-        # The disk device sleeps this long per buffer: its length in whole
-        # milliseconds (SDL takes no finer figure).
-        zintor_e2e.AUDIO_BUFFER_MS = max(1, round(device_frames * 1000 / 44100))
+        zintor_e2e.AUDIO_BUFFER_MS = disk_delay(device_frames)
         reader = PortReader(master)
         reader.start()
         with Session(root=tmp, config=config, audio=driver, timeout=30.0) as z:
@@ -164,13 +194,44 @@ def play(tempo, frames, seconds, driver):
             z.wait_for_text("Quit and lose faith ?", step="close asked")
             z.terminate()
             z.wait_exit("close")
+            # What the program had to say about its MIDI (a port that
+            # failed, a sending side that fell behind) goes with the figures;
+            # its own count of how punctual the sends were joins them.
+            sent = None
+            for line in z.program_log().splitlines():
+                if "MIDI" in line and "ERROR" in line:
+                    print("  program: " + line.strip())
+                found = SENT_LINE.search(line)
+                if found:
+                    sent = (int(found.group(1)), int(found.group(2)), float(found.group(3)))
         reader.stopping = True
         reader.join()
-        return events(reader.chunks)
+        return events(reader.chunks), reader.realtime, sent
     finally:
         os.close(master)
         os.close(slave)
         shutil.rmtree(tmp, ignore_errors=True)
+
+
+def device_alone(helper, frames, seconds, driver):
+    """The audio device's own pacing (bench_AudioDeviceTimingBench): period
+    mean, sd, line max (ms) and its rate (Hz), or None."""
+    env = dict(os.environ)
+    env["SDL_AUDIODRIVER"] = driver
+    env["SDL_DISKAUDIOFILE"] = "/dev/null"
+    env["SDL_DISKAUDIODELAY"] = str(disk_delay(frames))
+    try:
+        out = subprocess.run([helper, str(frames), str(seconds)], env=env, capture_output=True, text=True,
+                             timeout=seconds + 30)
+        return [float(v) for v in out.stdout.split()]
+    except (OSError, ValueError, subprocess.TimeoutExpired):
+        return None
+
+
+def disk_delay(device_frames):
+    """The disk device sleeps this long per buffer: its length in whole
+    milliseconds (SDL takes no finer figure)."""
+    return max(1, round(device_frames * 1000 / 44100))
 
 
 def main():
@@ -178,29 +239,55 @@ def main():
     parser.add_argument("--seconds", type=float, default=20.0)
     parser.add_argument("--tempos", default="125,180")
     parser.add_argument("--buffers", default="256,default,2048")
-    parser.add_argument("--driver", default="disk", choices=("disk", "dummy"))
+    parser.add_argument("--driver", default="dummy", choices=("disk", "dummy"))
+    parser.add_argument("--device-helper", default=os.environ.get("ZINTOR_DEVICE_TIMING"),
+                        help="bench_AudioDeviceTimingBench, to print the device's own pacing first")
     args = parser.parse_args()
+    # The program's files (its log, the screen mirror the walk reads) on a
+    # tmpfs: a disk busy with other work stalls those writes for seconds,
+    # and the window holds its lock through the mirror's write while the
+    # audio thread may wait for a redraw behind it.
+    if "TMPDIR" not in os.environ and os.access("/dev/shm", os.W_OK):
+        os.environ["TMPDIR"] = "/dev/shm"
+        tempfile.tempdir = "/dev/shm"
+
+    if args.device_helper:
+        print("audio device alone (SDL_AUDIODRIVER=%s, %g s): callbacks" % (args.driver, args.seconds))
+        print("%-8s %7s %7s %8s %9s" % ("buffer", "period", "sd", "line max", "rate Hz"))
+        for name in args.buffers.split(","):
+            frames = DEFAULT_DEVICE_FRAMES if name == "default" else int(name)
+            result = device_alone(args.device_helper, frames, args.seconds, args.driver)
+            if result is None or len(result) != 4:
+                print("%-8s (did not run)" % name)
+                continue
+            print("%-8s %7.3f %7.3f %8.3f %9.0f" % tuple([name] + result))
+        print()
 
     print("audio device: SDL_AUDIODRIVER=%s%s, %g s per run" %
           (args.driver, " with SDL_DISKAUDIODELAY = the buffer's length in ms" if args.driver == "disk" else "",
            args.seconds))
-    print("%-5s %-8s %7s %7s %7s %8s %8s %8s %8s %6s" %
-          ("BPM", "buffer", "tick", "mean", "sd", "line max", "step max", "on mean", "on max", "clocks"))
+    print("%-5s %-8s %7s %7s %7s %8s %8s %8s %8s %6s %6s %8s %5s" %
+          ("BPM", "buffer", "tick", "mean", "sd", "line max", "step max", "on mean", "on max", "clocks",
+           ">1ms", "latest", "load"))
     for tempo in (int(t) for t in args.tempos.split(",")):
         tick_ms = 60000.0 / tempo / 24
         for name in args.buffers.split(","):
             frames = 0 if name == "default" else int(name)
-            evs = play(tempo, frames, args.seconds, args.driver)
+            load = os.getloadavg()[0]
+            evs, realtime, sent = play(tempo, frames, args.seconds, args.driver)
             result = figures(evs, tick_ms)
             label = name if frames else "default"
             if result is None:
                 print("%-5d %-8s too few clocks received (%d events)" % (tempo, label, len(evs)))
                 continue
             mean, sd, line_max, step_max, on_mean, on_max, count = result
-            print("%-5d %-8s %7.3f %7.3f %7.3f %8.3f %8.3f %8.3f %8.3f %6d" %
-                  (tempo, label, tick_ms, mean, sd, line_max, step_max, on_mean, on_max, count))
+            punctual = "%6d %8.2f" % (sent[1], sent[2]) if sent else "%6s %8s" % ("-", "-")
+            print("%-5d %-8s %7.3f %7.3f %7.3f %8.3f %8.3f %8.3f %8.3f %6d %s %5.1f%s" %
+                  (tempo, label, tick_ms, mean, sd, line_max, step_max, on_mean, on_max, count, punctual, load,
+                   "" if realtime else " (reader not real-time)"))
             sys.stdout.flush()
-    print("(ms; 'line max' and 'on' against the line fitted through all clocks)")
+    print("(ms; 'line max' and 'on' against the line fitted through all clocks; 'load': the"
+          " machine's load average when the run began)")
 
 
 if __name__ == "__main__":

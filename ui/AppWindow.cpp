@@ -652,15 +652,17 @@ void AppWindow::OnTick() {
 
 void AppWindow::Terminate(int signal) {
   Trace::Log("EVENT", "Leaving on signal %d", signal);
-  if (viewContext_ && session_.IsModified()) {
-    std::string text;
-    {
-      MixerLock mixerLock;
-      text = PersistencyService::GetInstance()->BuildText();
-    }
-    if (session_.WriteRecoveryText(text))
-      Trace::Log("SAVE", "Unsaved changes written to the recovery copy %s", session_.GetRecoveryPath().c_str());
+  std::string text;
+  {
+    MixerLock mixerLock;
+    EditHistory &history = session_.GetHistory();
+    // A gesture still held counts: what it changed is unsaved too.
+    if (history.IsOpen()) history.End();
+    // The text is made under the lock; the write happens after it.
+    if (viewContext_ && session_.IsModified()) text = PersistencyService::GetInstance()->BuildText();
   }
+  if (!text.empty() && session_.WriteRecoveryText(text))
+    Trace::Log("SAVE", "Unsaved changes written to the recovery copy %s", session_.GetRecoveryPath().c_str());
   Quit();
 }
 

@@ -124,9 +124,11 @@ void SDLAudioDriver::Callback(void *self, unsigned char *stream, int len) {
 // SDL's audio thread. Copies, counts, posts; nothing else.
 void SDLAudioDriver::Fill(unsigned char *stream, int len) {
   if (len <= 0) return;
-  // The device asks for the stream from frame `streamFrames_` on: that one
-  // plays now. Silent runs count too, they are played all the same.
-  deviceClock_.OnRequest(MonotonicMidiClock::NowNs(), streamFrames_);
+  // The device asks for the stream from frame `streamFrames_` on while it
+  // plays the buffer before: SDL's audio thread fills one device buffer
+  // ahead (SDL 1.2 tells no latency beyond that). Silent runs count too,
+  // they are played all the same.
+  deviceClock_.OnRequest(MonotonicMidiClock::NowNs(), streamFrames_ - deviceFrames_);
   const int64_t firstFrame = streamFrames_;
   streamFrames_ += len / 4;
   if (paused_.load()) {

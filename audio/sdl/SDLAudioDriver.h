@@ -21,9 +21,9 @@
 // buffers handed back and runs one per-buffer cycle (OnNewBufferNeeded).
 //
 // The moments come from the frames handed to the device: the callback runs
-// when the device wants the stream from the next frame on, so a frame
-// plays the stream's length before it later than that (SDL 1.2 tells no
-// latency of its own), smoothed by a DeviceClock.
+// when the device wants the next device buffer, one buffer before it plays
+// it (SDL 1.2 tells no latency of its own), and a frame plays the stream
+// before it later than that, smoothed by a DeviceClock.
 //
 // Runs headless with SDL_AUDIODRIVER=dummy or disk. A device that cannot be
 // opened makes InitDriver fail (logged with SDL's reason).

@@ -68,7 +68,11 @@ protected:
     ASSERT_TRUE(mixer->Init(nullptr));
     mixer->AddObserver(&ticks);
     mixer->Start();
+    // A threaded mode renders from here on: under the lock, as the views
+    // set it.
+    service->Lock();
     service->SetMasterVolume(100);
+    service->Unlock();
   }
   void Step(int buffers) {
     for (int i = 0; i < buffers; ++i) ASSERT_TRUE(service->RenderOfflineBuffer());

@@ -2,6 +2,7 @@
 #include "midi/MidiClock.h"
 #include "midi/MidiService.h"
 #include "platform/HeadlessPlatform.h"
+#include "support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,25 @@ TEST_F(MidiServiceTest, ATickQueueIsBoundedTheRestIsDropped) {
   size_t count = 0;
   for (size_t at = s.out->sent[0].find("B0"); at != std::string::npos; at = s.out->sent[0].find("B0", at + 1)) count++;
   EXPECT_EQ(static_cast<size_t>(MIDI_QUEUE_CAPACITY - 2), count);
+}
+
+// Twenty ticks rendered and none played: the next tick would refill the
+// first queue before it is sent. The queue is kept whole; that tick's
+// messages are dropped (and logged once).
+TEST_F(MidiServiceTest, ATickThatWouldRefillAQueueNotYetSentIsDroppedAndTheQueueKept) {
+  OpenService s;
+  TraceCapture log;
+  s.service.OnTick();
+  s.service.QueueMessage(MidiMessage(0x90, 1, 0x7F));
+  for (int tick = 1; tick < MIDI_QUEUE_COUNT; ++tick) s.service.OnTick();
+  s.service.OnTick();
+  s.service.QueueMessage(MidiMessage(0x90, 2, 0x7F));
+  for (int i = 0; i <= MIDI_QUEUE_COUNT; ++i) s.service.Trigger();
+  ASSERT_EQ(static_cast<size_t>(MIDI_QUEUE_COUNT + 1), s.out->sent.size());
+  EXPECT_EQ("FA F8 90,01,7F |", s.out->sent[0]);
+  EXPECT_EQ("F8 |", s.out->sent[MIDI_QUEUE_COUNT - 1]);
+  EXPECT_EQ("|", s.out->sent[MIDI_QUEUE_COUNT]);
+  EXPECT_EQ(1, log.CountContaining("MIDI output fell behind"));
 }
 
 TEST_F(MidiServiceTest, DeviceNamesAreListedInOrder) {
@@ -353,13 +373,18 @@ TEST_F(MidiServiceTest, EachTicksQueueIsSentAtTheMomentItsBufferPlays) {
 }
 
 TEST_F(MidiServiceTest, ALateSendingThreadSendsAtOnceAndInOrder) {
-  // The port takes 2500 per queue: the second and third moments have
-  // passed when their turn comes, the fourth has not.
-  TimedRun run(1000, 2500);
-  const std::vector<std::string> expected = {"5000: FA F8 90,00,7F", "7500: F8 90,01,7F", "10000: F8 90,02,7F",
-                                             "20000: F8 90,03,7F"};
-  EXPECT_EQ(expected, run.Play({5000, 6000, 7000, 20000}));
-  EXPECT_EQ((std::vector<int64_t>{5000, 20000}), run.clock.sleeps);
+  // In milliseconds: the port takes 2.5 per queue, so the second and third
+  // moments have passed when their turn comes (by 1.5 and 3), the fourth
+  // has not. The stop logs how punctual the sends were.
+  const int64_t ms = 1000000;
+  TimedRun run(1 * ms, 2500000);
+  TraceCapture log;
+  const std::vector<std::string> expected = {"5000000: FA F8 90,00,7F", "7500000: F8 90,01,7F", "10000000: F8 90,02,7F",
+                                             "20000000: F8 90,03,7F"};
+  EXPECT_EQ(expected, run.Play({5 * ms, 6 * ms, 7 * ms, 20 * ms}));
+  EXPECT_EQ((std::vector<int64_t>{5 * ms, 20 * ms}), run.clock.sleeps);
+  run.service.Stop();
+  EXPECT_EQ(1, log.Count("[MIDI] 4 ticks sent, 2 of them more than 1 ms after their moment, the latest by 3.00 ms"));
 }
 
 TEST_F(MidiServiceTest, DelayMovesEachQueueToTheMomentOfALaterBuffer) {
