@@ -21,7 +21,7 @@ const AudioEvent NEW_BUFFER_EVENT(AET_NEW_BUFFER);
 }  // namespace
 
 AudioDriver::AudioDriver(const AudioSettings &settings)
-    : settings_(settings), active_(false), writeIndex_(0), readIndex_(0) {
+    : settings_(settings), active_(false), dropped_(0), writeIndex_(0), readIndex_(0) {
   for (int i = 0; i < AUDIO_POOL_SIZE; ++i) pool_[i].store(nullptr, std::memory_order_relaxed);
 }
 
@@ -81,6 +81,8 @@ void AudioDriver::OnNewBufferNeeded() {
 char *AudioDriver::TakeQueued(int &size) {
   char *pcm = pool_[readIndex_].exchange(nullptr, std::memory_order_acq_rel);
   if (!pcm) {
+    // Starved: the renderer did not keep up, and the device plays silence.
+    if (IsActive()) dropped_.fetch_add(1, std::memory_order_relaxed);
     size = 0;
     return nullptr;
   }

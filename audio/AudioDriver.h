@@ -47,6 +47,9 @@ public:
   void OnNewBufferNeeded();
 
   const AudioSettings &GetSettings() const { return settings_; }
+  // The times the device side asked for a buffer while active and none
+  // was queued: it played silence instead. Never reset; any thread.
+  unsigned GetDroppedBuffers() const { return dropped_.load(std::memory_order_relaxed); }
   bool IsActive() const { return active_.load(std::memory_order_acquire); }
 
 protected:
@@ -83,6 +86,7 @@ private:
   // Each entry points to a heap block that starts with its own size, so that
   // nothing but the pointer is shared between the two threads.
   std::atomic<bool> active_;
+  std::atomic<unsigned> dropped_;
   std::atomic<char *> pool_[AUDIO_POOL_SIZE];
   int writeIndex_;  // producer only
   int readIndex_;   // consumer only

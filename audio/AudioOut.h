@@ -40,6 +40,9 @@ public:
   virtual void Trigger() = 0;
   virtual bool Clipped() = 0;
   virtual int GetPlayedBufferPercentage() = 0;
+  // The buffers the device asked for and did not get in time, since the
+  // output was made; 0 for an output without a device.
+  virtual unsigned GetDroppedBuffers() { return 0; }
   virtual std::string GetAudioAPI() = 0;
   virtual std::string GetAudioDevice() = 0;
   virtual int GetAudioBufferSize() = 0;

@@ -66,6 +66,8 @@ void AudioOutDriver::Trigger() {
 }
 
 int AudioOutDriver::GetPlayedBufferPercentage() { return driver_->GetPlayedBufferPercentage(); }
+
+unsigned AudioOutDriver::GetDroppedBuffers() { return driver_->GetDroppedBuffers(); }
 std::string AudioOutDriver::GetAudioAPI() { return driver_->GetSettings().audioAPI; }
 std::string AudioOutDriver::GetAudioDevice() { return driver_->GetSettings().audioDevice; }
 int AudioOutDriver::GetAudioBufferSize() { return driver_->GetSettings().bufferSize; }

@@ -21,6 +21,7 @@ public:
   virtual void Trigger();
   virtual bool Clipped() { return clipped_; }
   virtual int GetPlayedBufferPercentage();
+  virtual unsigned GetDroppedBuffers();
   virtual std::string GetAudioAPI();
   virtual std::string GetAudioDevice();
   virtual int GetAudioBufferSize();

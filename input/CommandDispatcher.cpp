@@ -7,20 +7,29 @@
 #include "input/EventDispatcher.h"
 #include "input/InputCommands.h"
 
-CommandDispatcher::CommandDispatcher() : triggers_(true), initialised_(false) {}
+CommandDispatcher::CommandDispatcher()
+    : triggers_(true), announcedMixer_(mixer_, *this),
+      announcedApplication_(*ApplicationCommandDispatcher::GetInstance(), *this), initialised_(false) {}
+
+void CommandDispatcher::Announcing::Execute(uint32_t command, float value) {
+  inner_.Execute(command, value);
+  if (!(value > 0.5f)) return;
+  news_.SetChanged();
+  news_.NotifyObservers();
+}
 
 void CommandDispatcher::Init() {
   if (initialised_) return;
   initialised_ = true;
   CommandExecuter *events = EventDispatcher::GetInstance();
-  CommandExecuter *application = ApplicationCommandDispatcher::GetInstance();
+  CommandExecuter *application = &announcedApplication_;
   const struct {
     const char *path;
     uint32_t command;
     CommandExecuter *executer;
   } table[] = {
-      {"/mixer/volume/increase", CMD_VOLUME_INCREASE, &mixer_},
-      {"/mixer/volume/decrease", CMD_VOLUME_DECREASE, &mixer_},
+      {"/mixer/volume/increase", CMD_VOLUME_INCREASE, &announcedMixer_},
+      {"/mixer/volume/decrease", CMD_VOLUME_DECREASE, &announcedMixer_},
       {"/event/a", CMD_EVENT_A, events},
       {"/event/b", CMD_EVENT_B, events},
       {"/event/up", CMD_EVENT_UP, events},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/Observable.h"
 #include "foundation/T_SimpleList.h"
 #include "foundation/T_Singleton.h"
 #include "input/CommandExecuter.h"
@@ -8,7 +9,11 @@
 
 // Binds the application's commands to their control nodes and owns the
 // triggers that do it. Used on the main thread at start-up.
-class CommandDispatcher : public T_Singleton<CommandDispatcher>, public CommandExecuter {
+//
+// Its observers hear of every command that changed something no screen
+// was told of (the volume, tempo tap, queue-all), after the command ran,
+// on the thread that ran it: the window draws the screen again.
+class CommandDispatcher : public T_Singleton<CommandDispatcher>, public CommandExecuter, public Observable {
 public:
   CommandDispatcher();
 
@@ -24,7 +29,20 @@ public:
   void Execute(uint32_t command, float value) override;
 
 private:
+  // Runs a command, then tells the dispatcher's observers.
+  class Announcing : public CommandExecuter {
+  public:
+    Announcing(CommandExecuter &inner, Observable &news) : inner_(inner), news_(news) {}
+    void Execute(uint32_t command, float value) override;
+
+  private:
+    CommandExecuter &inner_;
+    Observable &news_;
+  };
+
   T_SimpleList<CommandTrigger> triggers_;
   MixerCommandExecuter mixer_;
+  Announcing announcedMixer_;
+  Announcing announcedApplication_;
   bool initialised_;
 };

@@ -10,6 +10,7 @@
 #include "foundation/System.h"
 #include "foundation/Trace.h"
 #include "input/ApplicationCommandDispatcher.h"
+#include "input/CommandDispatcher.h"
 #include "input/EventDispatcher.h"
 #include "midi/MidiService.h"
 #include "model/Groove.h"
@@ -102,10 +103,10 @@ AppWindow *AppWindow::Create(const WindowCreateParams &params) {
 }
 
 AppWindow::AppWindow(I_GUIWindowImp *imp)
-    : GUIWindow(imp), currentView_(nullptr), playerListener_(*this), viewContext_(nullptr), screens_(),
-      nullView_(nullptr), redraw_(false), closeProject_(false), quit_(false), buttonMask_(0), loadPending_(false),
-      pendingRecovery_(-1), quitBoxOpen_(false), markShown_(false), savedNote_(false), savedTime_(0),
-      changePending_(false), changeTime_(0), seenChanges_(0), autosaveSeconds_(DEFAULT_AUTOSAVE_SECONDS),
+    : GUIWindow(imp), currentView_(nullptr), commandListener_(*this), playerListener_(*this), viewContext_(nullptr),
+      screens_(), nullView_(nullptr), redraw_(false), closeProject_(false), quit_(false), buttonMask_(0),
+      loadPending_(false), pendingRecovery_(-1), quitBoxOpen_(false), markShown_(false), savedNote_(false),
+      savedTime_(0), changePending_(false), changeTime_(0), seenChanges_(0), autosaveSeconds_(DEFAULT_AUTOSAVE_SECONDS),
       clock_(nullptr), clockObserver_(*this), colorIndex_(CI_NORMAL), typedKey_(nullptr), typedTaken_(false),
       midiNoteEntry_(nullptr), exposePending_(false), keyPageOpen_(false) {
   // Made here, on the main thread: events from the key-repeat timer's
@@ -114,6 +115,7 @@ AppWindow::AppWindow(I_GUIWindowImp *imp)
   Player::GetInstance();
   UIController::GetInstance();
   EventDispatcher::GetInstance()->SetWindow(this);
+  CommandDispatcher::GetInstance()->AddObserver(commandListener_);
   Status::Install(this);
   session_.SetHooks(this);
   // The MIDI device lists are built once, here: before the project
@@ -159,6 +161,7 @@ AppWindow::~AppWindow() {
   delete nullView_;
   if (Status::GetInstance() == this) Status::Install(nullptr);
   EventDispatcher::GetInstance()->SetWindow(nullptr);
+  CommandDispatcher::GetInstance()->RemoveObserver(commandListener_);
 }
 
 void AppWindow::ReadColors() {
@@ -649,15 +652,17 @@ void AppWindow::OnTick() {
 
 void AppWindow::Terminate(int signal) {
   Trace::Log("EVENT", "Leaving on signal %d", signal);
-  if (viewContext_ && session_.IsModified()) {
-    std::string text;
-    {
-      MixerLock mixerLock;
-      text = PersistencyService::GetInstance()->BuildText();
-    }
-    if (session_.WriteRecoveryText(text))
-      Trace::Log("SAVE", "Unsaved changes written to the recovery copy %s", session_.GetRecoveryPath().c_str());
+  std::string text;
+  {
+    MixerLock mixerLock;
+    EditHistory &history = session_.GetHistory();
+    // A gesture still held counts: what it changed is unsaved too.
+    if (history.IsOpen()) history.End();
+    // The text is made under the lock; the write happens after it.
+    if (viewContext_ && session_.IsModified()) text = PersistencyService::GetInstance()->BuildText();
   }
+  if (!text.empty() && session_.WriteRecoveryText(text))
+    Trace::Log("SAVE", "Unsaved changes written to the recovery copy %s", session_.GetRecoveryPath().c_str());
   Quit();
 }
 
@@ -716,6 +721,12 @@ void AppWindow::Update(Observable &, void *data) {
     default:
       break;
   }
+}
+
+void AppWindow::CommandListener::Update(Observable &, void *) {
+  if (!window_.viewContext_) return;
+  if (window_.currentView_) window_.currentView_->SetDirty(true);
+  window_.Redraw();
 }
 
 void AppWindow::PlayerListener::Update(Observable &, void *data) {

@@ -149,6 +149,17 @@ private:
   void DrawKeyPage();
   void StoreCell(int x, int y, char c, unsigned char attribute);
 
+  // Mapped commands that change what a screen shows without a button
+  // (tempo tap, queue-all, the volume): the screen is drawn again at once.
+  class CommandListener : public I_Observer {
+  public:
+    explicit CommandListener(AppWindow &window) : window_(window) {}
+    void Update(Observable &o, void *data) override;
+
+  private:
+    AppWindow &window_;
+  };
+
   // Observes the player for the window, so that each observer is told of
   // one kind of record only.
   class PlayerListener : public I_Observer {
@@ -180,6 +191,7 @@ private:
   static const char *const SAVED_NOTE;
 
   View *currentView_;
+  CommandListener commandListener_;
   PlayerListener playerListener_;
   ViewContext *viewContext_;
   // The screens of the open project by type (the two table types share

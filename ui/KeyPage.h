@@ -17,13 +17,16 @@ public:
   // Every row of the table that has words, in order. The table must
   // outlive the page.
   void Add(const KeyTable &table);
+  // A line of keys that are no buttons (the desktop's typed keys); the
+  // texts must outlive the page.
+  void AddKeys(const char *keys, const char *what) { Append(keys, what, nullptr, nullptr); }
 
   int LineCount() const { return count_; }
   // A heading has no keys.
   bool IsHeading(int line) const { return lines_[line].keys == nullptr; }
   const char *Keys(int line) const { return lines_[line].keys; }
   const char *What(int line) const { return lines_[line].what; }
-  // Where a line comes from; null for a heading.
+  // Where a line of buttons comes from; null for other lines.
   const KeyTable *Table(int line) const { return lines_[line].table; }
   const KeyRow *Row(int line) const { return lines_[line].row; }
 

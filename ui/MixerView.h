@@ -19,6 +19,7 @@ public:
   // otherwise repeat what that button does.
   void ProcessButtonMask(unsigned short mask, bool pressed) override;
   void DescribeKeys(KeyPage &page) override;
+  bool ShowsMutesWhileStopped() override { return true; }
 
 private:
   void MoveColumn(int by);

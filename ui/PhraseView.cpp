@@ -322,7 +322,7 @@ const KeyRow PHRASE_SELECTION_R_KEYS[] = {
     {EPBM_R | EPBM_L, 0, 0, GridView::GA_UNMUTE_ALL, 0, nullptr, nullptr},
     {EPBM_R, 0, 0, KA_NOTHING, 0, nullptr, nullptr},
     {EPBM_L, 0, 0, KA_NOTHING, 0, nullptr, nullptr},
-    {0, ARROWS, 0, GridView::GA_MOVE, 0, "arrows", "move the corner"},
+    {0, ARROWS, 0, GridView::GA_MOVE, 0, nullptr, nullptr},
     {EPBM_START, 0, 0, PA_START, 0, nullptr, nullptr},
 };
 
@@ -336,9 +336,22 @@ void PhraseView::BuildKeyTables() {
       .Add(PHRASE_SELECTION_R_KEYS);
 }
 
+// The typed keys of note entry, from their table: the piano keys on one
+// line, the others on the next.
 void PhraseView::DescribeKeys(KeyPage &page) {
   page.SetTitle("Phrase");
   GridView::DescribeKeys(page);
+  static std::string notes, others;
+  if (notes.empty()) {
+    for (int i = 0; i < NoteKeys::Count(); ++i) {
+      const NoteKeys::Key &key = NoteKeys::Table()[i];
+      std::string &line = key.action == NoteKeys::ENTER_NOTE ? notes : others;
+      if (!line.empty() && &line == &others) line += ' ';
+      line += key.key;
+    }
+  }
+  page.AddKeys(notes.c_str(), "type a note");
+  page.AddKeys(others.c_str(), "octave -/+, clear");
 }
 
 void PhraseView::PerformScreenAction(int action, int argument, unsigned short) {

@@ -17,6 +17,7 @@ public:
   SequencerMode GetSequencerMode() override { return Player::GetInstance()->GetSequencerMode(); }
   double GetPlayTime() override { return Player::GetInstance()->GetPlayTime(); }
   int GetPlayedBufferPercentage() override { return Player::GetInstance()->GetPlayedBufferPercentage(); }
+  unsigned GetDroppedBuffers() override { return Player::GetInstance()->GetDroppedBuffers(); }
   bool Clipped() override { return Player::GetInstance()->Clipped(); }
   bool IsChannelPlaying(int channel) override { return Player::GetInstance()->IsChannelPlaying(channel); }
   QueueMode GetQueueMode(int channel) override { return Player::GetInstance()->GetQueueMode(channel); }

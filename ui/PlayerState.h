@@ -24,6 +24,8 @@ public:
   virtual SequencerMode GetSequencerMode() = 0;
   virtual double GetPlayTime() = 0;
   virtual int GetPlayedBufferPercentage() = 0;
+  // Audio buffers the device did not get in time during this playback.
+  virtual unsigned GetDroppedBuffers() { return 0; }
   virtual bool Clipped() = 0;
   virtual bool IsChannelPlaying(int channel) = 0;
   // Live mode: what the channel waits for and the song row it is queued at.

@@ -24,6 +24,7 @@ public:
   void OnPlayerUpdate(PlayerEventKind kind, unsigned int tickCount) override;
   void OnFocus() override { CancelSelection(); }
   void DescribeKeys(KeyPage &page) override;
+  bool ShowsMutesWhileStopped() override { return true; }
 
 protected:
   void GetCursor(int &column, int &row) override;

@@ -13,7 +13,7 @@ const int SMALL_STATUS_COLUMN = 25;
 // The battery level up to which it is drawn blinking.
 const int LOW_BATTERY = 89;
 const int STATUS_WIDTH = 5;
-const int STATUS_ROWS = 4;
+const int STATUS_ROWS = 5;
 
 }  // namespace
 
@@ -61,4 +61,9 @@ void StatusColumn::Draw(View &view, bool withTime) {
   if (seconds < 0) seconds = 0;
   snprintf(text, sizeof(text), "%2.2d:%2.2d", seconds / 60, seconds % 60);
   view.DrawString(x, timeRow, text);
+  unsigned dropped = player.GetDroppedBuffers();
+  if (dropped == 0) return;
+  if (dropped > 999) dropped = 999;
+  snprintf(text, sizeof(text), "!%3.3u", dropped);
+  view.DrawString(x, timeRow + 1, text);
 }

@@ -4,7 +4,8 @@ class View;
 
 // The playback status lines the song and mixer screens show while the
 // player runs: the clip flag, the audio load, the battery level when the
-// system knows it, and the play time. It keeps the blink phase of a low
+// system knows it, the play time, and below it "!" and the count of the
+// audio buffers dropped in this playback once there are any. It keeps the blink phase of a low
 // battery, so each screen that shows the column owns one.
 //
 // Threads: drawn from OnPlayerUpdate, on the player's thread under the

@@ -262,6 +262,7 @@ void TableView::Perform(const KeyRow *row, unsigned short mask) {
     }
     case TA_SELECT:
       mode_ = SELECTION_MODE;
+      SetDirty(true);  // the word of the gesture shows
       break;
     case TA_EDIT:
       EditCell(mask);

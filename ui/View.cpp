@@ -14,6 +14,9 @@ const int SMALL_VIEW_ROWS = 16;
 const int STRIP_COLUMN = 10;
 const int STRIP_SPACING = 3;
 const int STRIP_OFFSET = 23;  // below the anchor row
+// The word of a gesture in progress: on a row no screen draws on.
+const int PENDING_WORD_ROW = 2;
+const int PENDING_WORD_WIDTH = 6;
 
 // Fixed by the first View ever constructed, from the window's width.
 int viewRows = 0;
@@ -115,9 +118,12 @@ void View::DrawPlayerInfo() {
       DrawString(x, row + 1, player.GetPlayedOctive(channel));
       DrawString(x, row + 2, player.GetPlayedInstrument(channel));
     } else {
+      // Where the screen shows mutes while stopped, the mark the playing
+      // strip gives a muted channel.
+      const char *mark = ShowsMutesWhileStopped() && player.IsChannelMuted(channel) ? "--" : "  ";
       DrawString(x, row, "  ");
-      DrawString(x, row + 1, "  ");
-      DrawString(x, row + 2, "  ");
+      DrawString(x, row + 1, mark);
+      DrawString(x, row + 2, mark);
     }
   }
 }
@@ -223,7 +229,16 @@ void View::DrawRowNumbers(int x, int first, int count) {
   }
 }
 
+void View::DrawPendingWord() {
+  char text[PENDING_WORD_WIDTH + 1];
+  const char *word = PendingWord();
+  snprintf(text, sizeof(text), "%-*.*s", PENDING_WORD_WIDTH, PENDING_WORD_WIDTH, word ? word : "");
+  SetColorIndex(CI_HILITE1);
+  DrawString(0, PENDING_WORD_ROW, text);
+}
+
 void View::FinishDrawView() {
+  DrawPendingWord();
   SetColorIndex(CI_NORMAL);
   DrawMap();
   DrawPlayerInfo();

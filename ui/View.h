@@ -43,8 +43,11 @@ public:
   virtual void ProcessButtonMask(unsigned short mask, bool pressed) = 0;
   // The screen's key page: the rows of the tables it dispatches on.
   virtual void DescribeKeys(KeyPage &page) { (void)page; }
-  // A short word for a gesture waiting for its second half, or null.
+  // A short word for a gesture waiting for its second half, or null;
+  // FinishDrawView shows it on row 2, at most six characters.
   virtual const char *PendingWord() { return nullptr; }
+  // Whether the channel strip marks muted channels while stopped too.
+  virtual bool ShowsMutesWhileStopped() { return false; }
   // Work the view runs beside the main loop has news (main thread, without
   // the mixer lock); nothing by default.
   virtual void OnBackgroundEvent() {}
@@ -67,6 +70,7 @@ public:
   void DrawMap();
   // The channel strip on the last three rows.
   void DrawPlayerInfo();
+  void DrawPendingWord();
 
   // The window's entry: a dialog open above gets the buttons first.
   void ProcessButton(unsigned short mask, bool pressed);

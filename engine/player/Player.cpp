@@ -8,6 +8,7 @@
 #include "engine/player/PlayPositions.h"
 #include "engine/player/PlayerEvent.h"
 #include "foundation/TimeService.h"
+#include "foundation/Trace.h"
 #include "foundation/Variable.h"
 #include "midi/MidiService.h"
 #include "model/Groove.h"
@@ -41,10 +42,10 @@ int ClampChannel(int channel) {
 
 Player::Player()
     : mixer(PlayerMixer::GetInstance()), positions(nullptr), project(nullptr), sequencerMode(SM_SONG),
-      playMode(PM_SONG), running(false), startTime(0), lastTickTime(0), cachedBufferPercentage(0), cachedTickGroup(0),
-      lastStartRow(0), firstTick(false), songRowChanged(false), startStreamTime(0.0), queueAllPending(false),
-      queueAllRow(0), tickCount_(0), stopCount_(0), instrumentSource_(nullptr), tempoVariable_(nullptr),
-      releaseWatcher_(*this) {
+      playMode(PM_SONG), running(false), startTime(0), lastTickTime(0), cachedBufferPercentage(0), droppedAtStart(0),
+      cachedTickGroup(0), lastStartRow(0), firstTick(false), songRowChanged(false), startStreamTime(0.0),
+      queueAllPending(false), queueAllRow(0), tickCount_(0), stopCount_(0), instrumentSource_(nullptr),
+      tempoVariable_(nullptr), releaseWatcher_(*this) {
   for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) {
     instrumentText[c][2] = 0;
     retrigger_[c] = -1;
@@ -205,6 +206,8 @@ void Player::Start(PlayMode mode, bool fromLastPosition) {
   MixerLock lock;
 
   cachedTickGroup = 0;
+  AudioOut *audio = mixer->GetAudioOut();
+  droppedAtStart = audio ? audio->GetDroppedBuffers() : 0;
   uint32_t now = Now();
   positions->playMode = fromLastPosition ? PM_SONG : mode;
   int startRow;
@@ -281,6 +284,10 @@ void Player::Start(PlayMode mode, bool fromLastPosition) {
 
 void Player::Stop() {
   MixerLock lock;
+  if (running) {
+    unsigned dropped = GetDroppedBuffers();
+    if (dropped > 0) Trace::Log("AUDIO", "%u audio buffers dropped while playing", dropped);
+  }
   for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) mixer->StopChannel(c);
   MidiService *midi = MidiService::GetInstance();
   if (midi) midi->OnPlayerStop();
@@ -753,6 +760,11 @@ int Player::GetPlayedBufferPercentage() {
     cachedTickGroup = group;
   }
   return cachedBufferPercentage;
+}
+
+unsigned Player::GetDroppedBuffers() {
+  AudioOut *out = running ? mixer->GetAudioOut() : nullptr;
+  return out ? out->GetDroppedBuffers() - droppedAtStart : 0;
 }
 
 bool Player::Clipped() { return mixer->Clipped(); }

@@ -106,6 +106,9 @@ public:
   // Seconds played: the output's stream time minus the one at the start.
   double GetPlayTime();
   int GetPlayedBufferPercentage();
+  // The audio buffers dropped since this playback started (0 while
+  // stopped); the total goes to the log once, when the playback stops.
+  unsigned GetDroppedBuffers();
 
   bool Clipped();
   void StartStreaming(const Path &path);
@@ -177,6 +180,8 @@ private:
   uint32_t startTime;
   uint32_t lastTickTime;
   int cachedBufferPercentage;
+  // The output's dropped-buffer count when this playback started.
+  unsigned droppedAtStart;
   int cachedTickGroup;
   unsigned char lastStartRow;
   bool firstTick;

@@ -20,6 +20,26 @@ TEST(AudioDriverTest, BuffersAreDroppedWhileInactive) {
   EXPECT_TRUE(driver.Take().empty());
 }
 
+// A device that asks faster than the renderer queues plays silence: each
+// request that finds nothing counts, while the driver is active only.
+TEST(AudioDriverTest, AStarvedDeviceCountsEveryBufferItDidNotGet) {
+  RingDriver driver;
+  ASSERT_TRUE(driver.Init());
+  EXPECT_TRUE(driver.Take().empty());
+  EXPECT_EQ(driver.GetDroppedBuffers(), 0u);
+  ASSERT_TRUE(driver.Start());
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(driver.Take().empty());
+  EXPECT_EQ(driver.GetDroppedBuffers(), 3u);
+  Add(driver, 1);
+  EXPECT_FALSE(driver.Take().empty());
+  EXPECT_EQ(driver.GetDroppedBuffers(), 3u);
+  EXPECT_TRUE(driver.Take().empty());
+  EXPECT_EQ(driver.GetDroppedBuffers(), 4u);
+  driver.Stop();
+  EXPECT_TRUE(driver.Take().empty());
+  EXPECT_EQ(driver.GetDroppedBuffers(), 4u);
+}
+
 TEST(AudioDriverTest, RingKeepsOrderAndSizes) {
   RingDriver driver;
   ASSERT_TRUE(driver.Init());

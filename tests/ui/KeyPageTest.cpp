@@ -85,7 +85,9 @@ protected:
       EXPECT_EQ(h.Cells(0, y, static_cast<int>(keys.size())), keys) << title << h.Dump();
       EXPECT_EQ(h.Cells(WHAT_COLUMN, y, static_cast<int>(what.size())), what) << title;
       // No earlier row of the same table takes the keys first.
-      EXPECT_EQ(page.Table(line)->Find(Example(*page.Row(line))), page.Row(line)) << title << ": " << keys;
+      if (page.Table(line)) {
+        EXPECT_EQ(page.Table(line)->Find(Example(*page.Row(line))), page.Row(line)) << title << ": " << keys;
+      }
     }
     EXPECT_EQ(h.Row(page.LineCount() + 1), "") << title;
 

@@ -125,4 +125,14 @@ TEST_F(MixerViewTest, StatusLinesWhilePlaying) {
   EXPECT_NE(inverted[1], inverted[2]);
 }
 
+TEST_F(MixerViewTest, MutedChannelsAreMarkedWhileStopped) {
+  h.Player().muted[1] = h.Player().muted[7] = true;
+  h.Show(view, VT_MIXER);
+  for (int channel = 0; channel < 8; ++channel) {
+    const char *mark = channel == 1 || channel == 7 ? "--" : "  ";
+    EXPECT_EQ(h.Cells(10 + 3 * channel, 28, 2), mark) << channel;
+    EXPECT_EQ(h.Cells(10 + 3 * channel, 29, 2), mark) << channel;
+  }
+}
+
 }  // namespace

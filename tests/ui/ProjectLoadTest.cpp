@@ -146,6 +146,24 @@ TEST_F(ProjectLoadTest, AnUnreadableSaveFileIsKeptAndSaid) {
   EXPECT_EQ(root.Read("zntr_song/zntrsav.dat"), "<ZINTOR><SONG");
 }
 
+// A recovery copy newer than the save file is offered first; one that does
+// not load is said on screen and left in place, and the saved song opens.
+TEST_F(ProjectLoadTest, ADamagedRecoveryCopyIsSaidAndKept) {
+  WindowHarness h;
+  std::string folder = MakeProject(nullptr);
+  root.Write("zntr_song/zntrsav.autosave", "<ZINTOR><SONG");
+  h.Window().LoadProject(Path(folder));
+  EXPECT_EQ(h.Window().GetViewContext(), nullptr);
+  EXPECT_EQ(MessageOf(h.Window().GetCurrentView()), "Recover unsaved work ?");
+  h.Tap(BUTTON_LEFT);  // Yes
+  h.Tap(BUTTON_A);
+  ASSERT_NE(h.Window().GetViewContext(), nullptr);
+  EXPECT_EQ(MessageOf(h.Window().GetCurrentView()), "zntrsav.autosave could not be read");
+  EXPECT_EQ(SampleOf(h.Window(), 0), 0);
+  EXPECT_EQ(root.Read("zntr_song/zntrsav.autosave"), "<ZINTOR><SONG");
+  EXPECT_FALSE(root.Exists("zntr_song/zntrsav.dat"));
+}
+
 TEST_F(ProjectLoadTest, ClosingReturnsToTheSelection) {
   Path::SetAlias("root", root.Path().c_str());
   WindowHarness h;

@@ -560,6 +560,29 @@ TEST_F(SongViewPlaying, QueueMarkersInLiveMode) {
   EXPECT_EQ(Marker(4, 7), " ");
 }
 
+TEST_F(SongViewPlaying, DroppedAudioBuffersShowBelowThePlayTime) {
+  FakePlayerState &player = h.Player();
+  player.playTime = 5;
+  struct Case {
+    int battery;
+    unsigned dropped;
+    int row;  // from the column's top
+    const char *shown;
+  } cases[] = {
+      {-1, 0, 3, ""},
+      {-1, 12, 3, "!012"},
+      {100, 7, 4, "!007"},
+      {-1, 4321, 3, "!999"},
+  };
+  for (const Case &c : cases) {
+    battery.level = c.battery;
+    player.droppedBuffers = c.dropped;
+    h.Window().ClearTextBuffer();
+    Tick(true);
+    EXPECT_EQ(Status(c.row), c.shown) << c.dropped;
+  }
+}
+
 TEST_F(SongViewPlaying, StatusColumn) {
   FakePlayerState &player = h.Player();
   player.bufferPercentage = 45;
@@ -600,6 +623,59 @@ TEST_F(SongViewPlaying, StatusColumn) {
   h.Window().ClearTextBuffer();
   h.PlayerUpdate(PET_STOP);
   EXPECT_EQ(Status(2), "");
+}
+
+// ---- What the screen says of itself
+
+TEST_F(SongViewTest, AGestureWaitingForItsSecondHalfShowsItsWord) {
+  Grid(0, 0) = 0x03;
+  struct Step {
+    bool press;
+    int button;
+    const char *word;  // on row 2 afterwards; "" none
+  };
+  struct Case {
+    const char *name;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"A alone, then a move", {{true, BUTTON_A, "NEW?"}, {false, BUTTON_A, "NEW?"}, {true, BUTTON_DOWN, ""}}},
+      {"B + L, a move, B copies",
+       {{true, BUTTON_B, ""},
+        {true, BUTTON_L, "CLONE?"},
+        {false, BUTTON_L, "CLONE?"},
+        {false, BUTTON_B, "CLONE?"},
+        {true, BUTTON_DOWN, "SELECT"},
+        {false, BUTTON_DOWN, "SELECT"},
+        {true, BUTTON_B, ""}}},
+      {"B + R, B let go first", {{true, BUTTON_R, ""}, {true, BUTTON_B, "MUTE"}, {false, BUTTON_B, ""}}},
+      {"A + R, R let go first",
+       {{true, BUTTON_A, "NEW?"}, {true, BUTTON_R, "SOLO"}, {false, BUTTON_R, "SOLO"}, {false, BUTTON_A, "SOLO"}}},
+  };
+  for (const Case &c : cases) {
+    for (const Step &step : c.steps) {
+      step.press ? h.Press(step.button) : h.Release(step.button);
+      EXPECT_EQ(h.Cells(0, 2, 6), (std::string(step.word) + "      ").substr(0, 6)) << c.name << h.Dump();
+    }
+    for (int b = 0; b <= BUTTON_START; ++b)
+      if (h.Window().GetButtonMask() & (1 << b)) h.Release(b);
+    h.Tap(BUTTON_UP);  // ends whatever is left
+    EXPECT_EQ(h.Row(2), "") << c.name;
+  }
+}
+
+TEST_F(SongViewTest, AMutedChannelIsMarkedWhileStopped) {
+  FakePlayerState &player = h.Player();
+  context.songColumn = 2;
+  h.Chord(EPBM_B, BUTTON_R);  // B + R, R let go first: the mute stays
+  ASSERT_TRUE(player.muted[2]);
+  // Note, octave, status rows of channel 2's strip: the mark of a muted
+  // channel while playing, on the last two.
+  EXPECT_EQ(h.Cells(16, 27, 2), "  ");
+  EXPECT_EQ(h.Cells(16, 28, 2), "--");
+  EXPECT_EQ(h.Cells(16, 29, 2), "--");
+  EXPECT_EQ(h.Cells(13, 28, 2), "  ");
+  h.Chord(EPBM_R, BUTTON_L);  // unmute all
+  EXPECT_EQ(h.Cells(16, 28, 2), "  ");
 }
 
 }  // namespace

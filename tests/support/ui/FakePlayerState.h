@@ -27,6 +27,7 @@ public:
   SequencerMode GetSequencerMode() override { return sequencerMode; }
   double GetPlayTime() override { return playTime; }
   int GetPlayedBufferPercentage() override { return bufferPercentage; }
+  unsigned GetDroppedBuffers() override { return droppedBuffers; }
   bool Clipped() override { return clipped; }
   bool IsChannelPlaying(int channel) override { return Valid(channel) && playing[channel]; }
   QueueMode GetQueueMode(int channel) override { return Valid(channel) ? queueMode[channel] : QM_NONE; }
@@ -53,6 +54,7 @@ public:
   SequencerMode sequencerMode;
   double playTime;
   int bufferPercentage;
+  unsigned droppedBuffers = 0;
   bool clipped;
   bool playing[CHANNELS];
   QueueMode queueMode[CHANNELS];
