@@ -20,7 +20,6 @@ const int PAIRS = TableView::COLUMNS / 2;
 const int LAST_ROW = TABLE_STEPS - 1;
 const int LAST_COLUMN = TableView::COLUMNS - 1;
 
-const unsigned short DIRECTIONS = EPBM_LEFT | EPBM_RIGHT | EPBM_UP | EPBM_DOWN;
 // The order the directions of one mask are applied in, as in the forms.
 const unsigned short EDIT_ORDER[] = {EPBM_DOWN, EPBM_UP, EPBM_LEFT, EPBM_RIGHT};
 
