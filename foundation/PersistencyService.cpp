@@ -251,10 +251,10 @@ bool ParseCompressed(const unsigned char *bytes, size_t size, const std::string 
 
 }  // namespace
 
-LoadResult PersistencyService::LoadFrom(const std::string &path) {
-  LoadResult result;
+TiXmlElement *PersistencyService::ReadDocument(const std::string &path, PersistencyDocument &document,
+                                               LoadResult &result) {
   std::vector<char> buffer;
-  if (!ReadWholeFile(path, &buffer, &result)) return result;
+  if (!ReadWholeFile(path, &buffer, &result)) return nullptr;
   const size_t fileSize = buffer.size() - 1;
 
   // The library parses nested elements recursively: a text nested deeper
@@ -263,9 +263,8 @@ LoadResult PersistencyService::LoadFrom(const std::string &path) {
   // compressed file (whose size field holds one) passes it.
   if (XmlNesting::Depth(buffer.data(), fileSize) > XmlNesting::MAX_DEPTH) {
     Refuse(&result, path + " is nested more than " + std::to_string(XmlNesting::MAX_DEPTH) + " levels deep");
-    return result;
+    return nullptr;
   }
-  PersistencyDocument document(path.c_str());
   document.Parse(buffer.data());
   if (document.Error()) {
     // Not XML: perhaps an older compressed save file. When it is not that
@@ -281,7 +280,7 @@ LoadResult PersistencyService::LoadFrom(const std::string &path) {
       const bool xml = LooksLikeXml(buffer.data(), fileSize);
       Refuse(&result, xml ? damaged : reason);
       Refuse(&result, xml ? reason : damaged);
-      return result;
+      return nullptr;
     }
   }
 
@@ -294,8 +293,24 @@ LoadResult PersistencyService::LoadFrom(const std::string &path) {
   }
   if (!master) {
     Refuse(&result, "could not find master node");
-    return result;
+    return nullptr;
   }
+
+  return master;
+}
+
+LoadResult PersistencyService::Check(const std::string &path) {
+  LoadResult result;
+  PersistencyDocument document(path.c_str());
+  ReadDocument(path, document, result);
+  return result;
+}
+
+LoadResult PersistencyService::LoadFrom(const std::string &path) {
+  LoadResult result;
+  PersistencyDocument document(path.c_str());
+  TiXmlElement *master = ReadDocument(path, document, result);
+  if (!master) return result;
 
   for (TiXmlElement *element = master->FirstChildElement(); element; element = element->NextSiblingElement()) {
     for (Node *n = FirstNode(); n; n = n->next) {

@@ -52,6 +52,9 @@ public:
   std::string BuildText();
   bool WriteText(const std::string &path, const std::string &text);
   LoadResult LoadFrom(const std::string &path);
+  // Whether `path` reads as a save file, with the reasons Load would give;
+  // nothing is restored.
+  LoadResult Check(const std::string &path);
 
   // Largest uncompressed text a compressed save file may declare. Real
   // save files are a few hundred KB.
@@ -66,4 +69,9 @@ public:
 
   // "project:" + SAVE_FILE_NAME, resolved.
   static std::string SaveFilePath();
+
+private:
+  // Reads and parses `path` into `document`: its root element "ZINTOR", or
+  // null with the reasons in `result`.
+  TiXmlElement *ReadDocument(const std::string &path, PersistencyDocument &document, LoadResult &result);
 };

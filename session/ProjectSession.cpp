@@ -175,10 +175,17 @@ void ProjectSession::LoadSaveFile() {
 bool ProjectSession::LoadRecoveryCopy() {
   LoadResult result = PersistencyService::GetInstance()->LoadFrom(RecoveryPath());
   if (result) {
-    // The save file stays as it is until the musician saves.
+    // The save file stays as it is until the musician saves; when it does
+    // not read, that save first keeps it aside, as after an open that met it.
     FileSystem *fs = FileSystem::GetInstance();
     const std::string save = PersistencyService::SaveFilePath();
-    saveFile_ = fs && fs->GetKind(save.c_str()) != FileSystem::NO_ENTRY ? SAVE_FILE_LOADED : SAVE_FILE_NONE;
+    saveFile_ = SAVE_FILE_NONE;
+    if (fs && fs->GetKind(save.c_str()) != FileSystem::NO_ENTRY) {
+      LoadResult check = PersistencyService::GetInstance()->Check(save);
+      saveFile_ = check ? SAVE_FILE_LOADED : SAVE_FILE_UNREADABLE;
+      keepSaveFile_ = !check;
+      if (!check) saveFileErrors_ = check.Reasons();
+    }
     return true;
   }
   recoveryError_ = result.Reason();

@@ -291,6 +291,16 @@ TEST(RecoveryCopy, IsOfferedSetAsideOrKept) {
   EXPECT_FALSE(session.GetRecoveryError().empty());
   EXPECT_EQ(session.GetProject()->song->data[0], 7) << "the saved project opens";
   EXPECT_EQ(dir.Read("zntrsav.autosave"), "<ZINTOR><SONG") << "left in place";
+
+  // Recovered beside a save file that does not read: the first save keeps
+  // that file aside before writing the recovered work.
+  ASSERT_TRUE(session.WriteRecoveryCopy());
+  dir.Write("zntrsav.dat", "<ZINTOR><SO");
+  ASSERT_TRUE(session.Open(dir.Path(), ProjectSession::RECOVERY_LOAD));
+  EXPECT_TRUE(session.IsRecovered());
+  ASSERT_TRUE(session.Save());
+  EXPECT_EQ(dir.Read("zntrsav.dat.bak"), "<ZINTOR><SO");
+  EXPECT_NE(dir.Read("zntrsav.dat"), "<ZINTOR><SO");
 }
 
 }  // namespace
