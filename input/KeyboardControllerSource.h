@@ -6,8 +6,8 @@
 // The keyboard, class "key". The last part of a channel name is a key name
 // the event manager knows, optionally after "ctrl+" and "shift+" (in either
 // order): "ctrl+z" is z pressed with a control key held. A key's channel is
-// made on its first request and named by the spec, and only keys that
-// someone asked for send anything.
+// made on its first request and named by the text it was asked for, and
+// only keys that someone asked for send anything.
 //
 // A press goes to the channel of exactly the modifiers held when one was
 // asked for, else to the plain key's channel (so a plain key still works
