@@ -156,29 +156,18 @@ void EditHistory::Apply(const Step &step, bool forward) {
   for (const Run &run : step.runs) image_->Apply(scratch_.data(), run.offset, run.offset + run.length);
 }
 
-bool EditHistory::Undo(EditPlace &place) {
-  if (!image_) return false;
-  const bool wasOpen = open_;
-  if (wasOpen) End();
-  const bool done = CanUndo();
-  if (done) {
-    const Step &step = steps_[--position_];
-    Apply(step, false);
-    place = step.place;
-    ++changes_;
-  }
-  if (wasOpen) Begin(openPlace_);
-  return done;
-}
+bool EditHistory::Undo(EditPlace &place) { return Travel(false, place); }
 
-bool EditHistory::Redo(EditPlace &place) {
+bool EditHistory::Redo(EditPlace &place) { return Travel(true, place); }
+
+bool EditHistory::Travel(bool forward, EditPlace &place) {
   if (!image_) return false;
   const bool wasOpen = open_;
   if (wasOpen) End();
-  const bool done = CanRedo();
+  const bool done = forward ? CanRedo() : CanUndo();
   if (done) {
-    const Step &step = steps_[position_++];
-    Apply(step, true);
+    const Step &step = forward ? steps_[position_++] : steps_[--position_];
+    Apply(step, forward);
     place = step.place;
     ++changes_;
   }

@@ -98,6 +98,8 @@ private:
   void Trim();
   // Writes one side of `step` into the project.
   void Apply(const Step &step, bool forward);
+  // Undo (backward) or Redo (forward).
+  bool Travel(bool forward, EditPlace &place);
   uint64_t CurrentSerial() const;
 
   std::unique_ptr<EditImage> image_;
