@@ -27,7 +27,7 @@ cmake --build "$BUILD" -j "$JOBS" --target zintor-render
 if grep -q 'bench_SampleInstrumentBench' "$BUILD/build.ninja" 2>/dev/null || \
    [ -f "$BUILD/bench/Makefile" ]; then
   cmake --build "$BUILD" -j "$JOBS" --target bench_SampleInstrumentBench bench_MidiInputBench \
-    bench_AudioDeviceTimingBench || true
+    bench_AudioDeviceTimingBench bench_PortTransitBench || true
 fi
 cmake --build "$BUILD" -j "$JOBS" --target zintor
 
@@ -70,5 +70,7 @@ echo
 echo "== MIDI output timing: the real program's clock on a pseudo-terminal =="
 HELPER=
 if [ -x "$BUILD/bench/bench_AudioDeviceTimingBench" ]; then HELPER="$BUILD/bench/bench_AudioDeviceTimingBench"; fi
-ZINTOR_BIN="$BUILD/app/zintor" ZINTOR_DEVICE_TIMING="$HELPER" \
+PORT_HELPER=
+if [ -x "$BUILD/bench/bench_PortTransitBench" ]; then PORT_HELPER="$BUILD/bench/bench_PortTransitBench"; fi
+ZINTOR_BIN="$BUILD/app/zintor" ZINTOR_DEVICE_TIMING="$HELPER" ZINTOR_PORT_TIMING="$PORT_HELPER" \
   python3 "$ROOT/scripts/midi_timing.py" --seconds "${MIDI_SECONDS:-20}"

@@ -6,17 +6,20 @@ tick.
 Usage: midi_timing.py [--seconds S] [--tempos 125,180]
                       [--buffers 256,default,2048] [--driver dummy|disk]
                       [--device-helper bench_AudioDeviceTimingBench]
+                      [--port-helper bench_PortTransitBench]
 
 Needs the built program (ZINTOR_BIN) and, like the end-to-end tests, Xvfb
 and xdotool: the program is driven by key presses in a real window.
 
-The audio device is SDL's dummy one by default. Neither it nor the disk
-device (SDL_DISKAUDIODELAY, whole milliseconds) paces like a sound card:
-both sleep for a buffer's length after each callback, so the stream
-wanders several milliseconds from a straight line over 20 s and runs off
-the nominal rate at 256 frames (5 ms for 5.8). The dummy one keeps the
-nominal rate best at the default and 2048 frames; with the helper the
-device's own figures come first, to read the MIDI ones against.
+The audio device is SDL's dummy one by default. On its own it sleeps whole
+milliseconds after each callback (5 ms for 5.8 at 256 frames), relative to
+whenever it woke, so its stream wanders from a straight line and runs off
+the nominal rate; the program paces it to the nominal rate itself. The
+disk device (SDL_DISKAUDIODELAY, whole milliseconds) is left as SDL runs
+it. With the helpers, two baselines come first: the device's own pacing
+without the program (what the program's pacing takes out), and the
+pseudo-terminal alone, a writer at exact moments and the same kind of
+reader (what the kernel adds on the way, in every figure below).
 
 Figures per run (times from CLOCK_MONOTONIC as the bytes are read from the
 port, between the MIDI start and stop, the first second left out):
@@ -25,11 +28,10 @@ port, between the MIDI start and stop, the first second left out):
                       line fitted through all of them (ms);
   step max            the largest difference between one interval and
                       the mean: the jitter from clock to clock, without
-                      the slow wander of the audio device's own pacing
-                      (SDL's dummy and disk devices pace with relative
-                      sleeps, so every late wake-up of their thread shifts
-                      the rest of the stream, and the MIDI follows the
-                      audio);
+                      any slow wander of the audio device's pacing (the
+                      disk device's relative sleeps shift the rest of the
+                      stream at every late wake-up, and the MIDI follows
+                      the audio);
   note-on mean / max  each note-on's distance from its tick's place on the
                       fitted line (ms);
   >1ms / latest       the program's own count (from its log) of the ticks
@@ -37,6 +39,11 @@ port, between the MIDI start and stop, the first second left out):
                       latest (ms): what the port adds on the way (the
                       kernel's pseudo-terminal hands bytes over from a
                       worker thread of ordinary priority) is not in it.
+
+Port alone, per tempo (bench_PortTransitBench, one clock byte per tick):
+  wake max            how late the writer woke at most (ms);
+  transit mean / max  the time from its write to the reader's read (ms);
+  line max            as above, for the arrivals.
 """
 
 import argparse
@@ -228,6 +235,18 @@ def device_alone(helper, frames, seconds, driver):
         return None
 
 
+def port_alone(helper, tempo, seconds):
+    """The pseudo-terminal's own figures at the tempo's tick
+    (bench_PortTransitBench): wake max, transit mean, transit max, line max
+    (ms), or None."""
+    try:
+        out = subprocess.run([helper, "%.6f" % (60000.0 / tempo / 24), str(seconds)], capture_output=True,
+                             text=True, timeout=seconds + 30)
+        return [float(v) for v in out.stdout.split()]
+    except (OSError, ValueError, subprocess.TimeoutExpired):
+        return None
+
+
 def disk_delay(device_frames):
     """The disk device sleeps this long per buffer: its length in whole
     milliseconds (SDL takes no finer figure)."""
@@ -242,6 +261,8 @@ def main():
     parser.add_argument("--driver", default="dummy", choices=("disk", "dummy"))
     parser.add_argument("--device-helper", default=os.environ.get("ZINTOR_DEVICE_TIMING"),
                         help="bench_AudioDeviceTimingBench, to print the device's own pacing first")
+    parser.add_argument("--port-helper", default=os.environ.get("ZINTOR_PORT_TIMING"),
+                        help="bench_PortTransitBench, to print the pseudo-terminal's own figures first")
     args = parser.parse_args()
     # The program's files (its log, the screen mirror the walk reads) on a
     # tmpfs: a disk busy with other work stalls those writes for seconds,
@@ -252,7 +273,8 @@ def main():
         tempfile.tempdir = "/dev/shm"
 
     if args.device_helper:
-        print("audio device alone (SDL_AUDIODRIVER=%s, %g s): callbacks" % (args.driver, args.seconds))
+        print("audio device alone, without the program's pacing (SDL_AUDIODRIVER=%s, %g s): callbacks" %
+              (args.driver, args.seconds))
         print("%-8s %7s %7s %8s %9s" % ("buffer", "period", "sd", "line max", "rate Hz"))
         for name in args.buffers.split(","):
             frames = DEFAULT_DEVICE_FRAMES if name == "default" else int(name)
@@ -261,6 +283,17 @@ def main():
                 print("%-8s (did not run)" % name)
                 continue
             print("%-8s %7.3f %7.3f %8.3f %9.0f" % tuple([name] + result))
+        print()
+
+    if args.port_helper:
+        print("pseudo-terminal alone (%g s): one clock byte per tick at exact moments" % args.seconds)
+        print("%-5s %8s %8s %8s %8s" % ("BPM", "wake max", "transit", "max", "line max"))
+        for tempo in (int(t) for t in args.tempos.split(",")):
+            result = port_alone(args.port_helper, tempo, args.seconds)
+            if result is None or len(result) != 4:
+                print("%-5d (did not run)" % tempo)
+                continue
+            print("%-5d %8.3f %8.3f %8.3f %8.3f" % tuple([tempo] + result))
         print()
 
     print("audio device: SDL_AUDIODRIVER=%s%s, %g s per run" %

@@ -26,7 +26,8 @@ int DeviceFramesFor(int requested) {
 SDLAudioDriver::SDLAudioDriver(const AudioSettings &settings)
     : AudioDriver(settings), deviceFrames_(DeviceFramesFor(settings.bufferSize)), deviceBytes_(deviceFrames_ * 4),
       opened_(false), ownsSubsystem_(false), staging_(nullptr), stagingCapacity_(0), readPos_(0), fill_(0),
-      preBufferCountdown_(0), bytesWritten_(0), streamFrames_(0), deviceClock_(44100), returnWrite_(0), returnRead_(0),
+      preBufferCountdown_(0), bytesWritten_(0), streamFrames_(0), deviceClock_(44100),
+      pacer_(MonotonicMidiClock::Instance(), 44100), paced_(false), returnWrite_(0), returnRead_(0),
       notifier_(Cycle, this), paused_(true) {
   for (int i = 0; i < RETURN_RING_SIZE; ++i) returned_[i] = nullptr;
 }
@@ -70,6 +71,9 @@ bool SDLAudioDriver::InitDriver() {
   // callback always sees the 16-bit stereo it asked for.
   if (SDL_OpenAudio(&desired, nullptr) < 0) return fail(SDL_GetError());
   opened_ = true;
+  char driverName[32];
+  paced_ = SDL_AudioDriverName(driverName, sizeof(driverName)) && !std::strcmp(driverName, "dummy");
+  pacer_.Reset();
 
   if (!notifier_.Start()) {
     Trace::Error("Failed to start the audio thread");
@@ -128,6 +132,7 @@ void SDLAudioDriver::Fill(unsigned char *stream, int len) {
   // plays the buffer before: SDL's audio thread fills one device buffer
   // ahead (SDL 1.2 tells no latency beyond that). Silent runs count too,
   // they are played all the same.
+  if (paced_) pacer_.Pace(streamFrames_);
   deviceClock_.OnRequest(MonotonicMidiClock::NowNs(), streamFrames_ - deviceFrames_);
   const int64_t firstFrame = streamFrames_;
   streamFrames_ += len / 4;

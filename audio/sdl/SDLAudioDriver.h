@@ -2,6 +2,7 @@
 
 #include "audio/AudioDriver.h"
 #include "audio/DeviceClock.h"
+#include "audio/DevicePacer.h"
 #include "audio/NotifierThread.h"
 
 #include <atomic>
@@ -25,7 +26,9 @@
 // it (SDL 1.2 tells no latency of its own), and a frame plays the stream
 // before it later than that, smoothed by a DeviceClock.
 //
-// Runs headless with SDL_AUDIODRIVER=dummy or disk. A device that cannot be
+// Runs headless with SDL_AUDIODRIVER=dummy or disk. The dummy device keeps
+// no time of its own, so the callback paces it (DevicePacer); the disk one
+// runs as fast as SDL_DISKAUDIODELAY lets it, for writing files. A device that cannot be
 // opened makes InitDriver fail (logged with SDL's reason).
 class SDLAudioDriver : public AudioDriver {
 public:
@@ -49,6 +52,9 @@ public:
   // Frames per device buffer: "AUDIOBUFFERSIZE" when it is within 256..8192
   // (rounded down to a power of two), else 1024.
   int GetDeviceFrames() const { return deviceFrames_; }
+  // Whether the open device keeps no time of its own (SDL's dummy one), so
+  // that the callback paces it.
+  bool IsPaced() const { return paced_; }
 
 private:
   static void Callback(void *self, unsigned char *stream, int len);
@@ -70,6 +76,8 @@ private:
   std::atomic<long long> bytesWritten_;  // PCM delivered from the ring
   int64_t streamFrames_;                 // callback only: every frame handed to SDL
   DeviceClock deviceClock_;              // callback only
+  DevicePacer pacer_;                    // callback only
+  bool paced_;                           // set while the device is closed
 
   char *returned_[RETURN_RING_SIZE];
   std::atomic<int> returnWrite_;  // callback

@@ -55,6 +55,7 @@ TEST(SDLAudioDriverTest, DiskDeviceReceivesTheRenderedBuffersInOrderAfterThePreB
   SdlRig rig(settings);
   EXPECT_EQ(1024, rig.driver->GetDeviceFrames());
   ASSERT_TRUE(rig.out.Init());
+  EXPECT_FALSE(rig.driver->IsPaced()) << "the disk device runs as fast as its delay lets it";
   ASSERT_TRUE(rig.out.Start());
   const bool ran = rig.RunUntil(30);
   rig.out.Stop();
@@ -117,6 +118,7 @@ TEST(SDLAudioDriverTest, DummyDeviceRunsTheCycleUntilStopped) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   SdlRig rig;
   ASSERT_TRUE(rig.out.Init());
+  EXPECT_TRUE(rig.driver->IsPaced()) << "the dummy device keeps no time of its own";
   ASSERT_TRUE(rig.out.Start());
   EXPECT_TRUE(rig.RunUntil(12));
   rig.out.Stop();
