@@ -6,7 +6,7 @@ tick.
 Usage: midi_timing.py [--seconds S] [--tempos 125,180]
                       [--buffers 256,default,2048] [--driver dummy|disk]
                       [--device-helper bench_AudioDeviceTimingBench]
-                      [--port-helper bench_PortTransitBench]
+                      [--port-helper bench_PortTransitBench] [--repeat N]
 
 Needs the built program (ZINTOR_BIN) and, like the end-to-end tests, Xvfb
 and xdotool: the program is driven by key presses in a real window.
@@ -16,10 +16,10 @@ milliseconds after each callback (5 ms for 5.8 at 256 frames), relative to
 whenever it woke, so its stream wanders from a straight line and runs off
 the nominal rate; the program paces it to the nominal rate itself. The
 disk device (SDL_DISKAUDIODELAY, whole milliseconds) is left as SDL runs
-it. With the helpers, two baselines come first: the device's own pacing
-without the program (what the program's pacing takes out), and the
-pseudo-terminal alone, a writer at exact moments and the same kind of
-reader (what the kernel adds on the way, in every figure below).
+it. With the device helper, the device's own pacing without the program
+comes first (what the program's pacing takes out); with the port helper,
+each run measures the pseudo-terminal alone beside it (what the kernel and
+the machine add on the way).
 
 Figures per run (times from CLOCK_MONOTONIC as the bytes are read from the
 port, between the MIDI start and stop, the first second left out):
@@ -40,10 +40,12 @@ port, between the MIDI start and stop, the first second left out):
                       kernel's pseudo-terminal hands bytes over from a
                       worker thread of ordinary priority) is not in it.
 
-Port alone, per tempo (bench_PortTransitBench, one clock byte per tick):
-  wake max            how late the writer woke at most (ms);
-  transit mean / max  the time from its write to the reader's read (ms);
-  line max            as above, for the arrivals.
+  port                the line max of the pseudo-terminal alone, measured
+                      during the same run (bench_PortTransitBench: a
+                      writer sending one clock byte per tick at exact
+                      moments to a second pseudo-terminal, read the same
+                      way): a stall of the machine or of the kernel's
+                      hand-over shows in both columns.
 """
 
 import argparse
@@ -173,7 +175,7 @@ def figures(evs, tick_ms):
     return mean, sd, line_max, step_max, on_mean, on_max, len(times)
 
 
-def play(tempo, frames, seconds, driver):
+def play(tempo, frames, seconds, driver, port_helper):
     tmp = tempfile.mkdtemp(prefix="zintor_midibench_")
     master, slave = os.openpty()
     try:
@@ -194,7 +196,9 @@ def play(tempo, frames, seconds, driver):
             z.press("A")
             z.wait_for(lambda s: s.row(0).rstrip() == "Song - zntr_miditiming", step="song view")
             z.press("START")
+            port = start_port_alone(port_helper, tempo, seconds)
             time.sleep(seconds)
+            port_max = port_line_max(port, seconds)
             z.press("START")
             time.sleep(0.5)
             z.terminate()
@@ -213,7 +217,7 @@ def play(tempo, frames, seconds, driver):
                     sent = (int(found.group(1)), int(found.group(2)), float(found.group(3)))
         reader.stopping = True
         reader.join()
-        return events(reader.chunks), reader.realtime, sent
+        return events(reader.chunks), reader.realtime, sent, port_max
     finally:
         os.close(master)
         os.close(slave)
@@ -235,15 +239,28 @@ def device_alone(helper, frames, seconds, driver):
         return None
 
 
-def port_alone(helper, tempo, seconds):
-    """The pseudo-terminal's own figures at the tempo's tick
-    (bench_PortTransitBench): wake max, transit mean, transit max, line max
-    (ms), or None."""
+def start_port_alone(helper, tempo, seconds):
+    """bench_PortTransitBench on a pseudo-terminal of its own, at the tempo's
+    tick, for the seconds of a run (started with it), or None."""
+    if not helper:
+        return None
     try:
-        out = subprocess.run([helper, "%.6f" % (60000.0 / tempo / 24), str(seconds)], capture_output=True,
-                             text=True, timeout=seconds + 30)
-        return [float(v) for v in out.stdout.split()]
-    except (OSError, ValueError, subprocess.TimeoutExpired):
+        return subprocess.Popen([helper, "%.6f" % (60000.0 / tempo / 24), str(seconds)], stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, text=True)
+    except OSError:
+        return None
+
+
+def port_line_max(proc, seconds):
+    """The line max (ms) the helper measured, or None."""
+    if proc is None:
+        return None
+    try:
+        out, _ = proc.communicate(timeout=seconds + 30)
+        values = [float(v) for v in out.split()]
+        return values[3] if len(values) == 4 else None
+    except (ValueError, subprocess.TimeoutExpired):
+        proc.kill()
         return None
 
 
@@ -261,6 +278,7 @@ def main():
     parser.add_argument("--driver", default="dummy", choices=("disk", "dummy"))
     parser.add_argument("--device-helper", default=os.environ.get("ZINTOR_DEVICE_TIMING"),
                         help="bench_AudioDeviceTimingBench, to print the device's own pacing first")
+    parser.add_argument("--repeat", type=int, default=1, help="runs per tempo and buffer size, a row each")
     parser.add_argument("--port-helper", default=os.environ.get("ZINTOR_PORT_TIMING"),
                         help="bench_PortTransitBench, to print the pseudo-terminal's own figures first")
     args = parser.parse_args()
@@ -285,29 +303,18 @@ def main():
             print("%-8s %7.3f %7.3f %8.3f %9.0f" % tuple([name] + result))
         print()
 
-    if args.port_helper:
-        print("pseudo-terminal alone (%g s): one clock byte per tick at exact moments" % args.seconds)
-        print("%-5s %8s %8s %8s %8s" % ("BPM", "wake max", "transit", "max", "line max"))
-        for tempo in (int(t) for t in args.tempos.split(",")):
-            result = port_alone(args.port_helper, tempo, args.seconds)
-            if result is None or len(result) != 4:
-                print("%-5d (did not run)" % tempo)
-                continue
-            print("%-5d %8.3f %8.3f %8.3f %8.3f" % tuple([tempo] + result))
-        print()
-
     print("audio device: SDL_AUDIODRIVER=%s%s, %g s per run" %
           (args.driver, " with SDL_DISKAUDIODELAY = the buffer's length in ms" if args.driver == "disk" else "",
            args.seconds))
-    print("%-5s %-8s %7s %7s %7s %8s %8s %8s %8s %6s %6s %8s %5s" %
+    print("%-5s %-8s %7s %7s %7s %8s %8s %8s %8s %6s %6s %8s %8s %5s" %
           ("BPM", "buffer", "tick", "mean", "sd", "line max", "step max", "on mean", "on max", "clocks",
-           ">1ms", "latest", "load"))
+           ">1ms", "latest", "port", "load"))
     for tempo in (int(t) for t in args.tempos.split(",")):
         tick_ms = 60000.0 / tempo / 24
-        for name in args.buffers.split(","):
+        for name in [b for b in args.buffers.split(",") for _ in range(max(1, args.repeat))]:
             frames = 0 if name == "default" else int(name)
             load = os.getloadavg()[0]
-            evs, realtime, sent = play(tempo, frames, args.seconds, args.driver)
+            evs, realtime, sent, port_max = play(tempo, frames, args.seconds, args.driver, args.port_helper)
             result = figures(evs, tick_ms)
             label = name if frames else "default"
             if result is None:
@@ -315,12 +322,14 @@ def main():
                 continue
             mean, sd, line_max, step_max, on_mean, on_max, count = result
             punctual = "%6d %8.2f" % (sent[1], sent[2]) if sent else "%6s %8s" % ("-", "-")
-            print("%-5d %-8s %7.3f %7.3f %7.3f %8.3f %8.3f %8.3f %8.3f %6d %s %5.1f%s" %
-                  (tempo, label, tick_ms, mean, sd, line_max, step_max, on_mean, on_max, count, punctual, load,
+            port = "%8.3f" % port_max if port_max is not None else "%8s" % "-"
+            print("%-5d %-8s %7.3f %7.3f %7.3f %8.3f %8.3f %8.3f %8.3f %6d %s %s %5.1f%s" %
+                  (tempo, label, tick_ms, mean, sd, line_max, step_max, on_mean, on_max, count, punctual, port, load,
                    "" if realtime else " (reader not real-time)"))
             sys.stdout.flush()
-    print("(ms; 'line max' and 'on' against the line fitted through all clocks; 'load': the"
-          " machine's load average when the run began)")
+    print("(ms; 'line max' and 'on' against the line fitted through all clocks; 'port': the line max of"
+          " a writer at exact moments on a second pseudo-terminal during the same run; 'load': the machine's"
+          " load average when the run began)")
 
 
 if __name__ == "__main__":

@@ -291,7 +291,10 @@ TEST(AppWindowTextDump, AReaderNeverSeesHalfAScreen) {
   std::atomic<bool> done(false);
   std::atomic<int> partial(0), complete(0);
   std::thread reader([&]() {
-    while (!done) {
+    // One read more after the last flush: a reader the machine never ran
+    // while the screens were written still finds the final one whole.
+    for (bool last = false; !last;) {
+      last = done;
       std::string text = dir.Read("screen.txt");
       if (text.empty()) continue;
       if (text.size() == fullSize)
