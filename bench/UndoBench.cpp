@@ -19,8 +19,16 @@
 namespace {
 
 // An empty project folder, opened; the folder stays for the process's life.
-ProjectSession &OpenSession() {
+// The session is closed by main, before the exit runs static destructors:
+// the instruments' listeners are statics of their own and may be gone by
+// then.
+ProjectSession &Session() {
   static ProjectSession session;
+  return session;
+}
+
+ProjectSession &OpenSession() {
+  ProjectSession &session = Session();
   if (!session.IsOpen()) {
     InstallHeadlessPlatform();
     char folder[] = "/tmp/zintor_undo_bench_XXXXXX";
@@ -72,4 +80,11 @@ void BM_BlockPaste16x8(benchmark::State &state) { Run(state, 16, 8); }
 
 BENCHMARK(BM_SingleCellEdit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BlockPaste16x8)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  Session().Close();
+  benchmark::Shutdown();
+  return 0;
+}
