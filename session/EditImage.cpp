@@ -1,5 +1,6 @@
 #include "session/EditImage.h"
 
+#include "foundation/T_SimpleList.h"
 #include "foundation/Variable.h"
 #include "foundation/VariableContainer.h"
 #include "model/Groove.h"
@@ -15,13 +16,26 @@ namespace {
 
 const size_t CELL = 4;
 
-void AddVariables(VariableContainer &container, std::vector<Variable *> &out) {
-  I_Iterator<Variable> *it = container.GetIterator();
-  for (it->Begin(); !it->IsDone(); it->Next()) {
-    Variable *variable = it->CurrentItem();
-    if (variable->GetType() != Variable::STRING) out.push_back(variable);
+// Calls `visit(index, variable)` for each variable an image holds (every
+// one but the strings), in list order, until it returns false. The
+// iterator lives on the stack: a capture walks all 128 instruments on every
+// gesture and allocates nothing for it.
+template <class Visit>
+void VisitVariables(VariableContainer &container, Visit visit) {
+  T_SimpleListIterator<Variable> it(container);
+  size_t index = 0;
+  for (it.Begin(); !it.IsDone(); it.Next()) {
+    Variable *variable = it.CurrentItem();
+    if (variable->GetType() == Variable::STRING) continue;
+    if (!visit(index++, *variable)) return;
   }
-  delete it;
+}
+
+void AddVariables(VariableContainer &container, std::vector<Variable *> &out) {
+  VisitVariables(container, [&out](size_t, Variable &variable) {
+    out.push_back(&variable);
+    return true;
+  });
 }
 
 // A variable's value as four bytes, and back; a FLOAT keeps its bits.
@@ -79,9 +93,12 @@ EditImage::EditImage(Project &project)
   for (int i = 0; bank_ && i < INSTRUMENT_COUNT; ++i) {
     I_Instrument *instrument = bank_->GetInstrument(i);
     if (!instrument) continue;
-    std::vector<Variable *> variables;
-    AddVariables(*instrument, variables);
-    if (variables.size() > cellsPerInstrument_) cellsPerInstrument_ = variables.size();
+    size_t count = 0;
+    VisitVariables(*instrument, [&count](size_t, Variable &) {
+      ++count;
+      return true;
+    });
+    if (count > cellsPerInstrument_) cellsPerInstrument_ = count;
   }
   // One cell for the kind, then the variables.
   const size_t slotCells = bank_ ? 1 + cellsPerInstrument_ : 0;
@@ -105,12 +122,12 @@ void EditImage::Capture(uint8_t *out) const {
     if (!instrument) continue;
     const uint32_t kind = static_cast<uint32_t>(instrument->GetType());
     std::memcpy(slot, &kind, CELL);
-    std::vector<Variable *> variables;
-    AddVariables(*instrument, variables);
-    for (size_t v = 0; v < variables.size() && v < cellsPerInstrument_; ++v) {
-      const uint32_t cell = CellOf(*variables[v]);
+    VisitVariables(*instrument, [this, slot](size_t v, Variable &variable) {
+      if (v >= cellsPerInstrument_) return false;
+      const uint32_t cell = CellOf(variable);
       std::memcpy(slot + CELL * (1 + v), &cell, CELL);
-    }
+      return true;
+    });
   }
 }
 
@@ -156,15 +173,15 @@ void EditImage::ApplyInstrument(int index, const uint8_t *slot, size_t begin, si
     begin = 0;
     end = CELL * (1 + cellsPerInstrument_);
   }
-  std::vector<Variable *> variables;
-  AddVariables(*instrument, variables);
-  for (size_t v = 0; v < variables.size() && v < cellsPerInstrument_; ++v) {
+  VisitVariables(*instrument, [this, slot, begin, end](size_t v, Variable &variable) {
+    if (v >= cellsPerInstrument_) return false;
     const size_t cellBegin = CELL * (1 + v);
-    if (cellBegin + CELL <= begin || cellBegin >= end) continue;
+    if (cellBegin + CELL <= begin || cellBegin >= end) return true;
     uint32_t cell;
     std::memcpy(&cell, slot + cellBegin, CELL);
-    if (cell != CellOf(*variables[v])) SetCell(*variables[v], cell);
-  }
+    if (cell != CellOf(variable)) SetCell(variable, cell);
+    return true;
+  });
 }
 
 bool EditImage::IsBookkeeping(size_t begin, size_t end) const {

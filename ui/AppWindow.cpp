@@ -711,6 +711,9 @@ void AppWindow::Update(Observable &, void *data) {
       if (event->data) SwitchView(*static_cast<ViewType *>(event->data));
       break;
     case VET_QUIT_PROJECT:
+      // Asked and answered as a quit is: the recovery copy would offer the
+      // changes given up at the next open.
+      session_.RemoveRecoveryCopy();
       closeProject_ = true;
       break;
     case VET_QUIT_APP:

@@ -228,7 +228,21 @@ void InstrumentView::DrawView() {
   snprintf(text, sizeof(text), "Instrument %2.2X", CurrentInstrument());
   DrawString(title.x, title.y, text);
   DrawFields();
+  DrawPendingWord();
   DrawMap();
+}
+
+// A, A makes something new on either field: a fresh table, or a sample
+// brought in through the import.
+const char *InstrumentView::PendingWord() {
+  switch (mode_) {
+    case IM_PICKED:
+      return "NEW?";
+    case IM_CLONE:
+      return "CLONE?";
+    default:
+      return nullptr;
+  }
 }
 
 // ---- Buttons
@@ -290,7 +304,13 @@ void InstrumentView::DescribeKeys(KeyPage &page) {
 
 void InstrumentView::ProcessButtonMask(unsigned short mask, bool pressed) {
   if (!pressed) return;
+  const int before = mode_;
+  ProcessPress(mask);
+  // The word of a gesture in progress shows at once.
+  if (mode_ != before) SetDirty(true);
+}
 
+void InstrumentView::ProcessPress(unsigned short mask) {
   const KeyRow *pending = nullptr;
   if (mode_ == IM_PICKED) pending = pickedKeys_.Find(mask);
   if (mode_ == IM_CLONE) pending = cloneKeys_.Find(mask);

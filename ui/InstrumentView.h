@@ -29,6 +29,7 @@ public:
   void OnFocus() override;
   void ProcessButtonMask(unsigned short mask, bool pressed) override;
   void DescribeKeys(KeyPage &page) override;
+  const char *PendingWord() override;
 
   // The shown instrument changed: the form is rebuilt once the button
   // being handled is over.
@@ -52,6 +53,8 @@ private:
   // The modes of the A, A and B + L, A + L gestures.
   enum InstrumentMode { IM_IDLE = 0, IM_PICKED = 1, IM_CLONE = 2 };
   void BuildKeyTables();
+  // A press, whichever gesture it takes part in.
+  void ProcessPress(unsigned short mask);
   // The keys after A alone and after B + L; the screen's own, tried after
   // the field keys.
   KeyTable pickedKeys_, cloneKeys_, keys_;

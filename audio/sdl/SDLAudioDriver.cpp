@@ -67,13 +67,14 @@ bool SDLAudioDriver::InitDriver() {
   desired.samples = static_cast<Uint16>(deviceFrames_);
   desired.callback = Callback;
   desired.userdata = this;
+  // Before the device's thread exists: its callback reads both.
+  char driverName[32];
+  paced_ = SDL_AudioDriverName(driverName, sizeof(driverName)) && !std::strcmp(driverName, "dummy");
+  pacer_.Reset();
   // No obtained spec: SDL converts to whatever the device wants, so the
   // callback always sees the 16-bit stereo it asked for.
   if (SDL_OpenAudio(&desired, nullptr) < 0) return fail(SDL_GetError());
   opened_ = true;
-  char driverName[32];
-  paced_ = SDL_AudioDriverName(driverName, sizeof(driverName)) && !std::strcmp(driverName, "dummy");
-  pacer_.Reset();
 
   if (!notifier_.Start()) {
     Trace::Error("Failed to start the audio thread");

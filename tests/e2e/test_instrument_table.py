@@ -95,7 +95,10 @@ class InstrumentTable(unittest.TestCase):
             z.hold("R", "RIGHT")
             s = z.wait_for(lambda s: title(s) == "Instrument 00", step="instrument view")
             self.assertTrue(s.row(ANCHOR_ROW)[FORM_COLUMN:].startswith("sample: "), str(s))
-            z.press("A", "A")
+            # The first A says what the second will do.
+            z.press("A")
+            z.wait_for(lambda s: s.row(2)[0:6].rstrip() == "NEW?", step="the word of A, A")
+            z.press("A")
             # The library lists "[..]" and "tone.wav"; the buttons start on
             # "Listen".
             z.wait_for_text("Import", step="import dialog")

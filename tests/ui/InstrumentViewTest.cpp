@@ -171,10 +171,12 @@ TEST_F(InstrumentViewTest, TheTableFieldAllocatesClonesAndSwitchesOff) {
   EXPECT_EQ(table.GetInt(), -1);
   EXPECT_EQ(h.Row(TOP + 25), "          table: --");
 
-  // A, A: a fresh table.
+  // A, A: a fresh table; the first A says what the second one will do.
   tables->SetUsed(0);
   h.Tap(BUTTON_A);
+  EXPECT_EQ(h.Row(2), "NEW?");
   h.Tap(BUTTON_A);
+  EXPECT_EQ(h.Row(2), "");
   EXPECT_EQ(table.GetInt(), 1);
   EXPECT_TRUE(tables->IsUsed(1));
   h.Tap(BUTTON_A);
@@ -182,7 +184,13 @@ TEST_F(InstrumentViewTest, TheTableFieldAllocatesClonesAndSwitchesOff) {
 
   // B + L, A + L: a clone of it.
   tables->GetTable(1).param2[3] = 0x1234;
-  Clone();
+  h.Press(BUTTON_B);
+  h.Press(BUTTON_L);
+  h.Release(BUTTON_B);
+  EXPECT_EQ(h.Row(2), "CLONE?");
+  h.Tap(BUTTON_A);
+  h.Release(BUTTON_L);
+  EXPECT_EQ(h.Row(2), "");
   EXPECT_EQ(table.GetInt(), 2);
   EXPECT_EQ(tables->GetTable(2).param2[3], 0x1234);
 

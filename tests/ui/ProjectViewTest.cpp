@@ -217,12 +217,16 @@ TEST_F(ProjectViewTest, LoadAsksThenReturnsToTheSelection) {
   h.Player().running = false;
   h.Tap(BUTTON_A);
   EXPECT_EQ(TopMessage(h), "Load song and lose changes ?");
+  ASSERT_TRUE(h.Window().GetSession().WriteRecoveryCopy());
+  const std::string copy = h.Window().GetSession().GetRecoveryPath();
   h.Tap(BUTTON_A);  // "No"
   EXPECT_NE(h.Window().GetViewContext(), nullptr);
+  EXPECT_EQ(0, access(copy.c_str(), F_OK)) << "the changes are kept, and so is their copy";
   h.Tap(BUTTON_A);
   h.Tap(BUTTON_LEFT);
   h.Tap(BUTTON_A);  // "Yes"
   EXPECT_EQ(h.Window().GetViewContext(), nullptr);
+  EXPECT_NE(0, access(copy.c_str(), F_OK)) << "the changes given up are not offered again";
   EXPECT_NE(dynamic_cast<NullView *>(h.Window().GetCurrentView()), nullptr);
   EXPECT_NE(dynamic_cast<SelectProjectDialog *>(h.Window().GetCurrentView()->GetModal()), nullptr);
 }
