@@ -38,6 +38,10 @@ struct PanTable {
 };
 const PanTable panTable;
 
+// What an instrument without note states shows (built before any thread
+// starts, so that the audio thread reads it without a first-use guard).
+const RenderState freshState;
+
 int32_t ClampSpeed(int64_t s) {
   if (s < 0) return 0;
   if (s > MAX_SPEED) return MAX_SPEED;
@@ -109,7 +113,11 @@ SampleInstrument::~SampleInstrument() {
 
 void SampleInstrument::FetchSource() {
   int index = sample_->GetInt();
-  source_ = index >= 0 ? SamplePool::GetInstance()->GetSource(index) : nullptr;
+  source_ = index >= 0 && states_ ? SamplePool::GetInstance()->GetSource(index) : nullptr;
+}
+
+void SampleInstrument::MakeStates() {
+  if (!states_) states_.reset(new RenderState[SONG_CHANNEL_COUNT]);
 }
 
 void SampleInstrument::ChangeSample() {
@@ -118,6 +126,7 @@ void SampleInstrument::ChangeSample() {
 }
 
 void SampleInstrument::EndNotesNotOn(const SoundSource *source) {
+  if (!states_) return;
   for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) {
     RenderState &rs = states_[c];
     if (rs.sampleData && rs.source != source) {
@@ -142,6 +151,7 @@ void SampleInstrument::SetSource(SoundSource *source) {
 }
 
 void SampleInstrument::AssignSource(SoundSource *source) {
+  if (source) MakeStates();
   SetSource(source);
   SetChanged();
   NotifyObservers();
@@ -150,6 +160,9 @@ void SampleInstrument::AssignSource(SoundSource *source) {
 void SampleInstrument::Update(Observable &o, void *data) {
   (void)data;
   if (&o != static_cast<Observable *>(sample_)) return;
+  // Made here, on the main thread, for a change held back until the next
+  // Start too.
+  if (sample_->GetInt() >= 0) MakeStates();
   if (running_) {
     sampleChanged_ = true;
     return;
@@ -162,6 +175,7 @@ void SampleInstrument::Update(Observable &o, void *data) {
 bool SampleInstrument::Init() {
   // Only the source: a sample change here would overwrite the loaded
   // "start", "loopstart" and "end".
+  if (sample_->GetInt() >= 0) MakeStates();
   FetchSource();
   tableState_.Clear();
   return true;
@@ -203,6 +217,10 @@ void SampleInstrument::GetTableState(TableSaveState &state) { state = tableState
 void SampleInstrument::SetTableState(const TableSaveState &state) { tableState_ = state; }
 
 const fixed *SampleInstrument::GetPanTable() { return panTable.values; }
+
+const RenderState &SampleInstrument::GetRenderState(int channel) const {
+  return states_ ? states_[channel] : freshState;
+}
 
 // --- Notes ---
 
@@ -403,10 +421,13 @@ bool SampleInstrument::RenderMix(int channel, fixed *buffer, int size, bool tabl
 
 bool SampleInstrument::RenderVoice(int channel, fixed *buffer, int size, bool tableTick, fixed gain, bool add) {
   if (channel < 0 || channel >= SONG_CHANNEL_COUNT) return false;
-  RenderState &rs = states_[channel];
   SampleEngineState &engine = SampleEngineState::Get();
-  engine.SetPreviousNote(channel, rs.note);
-  if (!source_ || rs.finished || !rs.sampleData) return false;
+  // Without states the instrument never played: its note is a fresh
+  // state's.
+  engine.SetPreviousNote(channel, GetRenderState(channel).note);
+  if (!source_) return false;
+  RenderState &rs = states_[channel];
+  if (rs.finished || !rs.sampleData) return false;
   if (size < 0) size = 0;
 
   // The buffer is cleared where the loop below does not store: every frame

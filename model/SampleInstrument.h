@@ -6,6 +6,8 @@
 #include "foundation/Fixed.h"
 #include "model/I_Instrument.h"
 
+#include <memory>
+
 class SoundSource;
 class Variable;
 class WatchedVariable;
@@ -82,14 +84,19 @@ public:
   // --- Inspection, for the views and tests ---
   SoundSource *GetSource() { return source_; }
   bool IsRunning() const { return running_; }
-  const RenderState &GetRenderState(int channel) const { return states_[channel]; }
+  // A fresh state for an instrument that never had a sample.
+  const RenderState &GetRenderState(int channel) const;
 
 private:
   // Takes the pool's source for the selected index and resets "end",
   // "loopstart" and "start" to the new sample (with notification).
   void ChangeSample();
-  // Only fetches the source for the selected index.
+  // Only fetches the source for the selected index (none while the
+  // instrument has no note states).
   void FetchSource();
+  // Makes the note states unless they are there. Main thread only: the
+  // audio thread allocates nothing.
+  void MakeStates();
   void SetSource(SoundSource *source);
   // Ends the notes still reading another source than `source`: once the
   // instrument has let go of a sample, the pool may delete it.
@@ -133,5 +140,10 @@ private:
   bool running_;
   bool sampleChanged_;
   TableSaveState tableState_;
-  RenderState states_[SONG_CHANNEL_COUNT];
+  // One note state per song channel, made when the instrument first gets
+  // a sample to play (of a project's many instruments most never do, and
+  // each set is several kilobytes) and kept until the instrument goes, so
+  // that the audio thread never sees them go. A source is only ever set
+  // once they are there.
+  std::unique_ptr<RenderState[]> states_;
 };

@@ -258,6 +258,22 @@ TEST_F(SampleInstrumentPoolTest, WithoutASourceNothingSounds) {
   EXPECT_FALSE(inst.Render(-1, b.data(), 4, true));
 }
 
+TEST_F(SampleInstrumentPoolTest, AFirstSampleChosenWhileRunningPlaysAtTheNextStart) {
+  // The instrument has never had a sample: the choice made while it runs
+  // is held back, and the next Start (on the audio thread) still has
+  // everything it needs to play it.
+  SampleInstrument inst;
+  EXPECT_FALSE(inst.Start(0, 60));
+  Set(inst, "sample", 1);
+  EXPECT_EQ(inst.GetSource(), nullptr);
+  ASSERT_TRUE(inst.Start(3, 60));
+  EXPECT_EQ(inst.GetSource(), pool->GetSource(1));
+  EXPECT_EQ(inst.GetRenderState(3).loopEnd, 8);
+  bool ok = false;
+  RenderFrames(inst, 3, 4, true, &ok);
+  EXPECT_TRUE(ok);
+}
+
 TEST_F(SampleInstrumentPoolTest, PlaybackStartResetsEveryChannelFilterButItsMemories) {
   SampleInstrument inst;
   Set(inst, "sample", 0);
