@@ -265,8 +265,17 @@ TiXmlElement *PersistencyService::ReadDocument(const std::string &path, Persiste
     Refuse(&result, path + " is nested more than " + std::to_string(XmlNesting::MAX_DEPTH) + " levels deep");
     return nullptr;
   }
+  // Where each node stands in the text only matters for telling where a
+  // damaged file goes wrong, and keeping it costs a fifth of the parse:
+  // the text is parsed without it, and once more with it when it fails.
+  const int tabSize = document.TabSize();
+  document.SetTabSize(0);
   document.Parse(buffer.data());
   if (document.Error()) {
+    document.Clear();
+    document.ClearError();
+    document.SetTabSize(tabSize);
+    document.Parse(buffer.data());
     // Not XML: perhaps an older compressed save file. When it is not that
     // either, the file is damaged. For a file that looks like XML, what the
     // XML parser found is what tells the musician so, and why the bytes
