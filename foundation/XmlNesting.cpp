@@ -17,6 +17,14 @@ struct Cursor {
       if (p + i >= end || p[i] != token[i]) return false;
     return true;
   }
+  // Moves to the next '<', or to the end. Text between tags is most of a
+  // save file: it is searched a block at a time, not a byte at a time.
+  void SkipToMarkup() {
+    const char *lt = static_cast<const char *>(memchr(p, '<', static_cast<size_t>(end - p)));
+    const char *stop = lt ? lt : end;
+    const char *zero = static_cast<const char *>(memchr(p, 0, static_cast<size_t>(stop - p)));
+    p = zero ? zero : stop;
+  }
   // Moves past the next occurrence of the token, or to the end.
   void SkipPast(const char *token) {
     const size_t n = strlen(token);
@@ -46,7 +54,7 @@ int XmlNesting::Depth(const char *text, size_t size, int limit) {
   int deepest = 0;
   while (!c.AtEnd()) {
     if (*c.p != '<') {
-      c.p++;
+      c.SkipToMarkup();
       continue;
     }
     c.p++;
