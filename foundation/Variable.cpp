@@ -63,8 +63,8 @@ Variable::Variable(const char *name, uint32_t id, bool value)
 }
 
 Variable::Variable(const char *name, uint32_t id, const char *value)
-    : name_(name ? name : ""), id_(id), type_(STRING), list_(nullptr), listSize_(0), stringValue_(value ? value : ""),
-      defaultString_(value ? value : "") {
+    : name_(name ? name : ""), id_(id), type_(STRING), list_(nullptr), listSize_(0),
+      texts_(new Texts{value ? value : "", value ? value : ""}) {
   value_.i = 0;
   defaultValue_ = value_;
   buffer_[0] = 0;
@@ -79,6 +79,11 @@ Variable::Variable(const char *name, uint32_t id, const char *const *list, int l
 
 Variable::~Variable() {}
 
+Variable::Texts &Variable::MutableTexts() {
+  if (!texts_) texts_.reset(new Texts);
+  return *texts_;
+}
+
 int Variable::GetInt() const {
   switch (type_) {
     case INT:
@@ -89,7 +94,7 @@ int Variable::GetInt() const {
     case BOOL:
       return value_.b ? 1 : 0;
     case STRING:
-      return ParseInt(stringValue_.c_str());
+      return ParseInt(Text());
   }
   return 0;
 }
@@ -104,7 +109,7 @@ float Variable::GetFloat() const {
     case BOOL:
       return value_.b ? 1.0f : 0.0f;
     case STRING:
-      return ParseFloat(stringValue_.c_str());
+      return ParseFloat(Text());
   }
   return 0.0f;
 }
@@ -139,7 +144,7 @@ const char *Variable::GetString() {
       if (!list_ || value_.i < 0 || value_.i >= listSize_ || !list_[value_.i]) return "(null)";
       return list_[value_.i];
     case STRING:
-      return stringValue_.c_str();
+      return Text();
   }
   return "";
 }
@@ -159,7 +164,7 @@ void Variable::SetInt(int value, bool notify) {
     case STRING: {
       char text[16];
       snprintf(text, sizeof(text), "%d", value);
-      stringValue_ = text;
+      MutableTexts().value = text;
       break;
     }
   }
@@ -181,7 +186,7 @@ void Variable::SetFloat(float value, bool notify) {
     case STRING: {
       char text[64];
       snprintf(text, sizeof(text), "%f", static_cast<double>(value));
-      stringValue_ = text;
+      MutableTexts().value = text;
       break;
     }
   }
@@ -201,7 +206,7 @@ void Variable::SetBool(bool value, bool notify) {
       value_.b = value;
       break;
     case STRING:
-      stringValue_ = value ? "true" : "false";
+      MutableTexts().value = value ? "true" : "false";
       break;
   }
   if (notify) OnChange();
@@ -231,7 +236,7 @@ void Variable::SetString(const char *value, bool notify) {
       break;
     }
     case STRING:
-      stringValue_ = value;
+      MutableTexts().value = value;
       break;
   }
   if (notify) OnChange();
@@ -239,7 +244,7 @@ void Variable::SetString(const char *value, bool notify) {
 
 void Variable::Reset() {
   value_ = defaultValue_;
-  if (type_ == STRING) stringValue_ = defaultString_;
+  if (type_ == STRING && texts_) texts_->value = texts_->defaultValue;
 }
 
 void Variable::CopyFrom(const Variable &other) {

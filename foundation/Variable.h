@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // A named, typed value that converts to and from text, so that its owners
@@ -59,6 +60,18 @@ private:
     bool b;
   };
 
+  // The text of a STRING variable and its construction value. Only such
+  // variables (and one CopyFrom turns into one) carry them, so that the
+  // thousands of numeric ones a project holds stay small.
+  struct Texts {
+    std::string value;
+    std::string defaultValue;
+  };
+
+  const char *Text() const { return texts_ ? texts_->value.c_str() : ""; }
+  // The texts, made empty the first time a change needs them.
+  Texts &MutableTexts();
+
   std::string name_;
   uint32_t id_;
   Type type_;
@@ -66,7 +79,6 @@ private:
   Cell defaultValue_;
   const char *const *list_;
   int listSize_;
-  std::string stringValue_;
-  std::string defaultString_;
+  std::unique_ptr<Texts> texts_;
   char buffer_[40];
 };

@@ -112,6 +112,18 @@ TEST(VariableTest, ResetAndCopyFrom) {
   EXPECT_STREQ(target.GetName(), "target");
   EXPECT_EQ(target.GetID(), 3u);
   EXPECT_EQ(target.GetListSize(), 4);
+
+  // A number turned into a text keeps its own texts, which it never had:
+  // empty, then whatever is written, and empty again on a reset.
+  Variable number("number", 4, 7);
+  number.CopyFrom(s);
+  EXPECT_EQ(number.GetType(), Variable::STRING);
+  EXPECT_STREQ(number.GetString(), "");
+  EXPECT_EQ(number.GetInt(), 0);
+  number.SetBool(true);
+  EXPECT_STREQ(number.GetString(), "true");
+  number.Reset();
+  EXPECT_STREQ(number.GetString(), "");
 }
 
 // Absurd texts from a file must not overflow the integer.
