@@ -12,8 +12,11 @@ SampleEngineState::SampleEngineState() { Reset(); }
 void SampleEngineState::Reset() {
   for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) {
     filters_[c].Clear();
-    std::memset(rings_[c], 0, sizeof(rings_[c]));
-    ringFill_[c] = RenderKernel::RING_FRAMES;
+    // No frame of the ring counts as written, so it is cleared before
+    // anything reads it (ClaimRing, ValidateRing): a channel that never
+    // plays costs no clearing, and the rings' 220 KB are not touched
+    // before a note needs them.
+    ringFill_[c] = 0;
     ringOwner_[c] = nullptr;
     previousNotes_[c] = 0xFF;
   }

@@ -24,8 +24,8 @@ class SampleEngineState {
 public:
   static SampleEngineState &Get();
 
-  // Filter memories and rings cleared, previous notes 0xFF, legacy
-  // downsampling off.
+  // Filter memories cleared, rings as if cleared (nothing reads them
+  // before they are), previous notes 0xFF, legacy downsampling off.
   void Reset();
   // Playback start: every filter set up with cutoff 1.0, resonance 0,
   // type 0, not bassy; the filter memories stay.
