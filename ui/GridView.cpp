@@ -62,7 +62,6 @@ const KeyRow GridView::RELEASE_KEYS[1] = {
 };
 
 void GridView::ProcessButtonMask(unsigned short mask, bool pressed) {
-  const char *word = PendingWord();
   if (!pressed) {
     ProcessRelease(mask);
   } else {
@@ -85,8 +84,6 @@ void GridView::ProcessButtonMask(unsigned short mask, bool pressed) {
       ProcessPress(mask);
     if ((mask & EPBM_A) == 0) ResolvePendingEdits();
   }
-  // The word of a gesture in progress shows at once.
-  if (PendingWord() != word) SetDirty(true);
 }
 
 void GridView::ProcessPress(unsigned short mask) {

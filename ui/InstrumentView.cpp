@@ -304,13 +304,7 @@ void InstrumentView::DescribeKeys(KeyPage &page) {
 
 void InstrumentView::ProcessButtonMask(unsigned short mask, bool pressed) {
   if (!pressed) return;
-  const int before = mode_;
-  ProcessPress(mask);
-  // The word of a gesture in progress shows at once.
-  if (mode_ != before) SetDirty(true);
-}
 
-void InstrumentView::ProcessPress(unsigned short mask) {
   const KeyRow *pending = nullptr;
   if (mode_ == IM_PICKED) pending = pickedKeys_.Find(mask);
   if (mode_ == IM_CLONE) pending = cloneKeys_.Find(mask);

@@ -53,8 +53,6 @@ private:
   // The modes of the A, A and B + L, A + L gestures.
   enum InstrumentMode { IM_IDLE = 0, IM_PICKED = 1, IM_CLONE = 2 };
   void BuildKeyTables();
-  // A press, whichever gesture it takes part in.
-  void ProcessPress(unsigned short mask);
   // The keys after A alone and after B + L; the screen's own, tried after
   // the field keys.
   KeyTable pickedKeys_, cloneKeys_, keys_;

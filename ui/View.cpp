@@ -144,7 +144,11 @@ void View::ProcessButton(unsigned short mask, bool pressed) {
       isDirty_ = true;
     }
   } else {
+    // The word of a gesture in progress shows (and goes) at once, on every
+    // screen that names one.
+    const char *word = PendingWord();
     ProcessButtonMask(mask, pressed);
+    if (PendingWord() != word) isDirty_ = true;
   }
   RunPendingRebuild();
   if (isDirty_) w_.SetDirty();
