@@ -7,6 +7,8 @@
 // device, so a device that wanders carries its MIDI along.
 //
 // Usage: bench_AudioDeviceTimingBench FRAMES SECONDS
+#include "StraightLine.h"
+
 #include "SDL.h"
 
 #include <time.h>
@@ -71,25 +73,16 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "too few callbacks (%d)\n", count);
     return 1;
   }
-  double sx = 0, sy = 0, sxx = 0, sxy = 0;
-  for (int i = first; i < count; ++i) {
-    const double x = i, y = stamps[static_cast<size_t>(i)];
-    sx += x;
-    sy += y;
-    sxx += x * x;
-    sxy += x * y;
-  }
-  const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
-  const double offset = (sy - slope * sx) / n;
-  double lineMax = 0, mean = 0, var = 0;
-  for (int i = first; i < count; ++i)
-    lineMax = std::fmax(lineMax, std::fabs(stamps[static_cast<size_t>(i)] - (offset + slope * i)));
+  stamps.resize(static_cast<size_t>(count));
+  const StraightLine line = StraightLine::Fit(stamps, static_cast<size_t>(first));
+  double mean = 0, var = 0;
   for (int i = first + 1; i < count; ++i) mean += stamps[static_cast<size_t>(i)] - stamps[static_cast<size_t>(i - 1)];
   mean /= n - 1;
   for (int i = first + 1; i < count; ++i) {
     const double d = stamps[static_cast<size_t>(i)] - stamps[static_cast<size_t>(i - 1)] - mean;
     var += d * d;
   }
-  std::printf("%.3f %.3f %.3f %.1f\n", mean * 1e3, std::sqrt(var / (n - 1)) * 1e3, lineMax * 1e3, frames / slope);
+  std::printf("%.3f %.3f %.3f %.1f\n", mean * 1e3, std::sqrt(var / (n - 1)) * 1e3, line.maxDistance * 1e3,
+              frames / line.slope);
   return 0;
 }

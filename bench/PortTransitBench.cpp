@@ -9,6 +9,8 @@
 // the reader is in those too.
 //
 // Usage: bench_PortTransitBench PERIOD_MS SECONDS
+#include "StraightLine.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -122,25 +124,16 @@ int main(int argc, char **argv) {
     return 1;
   }
   const double n = static_cast<double>(run.count - first);
-  double sx = 0, sy = 0, sxx = 0, sxy = 0, transitSum = 0, transitMax = 0, wakeMax = 0;
+  double transitSum = 0, transitMax = 0, wakeMax = 0;
+  std::vector<double> arrivals(run.count);
+  for (size_t i = 0; i < run.count; ++i) arrivals[i] = static_cast<double>(run.arrived[i] - start) * 1e-6;
   for (size_t i = first; i < run.count; ++i) {
-    const double x = static_cast<double>(i), y = static_cast<double>(run.arrived[i] - start) * 1e-6;
-    sx += x;
-    sy += y;
-    sxx += x * x;
-    sxy += x * y;
     const double transit = static_cast<double>(run.arrived[i] - written[i]) * 1e-6;
     transitSum += transit;
     transitMax = std::fmax(transitMax, transit);
     wakeMax = std::fmax(wakeMax, static_cast<double>(written[i] - start - static_cast<int64_t>(i) * period) * 1e-6);
   }
-  const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
-  const double offset = (sy - slope * sx) / n;
-  double lineMax = 0;
-  for (size_t i = first; i < run.count; ++i) {
-    const double y = static_cast<double>(run.arrived[i] - start) * 1e-6;
-    lineMax = std::fmax(lineMax, std::fabs(y - (offset + slope * static_cast<double>(i))));
-  }
+  const double lineMax = StraightLine::Fit(arrivals, first).maxDistance;
   std::printf("%.3f %.3f %.3f %.3f\n", wakeMax, transitSum / n, transitMax, lineMax);
   return 0;
 }
