@@ -24,7 +24,7 @@ const char *const BackgroundRender::STEMS_FOLDER = "stems";
 
 namespace {
 
-const char SAVE_NAME[] = "zntrsav.dat";
+const char *const SAVE_NAME = PersistencyService::SAVE_FILE_NAME;
 const int CHANNELS = 8;
 // The renderer's exit status when it was interrupted, and when nothing
 // plays from the start row.
@@ -94,7 +94,8 @@ std::string BackgroundRender::RendererPath() {
   return std::string();
 }
 
-bool BackgroundRender::Start(Kind kind, const std::string &projectFolder, std::string &error) {
+bool BackgroundRender::Start(Kind kind, const std::string &projectFolder, const std::string &snapshotText,
+                             std::string &error) {
   if (IsRunning() || pid_ > 0) {
     error = "a render is running";
     return false;
@@ -121,7 +122,8 @@ bool BackgroundRender::Start(Kind kind, const std::string &projectFolder, std::s
   // The state on screen, as a save would write it, beside the samples it
   // names; the project's own save file is not touched.
   const std::string samples = folder_ + "/samples";
-  if (!PersistencyService::GetInstance()->SaveTo(snapshot_ + "/" + SAVE_NAME) ||
+  if (snapshotText.empty() ||
+      !PersistencyService::GetInstance()->WriteText(snapshot_ + "/" + SAVE_NAME, snapshotText) ||
       symlink(samples.c_str(), (snapshot_ + "/samples").c_str()) != 0) {
     error = "could not take a snapshot of the song";
     RemoveSnapshot();

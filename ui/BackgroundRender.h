@@ -32,10 +32,12 @@ public:
   // A render still running is cancelled and cleaned away.
   ~BackgroundRender();
 
-  // Snapshot and start; false, with the reason in `error`, when it could
-  // not start. Call with the mixer lock held, so that the snapshot is of
-  // one moment (the save is short; the renderer is spawned, not forked).
-  bool Start(Kind kind, const std::string &projectFolder, std::string &error);
+  // Writes the snapshot (`snapshotText`, the save file's text built under
+  // the mixer lock, so that it is of one moment) and starts the renderer
+  // on it; false, with the reason in `error`, when it could not start.
+  // Call without the mixer lock: the write is durable and the renderer is
+  // spawned, both of which wait on the system.
+  bool Start(Kind kind, const std::string &projectFolder, const std::string &snapshotText, std::string &error);
   // Asks the renderer to stop after its current tick.
   void Cancel();
   // Cancels, waits for the renderer to end and cleans up (the program is

@@ -44,7 +44,8 @@ const char SAVE_FAILED[] = "Could not save the project";
 
 ProjectView::ProjectView(AppWindow &window, ViewContext *viewContext)
     : FieldView(window, viewContext), project_(viewContext ? viewContext->project : nullptr), tempoField_(nullptr),
-      tempoChanged_(false), render_([&window]() { window.PostBackgroundEvent(); }) {
+      tempoChanged_(false), render_([&window]() { window.PostBackgroundEvent(); }),
+      pendingRenderKind_(BackgroundRender::MIX) {
   if (!project_) return;
   CellPoint anchor = GetAnchor();
   int x = anchor.x;
@@ -180,19 +181,34 @@ void ProjectView::DrawRenderStatus() {
 void ProjectView::OnFocus() { render_.Poll(); }
 
 void ProjectView::OnBackgroundEvent() {
+  if (!pendingRenderText_.empty()) {
+    std::string error;
+    std::string folder = Path("project:").GetPath();
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (!render_.Start(pendingRenderKind_, folder, pendingRenderText_, error)) {
+      renderError_ = error;
+      Trace::Error("Render not started: %s", error.c_str());
+    }
+    pendingRenderText_.clear();
+    isDirty_ = true;
+  }
   if (render_.Poll()) isDirty_ = true;
 }
 
+// Under the mixer lock: only the snapshot's text is made here, the rest
+// waits for the background event (a write and a process start must not
+// hold up the audio).
 void ProjectView::StartRender(BackgroundRender::Kind kind) {
-  if (render_.IsRunning()) return;
+  if (render_.IsRunning() || !pendingRenderText_.empty()) return;
   renderError_.clear();
-  std::string error;
-  std::string folder = Path("project:").GetPath();
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  if (!render_.Start(kind, folder, error)) {
-    renderError_ = error;
-    Trace::Error("Render not started: %s", error.c_str());
+  pendingRenderText_ = PersistencyService::GetInstance()->BuildText();
+  if (pendingRenderText_.empty()) {
+    renderError_ = "could not take a snapshot of the song";
+    Trace::Error("Render not started: %s", renderError_.c_str());
+    return;
   }
+  pendingRenderKind_ = kind;
+  GetWindow().PostBackgroundEvent();
 }
 
 void ProjectView::ProcessButtonMask(unsigned short mask, bool pressed) {

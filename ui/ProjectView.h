@@ -67,4 +67,8 @@ private:
   BackgroundRender render_;
   // Why the last render could not start; cleared by the next one.
   std::string renderError_;
+  // A render asked for under the mixer lock, started by the background
+  // event that follows, outside it: the snapshot's text and its kind.
+  std::string pendingRenderText_;
+  BackgroundRender::Kind pendingRenderKind_;
 };

@@ -387,11 +387,14 @@ protected:
     config.Set("RENDERER", root.File("renderer.sh"));
   }
   static ProjectView &View(WindowHarness &h) { return *dynamic_cast<ProjectView *>(h.Window().GetCurrentView()); }
-  // Presses A on a render row (UP from the tempo wraps to "Render Stems").
+  // Presses A on a render row (UP from the tempo wraps to "Render Stems"),
+  // then delivers the news the press posts: the render starts there,
+  // outside the mixer lock.
   static void Press(WindowHarness &h, bool mix) {
     h.Tap(BUTTON_UP);
     if (mix) h.Tap(BUTTON_UP);
     h.Tap(BUTTON_A);
+    View(h).OnBackgroundEvent();
   }
   // The news the event loop would deliver, until the render has ended.
   static void WaitForEnd(WindowHarness &h) {
