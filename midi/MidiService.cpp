@@ -19,8 +19,8 @@ const unsigned char MIDI_STOP = 0xFC;
 MidiService::MidiService(MidiClock *clock)
     : merger_(nullptr), device_(nullptr), flushing_(false), writeIndex_(0), readIndex_(0), firstTick_(true),
       tickCount_(0), writable_(true), flushCount_(0), clock_(clock ? clock : &MonotonicMidiClock::Instance()),
-      sender_(SendDue, this), delay_(1), startsToSkip_(0), sendSync_(true), overflowLogged_(false),
-      behindLogged_(false) {
+      sender_(SendDue, this), delay_(1), startsToSkip_(0), sendSync_(true), droppedBehind_(false),
+      droppedOverflow_(false), overflowLogged_(false), behindLogged_(false) {
   for (int i = 0; i < MIDI_QUEUE_COUNT; ++i) queues_[i].count = 0;
   Config *config = Config::GetInstance();
   const char *value = config->GetValue("MIDIDELAY");
@@ -181,19 +181,15 @@ void MidiService::OnTick() {
 
 void MidiService::QueueMessage(const MidiMessage &message) {
   if (!GetOpenDevice()) return;
+  // The audio thread touches no file: a drop is only marked here, and the
+  // sending side logs it.
   if (!writable_) {
-    if (!behindLogged_) {
-      Trace::Error("MIDI output fell behind: messages of a tick are dropped");
-      behindLogged_ = true;
-    }
+    droppedBehind_.store(true, std::memory_order_relaxed);
     return;
   }
   Queue &queue = queues_[writeIndex_];
   if (queue.count >= MIDI_QUEUE_CAPACITY) {
-    if (!overflowLogged_) {
-      Trace::Error("Too many MIDI messages in one tick: the rest are dropped");
-      overflowLogged_ = true;
-    }
+    droppedOverflow_.store(true, std::memory_order_relaxed);
     return;
   }
   queue.messages[queue.count++] = message;
@@ -213,7 +209,19 @@ void MidiService::Flush() {
   flushCount_.fetch_add(1, std::memory_order_release);
 }
 
+void MidiService::LogDrops() {
+  if (droppedBehind_.exchange(false, std::memory_order_relaxed) && !behindLogged_) {
+    Trace::Error("MIDI output fell behind: messages of a tick are dropped");
+    behindLogged_ = true;
+  }
+  if (droppedOverflow_.exchange(false, std::memory_order_relaxed) && !overflowLogged_) {
+    Trace::Error("Too many MIDI messages in one tick: the rest are dropped");
+    overflowLogged_ = true;
+  }
+}
+
 void MidiService::Trigger() {
+  LogDrops();
   if (startsToSkip_ > 0) {
     startsToSkip_--;
     return;

@@ -134,6 +134,8 @@ private:
   MidiService &operator=(const MidiService &) = delete;
 
   void Flush();
+  // Logs the drops the audio thread marked, each kind once; sending side.
+  void LogDrops();
   void CloseDevice();
   static void SendDue(void *self);
 
@@ -164,6 +166,10 @@ private:
   int delay_;
   int startsToSkip_;
   bool sendSync_;
+  // Set by the audio thread when a tick's messages are dropped; logged
+  // (once each) by the sending side.
+  std::atomic<bool> droppedBehind_;
+  std::atomic<bool> droppedOverflow_;
   bool overflowLogged_;
   bool behindLogged_;
 };

@@ -43,9 +43,9 @@ int ClampChannel(int channel) {
 Player::Player()
     : mixer(PlayerMixer::GetInstance()), positions(nullptr), project(nullptr), sequencerMode(SM_SONG),
       playMode(PM_SONG), running(false), startTime(0), lastTickTime(0), cachedBufferPercentage(0), droppedAtStart(0),
-      cachedTickGroup(0), lastStartRow(0), firstTick(false), songRowChanged(false), startStreamTime(0.0),
-      queueAllPending(false), queueAllRow(0), tickCount_(0), stopCount_(0), instrumentSource_(nullptr),
-      tempoVariable_(nullptr), releaseWatcher_(*this) {
+      unloggedDrops_(0), cachedTickGroup(0), lastStartRow(0), firstTick(false), songRowChanged(false),
+      startStreamTime(0.0), queueAllPending(false), queueAllRow(0), tickCount_(0), stopCount_(0),
+      instrumentSource_(nullptr), tempoVariable_(nullptr), releaseWatcher_(*this) {
   for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) {
     instrumentText[c][2] = 0;
     retrigger_[c] = -1;
@@ -97,6 +97,7 @@ void Player::Close() {
     // The audio thread runs ticks until the mixer stops, each under the
     // lock: the player lets go of the project between two of them.
     MixerLock lock;
+    LogDrops(0);
     project = nullptr;
     positions = nullptr;
     tempoVariable_ = nullptr;
@@ -204,6 +205,7 @@ void Player::OnSongStartButton(int first, int last, bool requestStop, bool immed
 void Player::Start(PlayMode mode, bool fromLastPosition) {
   if (!project || !positions) return;
   MixerLock lock;
+  LogDrops(0);
 
   cachedTickGroup = 0;
   AudioOut *audio = mixer->GetAudioOut();
@@ -284,10 +286,18 @@ void Player::Start(PlayMode mode, bool fromLastPosition) {
 
 void Player::Stop() {
   MixerLock lock;
-  if (running) {
-    unsigned dropped = GetDroppedBuffers();
-    if (dropped > 0) Trace::Log("AUDIO", "%u audio buffers dropped while playing", dropped);
-  }
+  LogDrops(Halt());
+}
+
+void Player::LogDrops(unsigned dropped) {
+  dropped += unloggedDrops_;
+  unloggedDrops_ = 0;
+  if (dropped > 0) Trace::Log("AUDIO", "%u audio buffers dropped while playing", dropped);
+}
+
+unsigned Player::Halt() {
+  MixerLock lock;
+  const unsigned dropped = running ? GetDroppedBuffers() : 0;
   for (int c = 0; c < SONG_CHANNEL_COUNT; ++c) mixer->StopChannel(c);
   MidiService *midi = MidiService::GetInstance();
   if (midi) midi->OnPlayerStop();
@@ -295,6 +305,7 @@ void Player::Stop() {
   running = false;
   ++stopCount_;
   Notify(PET_STOP);
+  return dropped;
 }
 
 // ---------------------------------------------------------------------------
@@ -571,7 +582,7 @@ bool Player::ProcessPlayerCommand(int channel, uint32_t command, unsigned short 
       return true;
     case CMD_STOP:
       if (sequencerMode == SM_SONG) {
-        Stop();
+        unloggedDrops_ += Halt();
       } else {
         mixer->StopChannel(channel);
         queueMode[channel] = QM_NONE;

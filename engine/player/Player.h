@@ -130,6 +130,12 @@ public:
   void SetInstrumentSource(I_PlayerInstrumentSource *source);
 
 private:
+  // Stops everything and announces it; the playback's dropped buffers
+  // (0 when none was running). Any thread, under the mixer lock.
+  unsigned Halt();
+  // Logs `dropped` with what an audio-thread stop left unlogged, when any.
+  void LogDrops(unsigned dropped);
+
   // Told by the instrument bank before it deletes an instrument, so that no
   // table runner keeps playing a deleted object.
   class ReleaseWatcher : public I_InstrumentReleaseListener {
@@ -182,6 +188,9 @@ private:
   int cachedBufferPercentage;
   // The output's dropped-buffer count when this playback started.
   unsigned droppedAtStart;
+  // The drops of a playback a "STOP" command ended on the audio thread,
+  // which writes no log: logged by the next Start, Stop or Close.
+  unsigned unloggedDrops_;
   int cachedTickGroup;
   unsigned char lastStartRow;
   bool firstTick;
