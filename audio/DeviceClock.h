@@ -23,6 +23,7 @@ public:
   explicit DeviceClock(int rate) : rate_(rate), anchored_(false), origin_(0) {}
 
   void Reset() { anchored_ = false; }
+  bool IsAnchored() const { return anchored_; }
   void OnRequest(int64_t now, int64_t position);
   // Meaningful after the first OnRequest.
   int64_t DueTime(int64_t position) const { return origin_ + FramesToNs(position); }

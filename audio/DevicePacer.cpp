@@ -2,11 +2,11 @@
 
 #include "midi/MidiClock.h"
 
-DevicePacer::DevicePacer(MidiClock &clock, int rate) : clock_(clock), line_(rate), anchored_(false) {}
+DevicePacer::DevicePacer(MidiClock &clock, int rate) : clock_(clock), line_(rate) {}
 
 void DevicePacer::Pace(int64_t position) {
   const int64_t now = clock_.Now();
-  if (anchored_) {
+  if (line_.IsAnchored()) {
     const int64_t due = line_.DueTime(position);
     if (now < due) {
       clock_.SleepUntil(due);
@@ -16,5 +16,4 @@ void DevicePacer::Pace(int64_t position) {
   }
   line_.Reset();
   line_.OnRequest(now, position);
-  anchored_ = true;
 }

@@ -26,7 +26,7 @@ public:
   DevicePacer(MidiClock &clock, int rate);
 
   // Anchors afresh at the next request.
-  void Reset() { anchored_ = false; }
+  void Reset() { line_.Reset(); }
   // The device asks for the stream from frame `position` on: returns once
   // that frame is due.
   void Pace(int64_t position);
@@ -34,5 +34,4 @@ public:
 private:
   MidiClock &clock_;
   DeviceClock line_;
-  bool anchored_;
 };

@@ -8,10 +8,10 @@
 //
 // Usage: bench_AudioDeviceTimingBench FRAMES SECONDS
 #include "StraightLine.h"
+#include "midi/MidiClock.h"
 
 #include "SDL.h"
 
-#include <time.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,11 +24,7 @@ const int MAX_CALLBACKS = 100000;
 std::vector<double> stamps;
 volatile int count = 0;
 
-double Now() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+double Now() { return static_cast<double>(MonotonicMidiClock::NowNs()) * 1e-9; }
 
 void Callback(void *, Uint8 *stream, int len) {
   if (count < MAX_CALLBACKS) stamps[static_cast<size_t>(count++)] = Now();

@@ -10,15 +10,14 @@
 //
 // Usage: bench_PortTransitBench PERIOD_MS SECONDS
 #include "StraightLine.h"
+#include "midi/MidiClock.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -27,21 +26,7 @@
 
 namespace {
 
-const int64_t NS_PER_SECOND = 1000000000;
-
-int64_t Now() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<int64_t>(t.tv_sec) * NS_PER_SECOND + t.tv_nsec;
-}
-
-void SleepUntil(int64_t when) {
-  timespec t;
-  t.tv_sec = static_cast<time_t>(when / NS_PER_SECOND);
-  t.tv_nsec = static_cast<long>(when % NS_PER_SECOND);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
-  }
-}
+int64_t Now() { return MonotonicMidiClock::NowNs(); }
 
 void AskRealTime(int priority) {
   sched_param param;
@@ -109,7 +94,7 @@ int main(int argc, char **argv) {
   const unsigned char clock = 0xF8;
   const int64_t start = Now() + 50000000;
   for (size_t i = 0; i < written.size(); ++i) {
-    SleepUntil(start + static_cast<int64_t>(i) * period);
+    MonotonicMidiClock::Instance().SleepUntil(start + static_cast<int64_t>(i) * period);
     written[i] = Now();
     if (write(slave, &clock, 1) != 1) break;
   }
