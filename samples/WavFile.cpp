@@ -54,7 +54,6 @@ WavFile *WavFile::Open(I_ByteReader *source, std::string *reason) {
   wav->channelCount_ = header.channelCount;
   wav->bytesPerSample_ = header.bytesPerSample;
   wav->encoding_ = header.encoding;
-  wav->plainPcm_ = header.IsPlainPcm();
   wav->description_ = header.Describe();
   wav->dataPosition_ = header.dataPosition;
   return wav;
@@ -62,8 +61,7 @@ WavFile *WavFile::Open(I_ByteReader *source, std::string *reason) {
 
 WavFile::WavFile(I_ByteReader *source)
     : file_(source), readBuffer_(nullptr), readBufferSize_(0), samples_(nullptr), samplesSize_(0), size_(0),
-      sampleRate_(0), channelCount_(1), bytesPerSample_(2), encoding_(WavHeader::PCM), plainPcm_(true),
-      dataPosition_(0) {
+      sampleRate_(0), channelCount_(1), bytesPerSample_(2), encoding_(WavHeader::PCM), dataPosition_(0) {
   if (!loadChunkSizeRead) {
     loadChunkSizeRead = true;
     const char *value = Config::GetInstance()->GetValue("SAMPLELOADCHUNKSIZE");

@@ -33,9 +33,6 @@ public:
   bool Load(int start, int count);
   void Close();
 
-  // Whether the file is plain 8- or 16-bit PCM, which every reader of
-  // project folders knows; other formats are held converted.
-  bool IsPlainPcm() const { return plainPcm_; }
   // "24-bit PCM", "32-bit float": what the file holds.
   const std::string &GetDescription() const { return description_; }
 
@@ -63,7 +60,6 @@ private:
   int channelCount_;
   int bytesPerSample_;
   WavHeader::Encoding encoding_;
-  bool plainPcm_;
   std::string description_;
   uint64_t dataPosition_;
 };

@@ -45,12 +45,6 @@ long long FileSize(const std::string &path) {
   return static_cast<long long>(st.st_size);
 }
 
-WavFileWriter::Format WavFormat(RenderEncoder::Sample sample) {
-  return sample == RenderEncoder::PCM24
-             ? WavFileWriter::PCM24
-             : (sample == RenderEncoder::FLOAT32 ? WavFileWriter::FLOAT32 : WavFileWriter::PCM16);
-}
-
 }  // namespace
 
 OfflineRender::OfflineRender()
@@ -331,8 +325,8 @@ bool OfflineRender::Run(ProjectSession &project, const Request &request, Result 
 
   // Every file is finalised: its size must match what was rendered. The
   // first file that falls short is the one that failed.
-  const long long frameBytes = WavFileWriter::FrameBytes(WavFormat(request.sample));
-  const long long headerBytes = WavFileWriter::HeaderBytes(WavFormat(request.sample));
+  const long long frameBytes = WavFileWriter::FrameBytes(RenderEncoder::WavFormat(request.sample));
+  const long long headerBytes = WavFileWriter::HeaderBytes(RenderEncoder::WavFormat(request.sample));
   for (const std::string &file : result.files) {
     if (request.stream || request.container != RenderEncoder::WAV) break;
     const long long size = FileSize(file);

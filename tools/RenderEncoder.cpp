@@ -15,11 +15,13 @@ bool RenderEncoder::HasFlac() {
 
 const char *RenderEncoder::Extension(Container container) { return container == FLAC ? ".flac" : ".wav"; }
 
+WavFileWriter::Format RenderEncoder::WavFormat(Sample sample) {
+  return sample == PCM24 ? WavFileWriter::PCM24 : (sample == FLOAT32 ? WavFileWriter::FLOAT32 : WavFileWriter::PCM16);
+}
+
 RenderEncoder *RenderEncoder::Create(Container container, Sample sample, const std::string &path, std::string &error) {
   if (container == WAV) {
-    const WavFileWriter::Format format =
-        sample == PCM24 ? WavFileWriter::PCM24 : (sample == FLOAT32 ? WavFileWriter::FLOAT32 : WavFileWriter::PCM16);
-    WavEncoder *wav = new WavEncoder(path, format);
+    WavEncoder *wav = new WavEncoder(path, WavFormat(sample));
     if (!wav->IsOpen()) {
       delete wav;
       error = "cannot write " + path;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/WavFileWriter.h"
 #include "foundation/Fixed.h"
 
 #include <string>
@@ -28,4 +29,6 @@ public:
   static bool HasFlac();
   // The extension of a container's files, with its dot.
   static const char *Extension(Container container);
+  // The WAV file's sample format for a sample kind.
+  static WavFileWriter::Format WavFormat(Sample sample);
 };

@@ -303,9 +303,7 @@ int RunRenderTool(int argc, const char *const *argv, FILE *out, FILE *err, const
   }
   if (request.container == RenderEncoder::WAV && request.sample != RenderEncoder::PCM16 &&
       options.limit == RenderOptions::LIMIT_SECONDS) {
-    const WavFileWriter::Format format =
-        request.sample == RenderEncoder::PCM24 ? WavFileWriter::PCM24 : WavFileWriter::FLOAT32;
-    const double most = WavFileWriter::MaxFrames(format) / 44100.0 - 10.0;
+    const double most = WavFileWriter::MaxFrames(RenderEncoder::WavFormat(request.sample)) / 44100.0 - 10.0;
     if (options.seconds > most) {
       std::fprintf(err, "%s: --seconds %.0f does not fit a WAV file of %s samples: %.0f s at most\n", PROGRAM,
                    options.seconds, options.floatSamples ? "float" : "24-bit", most);
