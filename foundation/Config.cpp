@@ -33,7 +33,7 @@ void Config::Load(const char *pathText) {
   std::string reason;
   const SettingsFile::Outcome outcome = SettingsFile::Read(resolved, &text, &reason);
   if (outcome == SettingsFile::REFUSED) {
-    refusal_ = SettingsFile::BaseName(resolved) + " " + reason + ": not read, every setting takes its default";
+    refusal_ = Path::BaseName(resolved) + " " + reason + ": not read, every setting takes its default";
     Trace::Error("%s", refusal_.c_str());
   }
   TiXmlDocument document(resolved.c_str());

@@ -96,6 +96,11 @@ std::string Path::GetName() const {
   return path_;
 }
 
+std::string Path::BaseName(const std::string &text) {
+  const std::string::size_type slash = text.rfind('/');
+  return slash == std::string::npos ? text : text.substr(slash + 1);
+}
+
 Path Path::GetParent() const {
   std::string text = GetUnixPath();
   if (text.size() < 2) return Path(text);

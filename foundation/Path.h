@@ -33,6 +33,9 @@ public:
   // The last component of the unresolved text; a text whose only '/' is its
   // first character is returned whole.
   std::string GetName() const;
+  // The text after its last '/' (the whole text without one): a file's
+  // name as the musician knows it, in messages.
+  static std::string BaseName(const std::string &text);
   // The folder above, one trailing '/' ignored; the whole text when there
   // is no '/'.
   Path GetParent() const;

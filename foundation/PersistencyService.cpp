@@ -136,18 +136,12 @@ bool Refuse(LoadResult *result, const std::string &reason) {
   return false;
 }
 
-// The file's own name, as the musician knows it.
-std::string BaseName(const std::string &path) {
-  const std::string::size_type slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Whether what stands at the path may be read as a save file. Only a
 // regular file (or a link to one) is: a FIFO would block the load, and a
 // link that leads nowhere is not the same as no save file at all. Only the
 // absence of any entry goes unreported.
 bool IsReadableKind(FileSystem *fs, const std::string &path, LoadResult *result) {
-  const std::string name = BaseName(path);
+  const std::string name = Path::BaseName(path);
   switch (fs->GetKind(path.c_str())) {
     case FileSystem::NO_ENTRY:
       result->Fail("");
@@ -171,7 +165,7 @@ bool ReadWholeFile(const std::string &path, std::vector<char> *buffer, LoadResul
   if (!fs) return Refuse(result, "no file system");
   if (!IsReadableKind(fs, path, result)) return false;
   I_File *file = fs->Open(path.c_str(), "r");
-  if (!file) return Refuse(result, BaseName(path) + " cannot be opened");
+  if (!file) return Refuse(result, Path::BaseName(path) + " cannot be opened");
   bool ok = file->Seek(0, 2) == 0;
   long size = ok ? file->Tell() : -1;
   ok = ok && size >= 0 && static_cast<unsigned long>(size) <= PersistencyService::MAX_FILE_SIZE;
@@ -184,7 +178,7 @@ bool ReadWholeFile(const std::string &path, std::vector<char> *buffer, LoadResul
   }
   file->Close();
   delete file;
-  if (!ok && result->Succeeded()) Refuse(result, BaseName(path) + " cannot be read");
+  if (!ok && result->Succeeded()) Refuse(result, Path::BaseName(path) + " cannot be read");
   return ok;
 }
 
@@ -207,7 +201,7 @@ std::string DamagedMessage(const std::string &path, const TiXmlDocument &documen
   std::string description = document.ErrorDesc() ? document.ErrorDesc() : "unreadable";
   if (!description.empty() && description[description.size() - 1] == '.') description.erase(description.size() - 1);
   const int line = document.ErrorRow() > 0 ? document.ErrorRow() : 1;
-  return BaseName(path) + " is damaged: " + description + " at line " + std::to_string(line);
+  return Path::BaseName(path) + " is damaged: " + description + " at line " + std::to_string(line);
 }
 
 // The older compressed form: a 32-bit little-endian size and then the

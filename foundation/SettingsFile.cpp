@@ -24,11 +24,6 @@ std::string OpenFailure(const std::string &path, int error) {
 
 }  // namespace
 
-std::string SettingsFile::BaseName(const std::string &path) {
-  const std::string::size_type slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 SettingsFile::Outcome SettingsFile::Read(const std::string &path, std::string *text, std::string *reason) {
   text->clear();
   reason->clear();

@@ -23,7 +23,4 @@ public:
   // `text` and `reason` are replaced. The path is already resolved (no
   // aliases). Never blocks, whatever stands at the path.
   static Outcome Read(const std::string &path, std::string *text, std::string *reason);
-
-  // The last part of a path, as the user knows the file.
-  static std::string BaseName(const std::string &path);
 };

@@ -64,8 +64,8 @@ bool ControlRoom::LoadMapping(const char *pathText) {
   std::string reason;
   if (SettingsFile::Read(resolved, &text, &reason) != SettingsFile::READ) {
     if (!reason.empty())
-      Trace::Error("%s %s: not read, only the configured and default keys are mapped",
-                   SettingsFile::BaseName(resolved).c_str(), reason.c_str());
+      Trace::Error("%s %s: not read, only the configured and default keys are mapped", Path::BaseName(resolved).c_str(),
+                   reason.c_str());
     Trace::Log("MAPPING", "No (bad?) mapping file (%s)", name);
     return false;
   }

@@ -30,12 +30,6 @@ char *CopyName(const std::string &name) {
   return copy;
 }
 
-// The last component of a path text, after the last '/'.
-std::string BaseName(const std::string &text) {
-  size_t slash = text.rfind('/');
-  return slash == std::string::npos ? text : text.substr(slash + 1);
-}
-
 // A name that can stand for one file inside "samples:" and nothing else.
 bool IsPlainFileName(const char *name) {
   return name && name[0] != '\0' && strcmp(name, ".") != 0 && strcmp(name, "..") != 0 && strchr(name, '/') == nullptr;
@@ -75,7 +69,7 @@ std::vector<std::string> SortedFiles(I_Dir *dir, const char *pattern) {
   }
   delete it;
   std::sort(files.begin(), files.end(), [](const std::string &a, const std::string &b) {
-    return strcmp(BaseName(a).c_str(), BaseName(b).c_str()) < 0;
+    return strcmp(Path::BaseName(a).c_str(), Path::BaseName(b).c_str()) < 0;
   });
   return files;
 }
@@ -142,7 +136,7 @@ SamplePoolLoad SamplePool::Load() {
 
   bool full = false;
   for (const std::string &wav : wavs) {
-    SamplePoolLoad::File file = {BaseName(wav), LoadResult()};
+    SamplePoolLoad::File file = {Path::BaseName(wav), LoadResult()};
     if (full) {
       file.result.Fail(PoolFullReason());
     } else {
@@ -155,7 +149,7 @@ SamplePoolLoad SamplePool::Load() {
     if (!file.result) report.failedSamples.push_back(file);
   }
   for (const std::string &path : banks) {
-    SamplePoolLoad::Bank bank = {BaseName(path), -1, 0, LoadResult()};
+    SamplePoolLoad::Bank bank = {Path::BaseName(path), -1, 0, LoadResult()};
     LoadSoundFontBank(Path(path), &bank);
     report.banks.push_back(bank);
   }
@@ -167,7 +161,7 @@ SamplePoolLoad SamplePool::Load() {
 bool SamplePool::LoadSample(const Path &path, LoadResult *result) {
   // Only a file that lies in the project's own folder under its own name
   // may later be deleted by a purge.
-  std::string name = BaseName(path.GetPath());
+  std::string name = Path::BaseName(path.GetPath());
   bool own = IsPlainFileName(name.c_str()) && SamplesPath(name) == path.GetPath();
   ReadMemoryLimit();
   LoadResult loaded = AddWav(path, own);
@@ -177,7 +171,7 @@ bool SamplePool::LoadSample(const Path &path, LoadResult *result) {
 
 LoadResult SamplePool::AddWav(const Path &path, bool ownFile) {
   LoadResult result;
-  std::string name = BaseName(path.GetPath());
+  std::string name = Path::BaseName(path.GetPath());
   if (count_ >= MAX_SAMPLES) {
     result.Fail(PoolFullReason());
     return result;
@@ -240,7 +234,7 @@ bool SamplePool::Fits(const std::string &name, int64_t bytes, LoadResult &result
 bool SamplePool::LoadSoundFontBank(const Path &path, SamplePoolLoad::Bank *report) {
   SamplePoolLoad::Bank local;
   SamplePoolLoad::Bank &out = report ? *report : local;
-  std::string name = BaseName(path.GetPath());
+  std::string name = Path::BaseName(path.GetPath());
   out.name = name;
   out.slot = -1;
   out.presets = 0;
@@ -376,7 +370,7 @@ bool SamplePool::WriteConverted(const std::string &source, const std::string &de
     result.Fail(reason);
     return false;
   }
-  const std::string name = BaseName(source);
+  const std::string name = Path::BaseName(source);
   const int frames = wav->GetSize(-1);
   const int channels = wav->GetChannelCount(-1);
   // Held twice for a moment (here and in the entry): the bound is checked
@@ -417,7 +411,7 @@ int SamplePool::ImportSample(const Path &source, LoadResult *result) {
   ReadMemoryLimit();
 
   std::string srcText = source.GetPath();
-  std::string name = BaseName(srcText);
+  std::string name = Path::BaseName(srcText);
   I_File *probe = IsPlainFileName(name.c_str()) ? fs->Open(srcText.c_str(), "r") : nullptr;
   if (!probe) {
     Trace::Error("Failed to open input file %s", srcText.c_str());
