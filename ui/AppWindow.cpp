@@ -588,13 +588,8 @@ void AppWindow::UndoOrRedo(bool redo) {
 }
 
 void AppWindow::NoteChange() {
-  if (!changePending_) changeTime_ = NowMs();
+  if (!changePending_) changeTime_ = Now();
   changePending_ = true;
-}
-
-uint32_t AppWindow::NowMs() {
-  System *system = System::GetInstance();
-  return system ? system->GetClock() : 0;
 }
 
 void AppWindow::DrawUnsavedMark() {
@@ -613,7 +608,7 @@ void AppWindow::DrawUnsavedMark() {
 
 void AppWindow::ShowSaved() {
   savedNote_ = true;
-  savedTime_ = NowMs();
+  savedTime_ = Now();
   redraw_ = true;
 }
 
@@ -621,7 +616,7 @@ void AppWindow::OnTick() {
   bool redraw = false;
   {
     MixerLock mixerLock;
-    const uint32_t now = NowMs();
+    const uint32_t now = Now();
     if (savedNote_ && now - savedTime_ >= SAVED_NOTE_MS) {
       savedNote_ = false;
       {

@@ -139,7 +139,6 @@ private:
   void OnTick();
   // A quit signal: the recovery copy when changes are unsaved, then quit.
   void Terminate(int signal);
-  static uint32_t NowMs();
   void Quit();
   void WriteTextDump();
   // The page of the screen on top (a dialog, or the current view) over
