@@ -548,30 +548,37 @@ void AppWindow::OnQuitAnswered(View &view, ModalView &dialog) {
 // ---------------------------------------------------------------------------
 // Undo, the unsaved mark, the recovery copy
 
+namespace {
+
+// Where an edit happened, as the screens keep it: the view's type, these
+// fields of the context, then the screen's own cursor. One list, so that
+// what undo records is what it restores.
+int ViewContext::*const PLACE_FIELDS[] = {
+    &ViewContext::songColumn,    &ViewContext::songRow,           &ViewContext::songTop,
+    &ViewContext::chainRow,      &ViewContext::chainColumn,       &ViewContext::currentChain,
+    &ViewContext::currentPhrase, &ViewContext::currentInstrument, &ViewContext::currentTable,
+    &ViewContext::currentGroove, &ViewContext::mixerColumn};
+const int PLACE_FIELD_COUNT = sizeof(PLACE_FIELDS) / sizeof(PLACE_FIELDS[0]);
+const int PLACE_CURSOR = 1 + PLACE_FIELD_COUNT;
+static_assert(PLACE_CURSOR + 2 <= EditPlace::SIZE, "an edit's place holds the view, the fields and the cursor");
+
+}  // namespace
+
 EditPlace AppWindow::CurrentPlace() {
   EditPlace place;
   int *v = place.values;
   v[0] = currentView_ ? currentView_->GetViewType() : VT_SONG;
-  if (viewContext_) {
-    const ViewContext &c = *viewContext_;
-    const int fields[] = {c.songColumn,   c.songRow,       c.songTop,       c.chainRow,
-                          c.chainColumn,  c.currentChain,  c.currentPhrase, c.currentInstrument,
-                          c.currentTable, c.currentGroove, c.mixerColumn};
-    for (int i = 0; i < 11; ++i) v[1 + i] = fields[i];
-  }
-  if (currentView_) currentView_->GetEditCursor(v[12], v[13]);
+  if (viewContext_)
+    for (int i = 0; i < PLACE_FIELD_COUNT; ++i) v[1 + i] = viewContext_->*PLACE_FIELDS[i];
+  if (currentView_) currentView_->GetEditCursor(v[PLACE_CURSOR], v[PLACE_CURSOR + 1]);
   return place;
 }
 
 void AppWindow::GoToPlace(const EditPlace &place) {
   const int *v = place.values;
-  ViewContext &c = *viewContext_;
-  int *fields[] = {&c.songColumn,   &c.songRow,       &c.songTop,       &c.chainRow,
-                   &c.chainColumn,  &c.currentChain,  &c.currentPhrase, &c.currentInstrument,
-                   &c.currentTable, &c.currentGroove, &c.mixerColumn};
-  for (int i = 0; i < 11; ++i) *fields[i] = v[1 + i];
+  for (int i = 0; i < PLACE_FIELD_COUNT; ++i) viewContext_->*PLACE_FIELDS[i] = v[1 + i];
   SwitchView(static_cast<ViewType>(v[0]));
-  if (currentView_) currentView_->SetEditCursor(v[12], v[13]);
+  if (currentView_) currentView_->SetEditCursor(v[PLACE_CURSOR], v[PLACE_CURSOR + 1]);
 }
 
 void AppWindow::UndoOrRedo(bool redo) {
