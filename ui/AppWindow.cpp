@@ -620,7 +620,10 @@ void AppWindow::ShowSaved() {
 }
 
 void AppWindow::OnTick() {
+  // Nothing waits for the clock: the audio need not wait for the lock.
+  if (!savedNote_ && !changePending_) return;
   bool redraw = false;
+  std::string recoveryText;
   {
     MixerLock mixerLock;
     const uint32_t now = Now();
@@ -641,14 +644,11 @@ void AppWindow::OnTick() {
       changePending_ = false;
       // The text is made under the lock (the audio cycle may change the
       // tempo); the slow durable write happens after it.
-      recoveryText_ = PersistencyService::GetInstance()->BuildText();
+      recoveryText = PersistencyService::GetInstance()->BuildText();
     }
   }
-  if (!recoveryText_.empty()) {
-    if (session_.WriteRecoveryText(recoveryText_))
-      Trace::Log("SAVE", "Recovery copy written to %s", session_.GetRecoveryPath().c_str());
-    recoveryText_.clear();
-  }
+  if (!recoveryText.empty() && session_.WriteRecoveryText(recoveryText))
+    Trace::Log("SAVE", "Recovery copy written to %s", session_.GetRecoveryPath().c_str());
   if (redraw) Redraw();
 }
 

@@ -227,7 +227,6 @@ private:
   uint32_t changeTime_;
   uint64_t seenChanges_;
   int autosaveSeconds_;
-  std::string recoveryText_;
   I_Timer *clock_;
   ClockObserver clockObserver_;
 
