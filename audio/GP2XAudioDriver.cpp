@@ -114,6 +114,9 @@ void GP2XAudioDriver::WriterLoop() {
 }
 
 bool GP2XAudioDriver::WriteToDevice(const char *data, int size) {
+  // Counted whether or not the device takes it: a fragment that failed
+  // is paced as if it had played.
+  framesToDevice_ += size / 4;
   while (size > 0) {
     const ssize_t n = write(dspFd_, data, static_cast<size_t>(size));
     if (n < 0 && errno == EINTR) continue;
@@ -141,7 +144,6 @@ void GP2XAudioDriver::WriteFragment() {
     char *pcm = TakeQueued(size);
     if (!pcm) {
       WriteToDevice(silence_, fragSize_);
-      framesToDevice_ += fragSize_ / 4;
       return;
     }
     notifier_.Post();  // one more buffer will be rendered
@@ -167,7 +169,6 @@ void GP2XAudioDriver::WriteFragment() {
     }
   }
   WriteToDevice(staging_ + readPos, fragSize_);
-  framesToDevice_ += fragSize_ / 4;
   readPos += fragSize_;
   readPos_.store(readPos, std::memory_order_relaxed);
   fill_.store(fill, std::memory_order_relaxed);

@@ -496,14 +496,6 @@ ZINTOR_AVX2 int ReadBlocks(const RenderKernel &k, int64_t &p, int m, fixed (*__r
   return j;
 }
 
-// The whole of a linear, unfiltered, feedback-free run with direct reads
-// in one pass, eight frames at a time: read, interpolate, drive and crush
-// (SHAPE), gain, pan, store into the ring, then scale by the mix gain
-// (SCALE) and add into the output (ADD) or store there, all while the
-// values are in registers. Every gain lies in 0..unity (the 32-bit form of
-// the rounded product), and each product is taken in the order of the
-// frame loop. Returns the frames done, a multiple of eight; k has moved on
-// by them.
 // The values fixed for a fused run, and where it stands.
 struct FusedRun {
   BlockReads reads;
@@ -565,6 +557,14 @@ ZINTOR_AVX2 inline __attribute__((always_inline)) void FusedLoop(FusedRun &f, in
   f.p = p;
 }
 
+// The whole of a linear, unfiltered, feedback-free run with direct reads
+// in one pass, eight frames at a time: read, interpolate, drive and crush
+// (SHAPE), gain, pan, store into the ring, then scale by the mix gain
+// (SCALE) and add into the output (ADD) or store there, all while the
+// values are in registers. Every gain lies in 0..unity (the 32-bit form of
+// the rounded product), and each product is taken in the order of the
+// frame loop. Returns the frames done, a multiple of eight; k has moved on
+// by them.
 template <int CH, bool SHAPE, bool SCALE, bool ADD>
 ZINTOR_AVX2 int FusedBlocks(RenderKernel &k, int n) {
   FusedRun f;
@@ -629,7 +629,8 @@ void Interpolate(const RenderKernel &k, int64_t &position, int m, fixed (*__rest
   int j = 0;
 #ifdef ZINTOR_GATHER
   if constexpr (LINEAR && INDEX == INDEX_DIRECT) {
-    if (haveAvx2 && vectorCodeOn && inc > -VECTOR_STEP_LIMIT && inc < VECTOR_STEP_LIMIT) j = ReadBlocks<CH>(k, p, m, x);
+    if (RenderKernel::UsesVectorCode() && inc > -VECTOR_STEP_LIMIT && inc < VECTOR_STEP_LIMIT)
+      j = ReadBlocks<CH>(k, p, m, x);
   }
 #endif
   for (; j < m; ++j) {
