@@ -230,7 +230,7 @@ bool ParseCompressed(const unsigned char *bytes, size_t size, const std::string 
   text[written] = 0;
   const char *xml = reinterpret_cast<const char *>(text.data());
   if (XmlNesting::Depth(xml, written) > XmlNesting::MAX_DEPTH) {
-    *reason = path + " is nested more than " + std::to_string(XmlNesting::MAX_DEPTH) + " levels deep";
+    *reason = XmlNesting::TooDeep(path);
     return false;
   }
   document->Parse(xml);
@@ -256,7 +256,7 @@ TiXmlElement *PersistencyService::ReadDocument(const std::string &path, Persiste
   // The scan stops at the first zero byte, as the library does, so a
   // compressed file (whose size field holds one) passes it.
   if (XmlNesting::Depth(buffer.data(), fileSize) > XmlNesting::MAX_DEPTH) {
-    Refuse(&result, path + " is nested more than " + std::to_string(XmlNesting::MAX_DEPTH) + " levels deep");
+    Refuse(&result, XmlNesting::TooDeep(path));
     return nullptr;
   }
   // Where each node stands in the text only matters for telling where a

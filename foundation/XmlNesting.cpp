@@ -101,6 +101,10 @@ int XmlNesting::Depth(const char *text, size_t size, int limit) {
 
 bool XmlNesting::Acceptable(const char *text, size_t size, const char *name) {
   if (Depth(text, size) <= MAX_DEPTH) return true;
-  Trace::Error("%s is nested more than %d levels deep", name ? name : "", MAX_DEPTH);
+  Trace::Error("%s", TooDeep(name ? name : "").c_str());
   return false;
+}
+
+std::string XmlNesting::TooDeep(const std::string &name) {
+  return name + " is nested more than " + std::to_string(MAX_DEPTH) + " levels deep";
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // The XML library parses (and frees) nested elements recursively, so a file
 // from outside nested tens of thousands of levels deep would overflow the
@@ -26,4 +27,6 @@ public:
   // Whether the text nests no deeper than MAX_DEPTH; when it does, the
   // error "<name> is nested more than 256 levels deep" is logged.
   static bool Acceptable(const char *text, size_t size, const char *name);
+  // That error's words for the file `name`.
+  static std::string TooDeep(const std::string &name);
 };
