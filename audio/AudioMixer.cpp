@@ -32,22 +32,7 @@ fixed *AudioMixer::Scratch(int samplecount) {
 bool AudioMixer::Render(fixed *buffer, int samplecount) {
   if (samplecount < 0) samplecount = 0;
   const int values = 2 * samplecount;
-  bool got = false;
-
-  // The first child that sounds writes the buffer, the later ones add into
-  // it. The sum wraps around on purpose: saturation happens only at the
-  // 16-bit conversion, so a loud sum that a later volume brings back into
-  // range is not clipped on the way.
-  for (Node *node = FirstNode(); node; node = node->next) {
-    AudioModule *child = node->item;
-    if (!got) {
-      got = child->RenderMix(buffer, samplecount, FIXED_ONE, false, nullptr);
-      continue;
-    }
-    fixed *scratch = Scratch(samplecount);
-    if (!scratch) continue;  // the child is skipped rather than written anywhere
-    child->RenderMix(buffer, samplecount, FIXED_ONE, true, scratch);
-  }
+  const bool got = MixChildren(buffer, samplecount, FIXED_ONE, false, nullptr);
 
   if (got && volume_ != FIXED_ONE) BlockMath::Scale(buffer, values, volume_);
 
@@ -67,6 +52,16 @@ bool AudioMixer::RenderMix(fixed *buffer, int samplecount, fixed gain, bool add,
   if ((renderEnabled_ && writer_) || !oneGain || (g != FIXED_ONE && Size() > 1))
     return AudioModule::RenderMix(buffer, samplecount, gain, add, scratch);
   if (samplecount < 0) samplecount = 0;
+  return MixChildren(buffer, samplecount, g, add, scratch);
+}
+
+// Unless `add`, the first child that sounds writes the buffer; every later
+// one adds into it. The sum wraps around on purpose: saturation happens
+// only at the 16-bit conversion, so a loud sum that a later volume brings
+// back into range is not clipped on the way. A child that would need a
+// scratch buffer none can be had for is skipped rather than written
+// anywhere.
+bool AudioMixer::MixChildren(fixed *buffer, int samplecount, fixed g, bool add, fixed *scratch) {
   bool got = false;
   for (Node *node = FirstNode(); node; node = node->next) {
     const bool adding = add || got;

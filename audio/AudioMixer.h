@@ -59,6 +59,8 @@ private:
   // The scratch buffer for at least `samplecount` frames; null when it
   // cannot be had.
   fixed *Scratch(int samplecount);
+  // The children's sum at gain `g` (see the definition).
+  bool MixChildren(fixed *buffer, int samplecount, fixed g, bool add, fixed *scratch);
 
   // Scratch buffer for the second and later sounding children. It is kept
   // and only grown, so a steady stream of ticks allocates nothing.
